@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite headless: offscreen Qt, a private
+# session bus, temporary HOME and XDG folders. Then builds the GUI-free part with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs its tests again.
+# Set NEWSDROP_SKIP_SANITIZE=1 to leave out the second build.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc)"
+bash "$root/scripts/install-deps.sh"
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch"/{config,data,cache,state,runtime}
+chmod 700 "$scratch/runtime"
+export HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
+export XDG_CACHE_HOME="$scratch/cache" XDG_STATE_HOME="$scratch/state" XDG_RUNTIME_DIR="$scratch/runtime"
+export QT_QPA_PLATFORM=offscreen
+unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+
+run_ctest() {
+    dbus-run-session -- ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs" "${@:2}"
+}
+
+build="$root/build-test"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEWSDROP_WERROR=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+
+fuzz_status=0
+if [ "${NEWSDROP_SKIP_FUZZ:-0}" != 1 ] && [ -n "$(ls "$root"/fuzz/*.cpp 2>/dev/null)" ]; then
+    fuzz="$root/build-fuzz"
+    CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DNEWSDROP_FUZZ=ON -DNEWSDROP_BUILD_GUI=OFF -DNEWSDROP_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$fuzz" -j "$jobs"
+    bash "$root/fuzz/smoke.sh" "$fuzz/fuzz" || fuzz_status=$?
+fi
+
+if [ "${NEWSDROP_SKIP_SANITIZE:-0}" != 1 ]; then
+    asan="$root/build-asan"
+    cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEWSDROP_BUILD_GUI=OFF \
+        -DNEWSDROP_SANITIZE=address,undefined >/dev/null
+    cmake --build "$asan" -j "$jobs"
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$asan" -L nogui
+fi
+
+# The full suite last, so its summary closes the output.
+run_ctest "$build"
+exit "$fuzz_status"

@@ -1,0 +1,25 @@
+#include <QThread>
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "platform/mainqueue.h"
+#include "support/eventloop.h"
+
+TEST(MainQueue, RunsTasksFromAnyThreadOnTheMainThreadInOrder) {
+    std::vector<int> order;
+    bool allOnMain = true;
+    auto* worker = QThread::create([&] {
+        for (int i = 0; i < 100; ++i)
+            platform::dispatchToMain([&, i] {
+                allOnMain = allOnMain && platform::isMainThread();
+                order.push_back(i);
+            });
+    });
+    worker->start();
+    worker->wait();
+    delete worker;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return order.size() == 100; }));
+    EXPECT_TRUE(allOnMain);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(order[i], i);
+}
