@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <memory>
+#include <optional>
+#include <vector>
+
+enum class VellumLinkRelation { alternate = 0, related = 1, self = 2, enclosure = 3, via = 4, unknown = 5 };
+
+[[nodiscard]] std::optional<VellumLinkRelation> linkRelationFromInt(qint64 value);
+// Lower-cases the text; anything but the five known names gives `unknown`.
+[[nodiscard]] VellumLinkRelation linkRelationFromRel(const QString& rel);
+[[nodiscard]] QString relText(VellumLinkRelation relation);
+
+// A link of a feed or an entry. Shared by reference (std::shared_ptr).
+class VellumLink {
+  public:
+    VellumLink() = default;
+
+    [[nodiscard]] const std::optional<QUrl>& url() const { return m_url; }
+    void setUrl(std::optional<QUrl> url) { m_url = std::move(url); }
+    [[nodiscard]] const QString& title() const { return m_title; }
+    void setTitle(const QString& title) { m_title = title; }
+    [[nodiscard]] VellumLinkRelation relation() const { return m_relation; }
+    void setRelation(VellumLinkRelation relation) { m_relation = relation; }
+    [[nodiscard]] qint64 length() const { return m_length; }
+    void setLength(qint64 length) { m_length = length; }
+
+    // Titles and relations always compare; URLs only when both links have one;
+    // length never does.
+    [[nodiscard]] bool operator==(const VellumLink& other) const;
+    [[nodiscard]] size_t hash() const;
+
+  private:
+    std::optional<QUrl> m_url;
+    QString m_title;
+    VellumLinkRelation m_relation = VellumLinkRelation::alternate;
+    qint64 m_length = 0;
+};
+
+using VellumLinkPtr = std::shared_ptr<VellumLink>;
+
+// A set of links by link equality, in insertion order: the first of two equal
+// links stays. Insertion order also makes the choice among several alternate
+// links stable, which entry keys depend on.
+class VellumLinkSet {
+  public:
+    // Returns false when an equal link is already in the set.
+    bool insert(VellumLinkPtr link);
+    [[nodiscard]] bool contains(const VellumLink& link) const;
+    [[nodiscard]] size_t size() const { return m_links.size(); }
+    [[nodiscard]] bool empty() const { return m_links.empty(); }
+    [[nodiscard]] auto begin() const { return m_links.begin(); }
+    [[nodiscard]] auto end() const { return m_links.end(); }
+    [[nodiscard]] const VellumLinkPtr& operator[](size_t index) const { return m_links[index]; }
+    void clear() { m_links.clear(); }
+
+  private:
+    std::vector<VellumLinkPtr> m_links;
+};

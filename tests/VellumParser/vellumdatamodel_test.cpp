@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "VellumParser/vellumfeed.h"
+
+namespace {
+VellumLinkPtr makeLink(std::optional<QString> url, VellumLinkRelation relation, const QString& title = {},
+                       qint64 length = 0) {
+    auto link = std::make_shared<VellumLink>();
+    if (url)
+        link->setUrl(QUrl(*url));
+    link->setRelation(relation);
+    link->setTitle(title);
+    link->setLength(length);
+    return link;
+}
+} // namespace
+
+TEST(VellumEntry, KeyFallsBackFromIdentifierToUrlToTitle) {
+    VellumEntry entry;
+    EXPECT_EQ(entry.key(), QString());
+    entry.setTitle("A title");
+    EXPECT_EQ(entry.key(), "A title");
+    entry.insertLink(makeLink("https://example.org/a", VellumLinkRelation::self));
+    EXPECT_EQ(entry.key(), "https://example.org/a") << "a single link of any relation is the URL";
+    entry.setIdentifier("urn:id:1");
+    EXPECT_EQ(entry.key(), "urn:id:1");
+}
+
+TEST(VellumEntry, UrlRulesForLinkSets) {
+    struct Row {
+        const char* what;
+        std::vector<VellumLinkPtr> links;
+        std::optional<QString> expected;
+    } rows[] = {
+        {"no links", {}, std::nullopt},
+        {"one self link", {makeLink("https://e.org/s", VellumLinkRelation::self)}, "https://e.org/s"},
+        {"self then alternate",
+         {makeLink("https://e.org/s", VellumLinkRelation::self),
+          makeLink("https://e.org/a", VellumLinkRelation::alternate)},
+         "https://e.org/a"},
+        {"two self links",
+         {makeLink("https://e.org/1", VellumLinkRelation::self, "one"),
+          makeLink("https://e.org/2", VellumLinkRelation::self, "two")},
+         std::nullopt},
+        {"only link without url", {makeLink(std::nullopt, VellumLinkRelation::related)}, std::nullopt},
+    };
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        VellumEntry entry;
+        for (auto& link : row.links)
+            entry.insertLink(link);
+        const auto url = entry.url();
+        ASSERT_EQ(url.has_value(), row.expected.has_value());
+        if (url) {
+            EXPECT_EQ(url->toString(), *row.expected);
+        }
+    }
+}
+
+TEST(VellumFeed, UrlPrefersFirstAlternateElseFirstLink) {
+    auto feed = std::make_shared<VellumFeed>(VellumFeedKind::rss);
+    EXPECT_FALSE(feed->url());
+    feed->links().push_back(makeLink("https://e.org/self", VellumLinkRelation::self));
+    feed->links().push_back(makeLink("https://e.org/rel", VellumLinkRelation::related));
+    EXPECT_EQ(feed->url()->toString(), "https://e.org/self");
+    feed->links().push_back(makeLink("https://e.org/alt", VellumLinkRelation::alternate));
+    feed->links().push_back(makeLink("https://e.org/alt2", VellumLinkRelation::alternate));
+    EXPECT_EQ(feed->url()->toString(), "https://e.org/alt");
+}
+
+TEST(VellumEntry, ContentBecomesSummaryOnlyForAtomFeedsWithoutSummary) {
+    struct Row {
+        const char* what;
+        VellumFeedKind kind;
+        bool hasSummary;
+        bool feedAlive;
+        bool expectCopy;
+    } rows[] = {
+        {"atom, no summary", VellumFeedKind::atom, false, true, true},
+        {"atom, summary present", VellumFeedKind::atom, true, true, false},
+        {"rss", VellumFeedKind::rss, false, true, false},
+        {"atom feed gone", VellumFeedKind::atom, false, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto feed = std::make_shared<VellumFeed>(row.kind);
+        VellumEntry entry;
+        entry.setFeed(feed);
+        auto summary = std::make_shared<VellumContent>(VellumContent::MIMEType::plain, "s");
+        if (row.hasSummary)
+            entry.setSummary(summary);
+        if (!row.feedAlive)
+            feed.reset();
+        auto content = std::make_shared<VellumContent>(VellumContent::MIMEType::raw, "c");
+        entry.setContent(content);
+        EXPECT_EQ(entry.content(), content);
+        const VellumContentPtr expected = row.expectCopy ? content : (row.hasSummary ? summary : nullptr);
+        EXPECT_EQ(entry.summary(), expected);
+    }
+}
+
+TEST(VellumCategory, TermFillsOnlyAnEmptyLabel) {
+    VellumCategory category;
+    category.setTerm("first");
+    EXPECT_EQ(category.label(), "first");
+    category.setTerm("second");
+    EXPECT_EQ(category.term(), "second");
+    EXPECT_EQ(category.label(), "first");
+}
+
+TEST(VellumLink, EqualityIgnoresLengthAndAMissingUrl) {
+    VellumLinkSet set;
+    auto withUrl = makeLink("https://e.org/a", VellumLinkRelation::alternate, "t", 1);
+    EXPECT_TRUE(set.insert(withUrl));
+    EXPECT_FALSE(set.insert(makeLink(std::nullopt, VellumLinkRelation::alternate, "t")));
+    EXPECT_FALSE(set.insert(makeLink("https://e.org/a", VellumLinkRelation::alternate, "t", 99)));
+    EXPECT_TRUE(set.insert(makeLink("https://e.org/b", VellumLinkRelation::alternate, "t")));
+    EXPECT_TRUE(set.insert(makeLink("https://e.org/a", VellumLinkRelation::related, "t")));
+    EXPECT_EQ(set.size(), 3u);
+    EXPECT_EQ(set[0], withUrl) << "the first of two equal links stays";
+    EXPECT_EQ(makeLink(std::nullopt, VellumLinkRelation::via, "x")->hash(),
+              makeLink("https://e.org", VellumLinkRelation::via, "x")->hash());
+}
+
+TEST(VellumEnumerations, OutOfRangeIntegersGiveNoValue) {
+    EXPECT_FALSE(VellumEntry::stateFromInt(2));
+    EXPECT_FALSE(VellumEntry::stateFromInt(-1));
+    EXPECT_EQ(VellumEntry::stateFromInt(1), VellumEntry::State::read);
+    EXPECT_FALSE(VellumContent::mimeTypeFromInt(2));
+    EXPECT_EQ(VellumContent::mimeTypeFromInt(1), VellumContent::MIMEType::raw);
+    EXPECT_FALSE(linkRelationFromInt(6));
+    EXPECT_EQ(linkRelationFromInt(5), VellumLinkRelation::unknown);
+    EXPECT_FALSE(VellumEnclosure::kindFromInt(4));
+    EXPECT_EQ(VellumEnclosure::kindFromInt(3), VellumEnclosure::Kind::image);
+}
+
+TEST(VellumLinkRelation, RelTextsRoundTripCaseInsensitively) {
+    EXPECT_EQ(linkRelationFromRel("ALTERNATE"), VellumLinkRelation::alternate);
+    EXPECT_EQ(linkRelationFromRel("Self"), VellumLinkRelation::self);
+    EXPECT_EQ(linkRelationFromRel(""), VellumLinkRelation::unknown);
+    EXPECT_EQ(linkRelationFromRel("edit"), VellumLinkRelation::unknown);
+    EXPECT_EQ(linkRelationFromRel(relText(VellumLinkRelation::unknown)), VellumLinkRelation::unknown);
+    EXPECT_EQ(relText(VellumLinkRelation::unknown), "__unknown__");
+}
+
+TEST(VellumEntry, EnclosuresAreKeptByIdentity) {
+    VellumEntry entry;
+    entry.insertEnclosure(
+        std::make_shared<VellumEnclosure>(QUrl("https://e.org/a.mp3"), 10, VellumEnclosure::Kind::audio));
+    entry.insertEnclosure(
+        std::make_shared<VellumEnclosure>(QUrl("https://e.org/a.mp3"), 10, VellumEnclosure::Kind::audio));
+    EXPECT_EQ(entry.enclosures().size(), 2u);
+}
+
+TEST(VellumContent, DecodesCharacterReferencesAtConstruction) {
+    VellumContent content(VellumContent::MIMEType::raw, "a &amp; b &#8217; &#x41; &bogus;");
+    EXPECT_EQ(content.content(), QString::fromUtf8("a & b \u2019 A &bogus;"));
+}
