@@ -6,14 +6,20 @@ here="$(cd "$(dirname "$0")" && pwd)"
 seconds="${FUZZ_SECONDS:-20}"
 status=0
 for target in "$dir"/fuzz_*; do
-    [ -x "$target" ] || continue
+    # The build folder also holds fuzz_*_autogen folders, which are executable too.
+    [ -f "$target" ] && [ -x "$target" ] || continue
     name="$(basename "$target")"
     corpus="$(mktemp -d)"
     seeds="$here/seeds/${name#fuzz_}"
     [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
+    # Crash inputs go beside the targets, not into whatever folder the caller runs from.
+    artifacts="$dir/artifacts/$name/"
+    mkdir -p "$artifacts"
     echo "fuzz: $name for ${seconds}s"
-    if ! "$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -print_final_stats=0 "$corpus" >"$corpus.log" 2>&1; then
+    if ! "$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -print_final_stats=0 \
+        -artifact_prefix="$artifacts" "$corpus" >"$corpus.log" 2>&1; then
         tail -50 "$corpus.log"
+        echo "fuzz: $name failed; the input is in $artifacts"
         status=1
     fi
     rm -rf "$corpus" "$corpus.log"
