@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// The failure of one fetch, as reported to a VellumSessionDelegate.
+class VellumSessionError {
+  public:
+    enum class Case { connection, other, noData, noURL, invalidFeed };
+
+    // What the platform's transfer reported: a QNetworkReply::NetworkError code
+    // (or one of the session's own codes below) and its localised description.
+    struct Underlying {
+        int code = 0;
+        QString description;
+    };
+
+    // Codes the session uses for transfers it ends itself.
+    static constexpr int unsupportedSchemeCode = 1001;
+    static constexpr int bodyTooLargeCode = 1002;
+
+    [[nodiscard]] static VellumSessionError connection(std::optional<Underlying> underlying = std::nullopt);
+    [[nodiscard]] static VellumSessionError other(std::optional<Underlying> underlying = std::nullopt);
+    [[nodiscard]] static VellumSessionError noData();
+    [[nodiscard]] static VellumSessionError noURL();
+    [[nodiscard]] static VellumSessionError invalidFeed();
+
+    [[nodiscard]] Case kind() const { return m_kind; }
+    // Only `connection` and `other` carry one.
+    [[nodiscard]] const std::optional<Underlying>& underlying() const { return m_underlying; }
+
+  private:
+    VellumSessionError(Case kind, std::optional<Underlying> underlying)
+        : m_kind(kind), m_underlying(std::move(underlying)) {}
+
+    Case m_kind;
+    std::optional<Underlying> m_underlying;
+};
