@@ -1,0 +1,218 @@
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "platform/userdefaults.h"
+
+using platform::UserDefaults;
+
+namespace {
+
+class UserDefaultsTest : public ::testing::Test {
+  protected:
+    // QSettings caches parsed files per path inside a process, typed values
+    // included; a copy under a new name is read from disk like a new process would.
+    std::unique_ptr<UserDefaults> reopenedAsNewProcess(std::unique_ptr<UserDefaults> writer) {
+        const QString written = writer->filePath();
+        writer.reset();
+        const QString copy = m_dir.filePath(QUuid::createUuid().toString(QUuid::Id128) + ".conf");
+        // QSettings leaves no file behind when nothing is stored.
+        if (QFile::exists(written)) {
+            EXPECT_TRUE(QFile::copy(written, copy));
+        }
+        return std::make_unique<UserDefaults>(copy);
+    }
+    std::unique_ptr<UserDefaults> fresh() {
+        return std::make_unique<UserDefaults>(m_dir.filePath("defaults.conf"));
+    }
+
+    QTemporaryDir m_dir;
+};
+
+const QByteArray awkwardBytes("\0\x01\xff\n\r=;\"[]@ByteArray(x)\\\0", 27);
+
+} // namespace
+
+TEST_F(UserDefaultsTest, ValuesSurviveTheIniFileWithTheirTypes) {
+    struct Row {
+        const char* key;
+        QVariant written;
+        std::function<void(const UserDefaults&, const char* key)> check;
+    };
+    const std::vector<Row> rows = {
+        // Booleans and numbers come back as text from the file; typed reads restore them.
+        {"boolTrue", true,
+         [](const UserDefaults& d, const char* k) {
+             EXPECT_TRUE(d.boolForKey(k));
+             EXPECT_EQ(d.integerForKey(k), 1);
+         }},
+        {"boolFalse", false,
+         [](const UserDefaults& d, const char* k) {
+             EXPECT_FALSE(d.boolForKey(k));
+             EXPECT_EQ(d.integerForKey(k), 0);
+         }},
+        {"integer", qint64(-42),
+         [](const UserDefaults& d, const char* k) {
+             EXPECT_EQ(d.integerForKey(k), -42);
+             EXPECT_TRUE(d.boolForKey(k));
+             EXPECT_EQ(d.stringForKey(k), "-42");
+         }},
+        {"bigInteger", qint64(1) << 60,
+         [](const UserDefaults& d, const char* k) { EXPECT_EQ(d.integerForKey(k), qint64(1) << 60); }},
+        {"zero", 0,
+         [](const UserDefaults& d, const char* k) {
+             EXPECT_FALSE(d.boolForKey(k));
+             EXPECT_EQ(d.doubleForKey(k), 0.0);
+         }},
+        {"real", 0.1,
+         [](const UserDefaults& d, const char* k) {
+             EXPECT_EQ(d.doubleForKey(k), 0.1);
+             EXPECT_EQ(d.integerForKey(k), 0);
+         }},
+        {"tinyReal", -1e-300,
+         [](const UserDefaults& d, const char* k) { EXPECT_EQ(d.doubleForKey(k), -1e-300); }},
+        // Texts that look like QSettings' own markers or like other types stay text.
+        {"text", QStringLiteral("@Variant(x), a=b; \"c\" \\ é ☕"),
+         [](const UserDefaults& d, const char* k) {
+             EXPECT_EQ(d.stringForKey(k), QStringLiteral("@Variant(x), a=b; \"c\" \\ é ☕"));
+         }},
+        {"textTrue", QStringLiteral("true"),
+         [](const UserDefaults& d, const char* k) {
+             EXPECT_EQ(d.stringForKey(k), "true");
+             EXPECT_TRUE(d.boolForKey(k));
+         }},
+        {"emptyText", QString(""),
+         [](const UserDefaults& d, const char* k) {
+             EXPECT_TRUE(d.hasStoredValue(k));
+             EXPECT_EQ(d.stringForKey(k), "");
+             EXPECT_FALSE(d.boolForKey(k));
+         }},
+        // Bytes come back exactly, and are never read as text.
+        {"data", awkwardBytes,
+         [](const UserDefaults& d, const char* k) {
+             EXPECT_EQ(d.dataForKey(k), awkwardBytes);
+             EXPECT_TRUE(d.stringForKey(k).isNull());
+         }},
+        {"emptyData", QByteArray(),
+         [](const UserDefaults& d, const char* k) {
+             EXPECT_TRUE(d.hasStoredValue(k));
+             EXPECT_TRUE(d.dataForKey(k).isEmpty());
+         }},
+        // Lists keep their length and element types, even with zero or one element.
+        {"emptyArray", QVariantList(),
+         [](const UserDefaults& d, const char* k) {
+             EXPECT_TRUE(d.hasStoredValue(k));
+             EXPECT_EQ(d.objectForKey(k).metaType().id(), QMetaType::QVariantList);
+             EXPECT_TRUE(d.arrayForKey(k).isEmpty());
+         }},
+        {"oneText", QStringList{"a,b"},
+         [](const UserDefaults& d, const char* k) { EXPECT_EQ(d.arrayForKey(k), QVariantList{"a,b"}); }},
+        {"mixedArray", QVariantList{1, true, "x", awkwardBytes, QVariantList{2.5}},
+         [](const UserDefaults& d, const char* k) {
+             EXPECT_EQ(d.arrayForKey(k), (QVariantList{1, true, "x", awkwardBytes, QVariantList{2.5}}));
+             EXPECT_EQ(d.arrayForKey(k).at(1).metaType().id(), QMetaType::Bool);
+         }},
+        {"dictionary", QVariantMap{{"k", 7}, {"list", QVariantList{"a"}}},
+         [](const UserDefaults& d, const char* k) {
+             EXPECT_EQ(d.objectForKey(k).toMap(), (QVariantMap{{"k", 7}, {"list", QVariantList{"a"}}}));
+             EXPECT_TRUE(d.arrayForKey(k).isEmpty());
+         }},
+    };
+
+    auto writer = fresh();
+    for (const Row& row : rows)
+        writer->setValue(row.key, row.written);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string("in the writing process: ") + row.key);
+        row.check(*writer, row.key);
+    }
+    const auto reader = reopenedAsNewProcess(std::move(writer));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string("after reopening: ") + row.key);
+        row.check(*reader, row.key);
+    }
+}
+
+TEST_F(UserDefaultsTest, StoredTextTakesTheTypeOfItsRegisteredDefault) {
+    auto writer = fresh();
+    writer->setValue("showMarkAllUnread", true);
+    writer->setValue("articlesOpensSelectedIndex", 2);
+    writer->setValue("customTextSizeForArticles", 13.5);
+    const auto reader = reopenedAsNewProcess(std::move(writer));
+    reader->registerDefaults({{"showMarkAllUnread", false},
+                              {"articlesOpensSelectedIndex", qint64(0)},
+                              {"customTextSizeForArticles", 12.0}});
+    EXPECT_EQ(reader->objectForKey("showMarkAllUnread"), QVariant(true));
+    EXPECT_EQ(reader->objectForKey("articlesOpensSelectedIndex"), QVariant(qint64(2)));
+    EXPECT_EQ(reader->objectForKey("customTextSizeForArticles"), QVariant(13.5));
+    // Without a registration the file's text is all there is.
+    EXPECT_EQ(reader->objectForKey("nothingRegistered"), QVariant());
+}
+
+TEST_F(UserDefaultsTest, RegisteredDefaultsFillInForKeysNeverWritten) {
+    auto defaults = fresh();
+    defaults->registerDefaults({{"showMarkAllRead", true},
+                                {"showMarkAllUnread", false},
+                                {"lastSelectedPrefsPanel", qint64(0)},
+                                {"customColorForReadArticles", QByteArray("archive")},
+                                {"previousFeedReader", QString()}});
+    EXPECT_TRUE(defaults->boolForKey("showMarkAllRead"));
+    EXPECT_FALSE(defaults->boolForKey("showMarkAllUnread"));
+    EXPECT_EQ(defaults->stringForKey("lastSelectedPrefsPanel"), "0");
+    EXPECT_EQ(defaults->dataForKey("customColorForReadArticles"), "archive");
+    EXPECT_FALSE(defaults->hasStoredValue("showMarkAllRead"));
+
+    // Unregistered keys read as 0, false, empty or absent.
+    EXPECT_EQ(defaults->integerForKey("legacyMenuIconIndex"), 0);
+    EXPECT_FALSE(defaults->boolForKey("show_original_article"));
+    EXPECT_TRUE(defaults->stringForKey("previousDefaultRSSReader").isNull());
+    EXPECT_FALSE(defaults->objectForKey("openInWebBrowser").isValid());
+
+    // A stored value wins over the default; removing it brings the default back.
+    defaults->setValue("showMarkAllRead", false);
+    EXPECT_FALSE(defaults->boolForKey("showMarkAllRead"));
+    EXPECT_TRUE(defaults->hasStoredValue("showMarkAllRead"));
+    defaults->removeObject("showMarkAllRead");
+    EXPECT_TRUE(defaults->boolForKey("showMarkAllRead"));
+    EXPECT_FALSE(defaults->hasStoredValue("showMarkAllRead"));
+
+    // Registration is never written to the file.
+    const auto reader = reopenedAsNewProcess(std::move(defaults));
+    EXPECT_FALSE(reader->hasStoredValue("showMarkAllUnread"));
+    EXPECT_FALSE(reader->boolForKey("showMarkAllRead"));
+}
+
+TEST_F(UserDefaultsTest, ChangesAreSignalledPerKey) {
+    auto defaults = fresh();
+    QStringList changed;
+    QObject::connect(defaults.get(), &UserDefaults::valueChanged,
+                     [&](const QString& key) { changed << key; });
+    int hideInDockChanges = 0;
+    auto observer = std::make_unique<QObject>();
+    defaults->observe("hideInDock", observer.get(), [&] { ++hideInDockChanges; });
+
+    defaults->setValue("hideInDock", true);
+    defaults->setValue("showBadgeInDock", false);
+    defaults->removeObject("hideInDock");
+    EXPECT_EQ(changed, QStringList({"hideInDock", "showBadgeInDock", "hideInDock"}));
+    EXPECT_EQ(hideInDockChanges, 2);
+
+    observer.reset();
+    defaults->setValue("hideInDock", false);
+    EXPECT_EQ(hideInDockChanges, 2);
+}
+
+TEST(UserDefaultsStandard, LivesInTheConfigFolder) {
+    const QString expected = QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath("Newsdrop/Newsdrop.conf");
+    EXPECT_EQ(UserDefaults::standard().filePath(), expected);
+    EXPECT_EQ(&UserDefaults::standard(), &UserDefaults::standard());
+    UserDefaults::standard().setValue("addedDefaultFeed", true);
+    UserDefaults::standard().sync();
+    EXPECT_TRUE(QFile::exists(expected));
+    UserDefaults::standard().removeObject("addedDefaultFeed");
+}
