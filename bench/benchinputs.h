@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <array>
+#include <string_view>
+
+// Synthetic inputs for the benchmarks. Every function is deterministic: the same arguments
+// give the same bytes on every run and machine (a fixed seed, no clock), so figures from
+// different runs compare. All documents are UTF-8 and well-formed.
+namespace benchinputs {
+
+enum class FeedFormat { rss, rdf, atom, json };
+
+inline constexpr std::array xmlFeedFormats{FeedFormat::rss, FeedFormat::rdf, FeedFormat::atom};
+inline constexpr std::array feedEntryCounts{50, 2000};
+inline constexpr std::array textSizes{1024, 64 * 1024};
+
+// "rss", "rdf", "atom" or "json": the format's part of a benchmark name.
+[[nodiscard]] std::string_view formatName(FeedFormat format);
+
+// A feed document of the format with entryCount entries: titles with character references,
+// links, ids, dates, HTML descriptions (escaped, some as CDATA), categories, some enclosures.
+// The entries carry the same content in every format.
+[[nodiscard]] QByteArray feedDocument(FeedFormat format, int entryCount);
+[[nodiscard]] QByteArray rssFeed(int entryCount);
+[[nodiscard]] QByteArray rdfFeed(int entryCount);
+[[nodiscard]] QByteArray atomFeed(int entryCount);
+[[nodiscard]] QByteArray jsonFeed(int entryCount);
+
+// Exactly byteCount bytes of HTML-like text: paragraphs, lists and quotes with inline markup,
+// character references, non-ASCII characters and a few script and style blocks. The end is
+// cut at a character boundary, so the last tag may be left open.
+[[nodiscard]] QByteArray markupText(int byteCount);
+
+} // namespace benchinputs
