@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "app/statusicons.h"
 #include "platform/unixsignalwatcher.h"
 
 namespace {
@@ -32,7 +33,7 @@ int runNewsdrop(int argc, char** argv) {
 
     QMenu menu;
     menu.addAction(QObject::tr("Quit"), &app, &QApplication::quit);
-    QSystemTrayIcon tray(QIcon(":/images/statusicon.svg"));
+    QSystemTrayIcon tray(bundledImage(statusIconName(false, false, 0)).value_or(QIcon()));
     tray.setToolTip("Newsdrop");
     tray.setContextMenu(&menu);
     tray.show();
