@@ -1,6 +1,6 @@
 #include "VellumParser/sanitizedurl.h"
 
-#include "VellumParser/standardoutput.h"
+#include "platform/console.h"
 
 std::optional<QUrl> sanitizedURL(const QString& text, const std::optional<QUrl>& base) {
     const QString trimmed = text.trimmed();
@@ -11,7 +11,7 @@ std::optional<QUrl> sanitizedURL(const QString& text, const std::optional<QUrl>&
     if (!isRelative)
         return url;
     if (!base) {
-        printLineToStandardOutput(QStringLiteral("Can't sanatize URL. Base URL is missing!"));
+        platform::printLine("Can't sanatize URL. Base URL is missing!");
         return url;
     }
     const QUrl resolved = base->resolved(url);
