@@ -1,0 +1,273 @@
+#include "support/httptestserver.h"
+
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+namespace testsupport {
+
+namespace {
+constexpr qsizetype maxHeaderBytes = 64 * 1024;
+constexpr qint64 endlessChunkBytes = 16 * 1024;
+
+QByteArray reasonPhrase(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
+    }
+}
+
+bool hasHeader(const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& name) {
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
+HttpResponseScript HttpResponseScript::ok(const QByteArray& body, const QByteArray& contentType) {
+    HttpResponseScript script;
+    script.headers = {{"Content-Type", contentType}};
+    script.body = body;
+    return script;
+}
+
+HttpResponseScript HttpResponseScript::redirect(const QString& location, int status) {
+    HttpResponseScript script;
+    script.status = status;
+    script.headers = {{"Location", location.toUtf8()}, {"Content-Type", "text/html"}};
+    script.body = "<html><body>moved</body></html>";
+    return script;
+}
+
+HttpResponseScript HttpResponseScript::unauthorized(const QByteArray& scheme, const QByteArray& body) {
+    QByteArray challenge = scheme;
+    if (scheme == "Basic")
+        challenge += " realm=\"newsdrop-test\"";
+    else if (scheme == "Digest")
+        challenge += " realm=\"newsdrop-test\", qop=\"auth\", nonce=\"6d1f0a9bc1\", opaque=\"5ccc069c40\"";
+    HttpResponseScript script;
+    script.status = 401;
+    script.headers = {{"WWW-Authenticate", challenge}, {"Content-Type", "text/html"}};
+    script.body = body;
+    return script;
+}
+
+HttpResponseScript HttpResponseScript::dropConnection() {
+    HttpResponseScript script;
+    script.kind = Kind::DropConnection;
+    return script;
+}
+
+HttpResponseScript HttpResponseScript::endlessBody() {
+    HttpResponseScript script;
+    script.kind = Kind::EndlessBody;
+    script.headers = {{"Content-Type", "application/octet-stream"}};
+    return script;
+}
+
+QByteArray RecordedRequest::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+// One client connection: parses requests one after the other (keep-alive) and
+// answers each by its script. Lives as a child of its socket.
+class HttpTestConnection : public QObject {
+  public:
+    HttpTestConnection(QTcpSocket* socket, HttpTestServer* server)
+        : QObject(socket), m_socket(socket), m_server(server) {
+        connect(socket, &QTcpSocket::readyRead, this, &HttpTestConnection::readRequests);
+        connect(socket, &QTcpSocket::disconnected, this, [this] {
+            if (m_isStreaming && m_server)
+                m_server->streamEnded();
+            m_isStreaming = false;
+            m_socket->deleteLater();
+        });
+    }
+
+  private:
+    void readRequests() {
+        m_buffer += m_socket->readAll();
+        while (!m_isBusy) {
+            const qsizetype headerEnd = m_buffer.indexOf("\r\n\r\n");
+            if (headerEnd < 0) {
+                if (m_buffer.size() > maxHeaderBytes)
+                    m_socket->abort();
+                return;
+            }
+            RecordedRequest request;
+            const QList<QByteArray> lines = m_buffer.left(headerEnd).split('\n');
+            const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+            request.method = requestLine.value(0);
+            request.target = QString::fromUtf8(requestLine.value(1));
+            request.path = request.target.section('?', 0, 0);
+            qsizetype contentLength = 0;
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const qsizetype colon = lines[i].indexOf(':');
+                if (colon <= 0)
+                    continue;
+                const QByteArray name = lines[i].left(colon).trimmed();
+                const QByteArray value = lines[i].mid(colon + 1).trimmed();
+                request.headers.append({name, value});
+                if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+                    contentLength = value.toLongLong();
+            }
+            if (m_buffer.size() < headerEnd + 4 + contentLength)
+                return;
+            request.body = m_buffer.mid(headerEnd + 4, contentLength);
+            m_buffer.remove(0, headerEnd + 4 + contentLength);
+
+            if (!m_server)
+                return;
+            const HttpResponseScript script = m_server->scriptFor(request);
+            m_isBusy = true;
+            if (script.delayMs > 0)
+                QTimer::singleShot(script.delayMs, this, [this, script] { answer(script); });
+            else
+                answer(script);
+        }
+    }
+
+    void answer(const HttpResponseScript& script) {
+        switch (script.kind) {
+        case HttpResponseScript::Kind::DropConnection:
+            m_socket->disconnectFromHost();
+            return;
+        case HttpResponseScript::Kind::EndlessBody:
+            startStream(script);
+            return;
+        case HttpResponseScript::Kind::Respond:
+            break;
+        }
+        QByteArray response =
+            "HTTP/1.1 " + QByteArray::number(script.status) + ' ' + reasonPhrase(script.status) + "\r\n";
+        for (const auto& [name, value] : script.headers)
+            response += name + ": " + value + "\r\n";
+        if (script.chunked) {
+            response += "Transfer-Encoding: chunked\r\n\r\n";
+            const qsizetype step = qMax(1, script.chunkSize);
+            for (qsizetype at = 0; at < script.body.size(); at += step) {
+                const QByteArray chunk = script.body.mid(at, step);
+                response += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+            }
+            response += "0\r\n\r\n";
+        } else {
+            if (!hasHeader(script.headers, "Content-Length"))
+                response += "Content-Length: " + QByteArray::number(script.body.size()) + "\r\n";
+            response += "\r\n" + script.body;
+        }
+        m_socket->write(response);
+        m_isBusy = false;
+        if (!m_buffer.isEmpty())
+            QTimer::singleShot(0, this, &HttpTestConnection::readRequests);
+    }
+
+    // No length and no chunking: the body ends only when the connection does.
+    void startStream(const HttpResponseScript& script) {
+        QByteArray head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+        for (const auto& [name, value] : script.headers)
+            head += name + ": " + value + "\r\n";
+        m_socket->write(head + "\r\n");
+        m_isStreaming = true;
+        connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpTestConnection::feedStream);
+        feedStream();
+    }
+
+    void feedStream() {
+        if (m_isStreaming && m_socket->state() == QAbstractSocket::ConnectedState &&
+            m_socket->bytesToWrite() < endlessChunkBytes)
+            m_socket->write(QByteArray(endlessChunkBytes, 'x'));
+    }
+
+    QTcpSocket* m_socket;
+    QPointer<HttpTestServer> m_server;
+    QByteArray m_buffer;
+    bool m_isBusy = false;
+    bool m_isStreaming = false;
+};
+
+HttpTestServer::HttpTestServer(QObject* parent) : QObject(parent), m_server(new QTcpServer(this)) {
+    if (!m_server->listen(QHostAddress::LocalHost, 0)) {
+        std::fprintf(stderr, "the test HTTP server cannot listen on 127.0.0.1\n");
+        std::abort();
+    }
+    connect(m_server, &QTcpServer::newConnection, this, &HttpTestServer::acceptConnections);
+}
+
+HttpTestServer::~HttpTestServer() = default;
+
+quint16 HttpTestServer::port() const {
+    return m_server->serverPort();
+}
+
+QUrl HttpTestServer::url(const QString& path) const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path));
+}
+
+void HttpTestServer::setRoute(const QString& path, const HttpResponseScript& script) {
+    m_routes[path] = {script};
+}
+
+void HttpTestServer::setRouteSequence(const QString& path, const QList<HttpResponseScript>& scripts) {
+    m_routes[path] = scripts;
+}
+
+void HttpTestServer::setRedirectChain(const QStringList& paths, const HttpResponseScript& final, int status) {
+    for (qsizetype i = 0; i + 1 < paths.size(); ++i)
+        setRoute(paths[i], HttpResponseScript::redirect(url(paths[i + 1]).toString(), status));
+    if (!paths.isEmpty())
+        setRoute(paths.last(), final);
+}
+
+QList<RecordedRequest> HttpTestServer::requestsFor(const QString& path) const {
+    QList<RecordedRequest> found;
+    for (const RecordedRequest& request : m_requests)
+        if (request.path == path)
+            found.append(request);
+    return found;
+}
+
+HttpResponseScript HttpTestServer::scriptFor(const RecordedRequest& request) {
+    m_requests.append(request);
+    const int hit = m_hits[request.path]++;
+    const QList<HttpResponseScript> scripts = m_routes.value(request.path);
+    if (scripts.isEmpty()) {
+        HttpResponseScript notFound = HttpResponseScript::ok("not found", "text/plain");
+        notFound.status = 404;
+        return notFound;
+    }
+    return scripts.value(qMin<qsizetype>(hit, scripts.size() - 1));
+}
+
+void HttpTestServer::acceptConnections() {
+    while (QTcpSocket* socket = m_server->nextPendingConnection())
+        new HttpTestConnection(socket, this);
+}
+
+} // namespace testsupport
