@@ -34,7 +34,8 @@ class UserDefaultsTest : public ::testing::Test {
     QTemporaryDir m_dir;
 };
 
-const QByteArray awkwardBytes("\0\x01\xff\n\r=;\"[]@ByteArray(x)\\\0", 27);
+const char awkwardLiteral[] = "\0\x01\xff\n\r=;\"[]@ByteArray(x)\\\0";
+const QByteArray awkwardBytes(awkwardLiteral, sizeof(awkwardLiteral) - 1);
 
 } // namespace
 
