@@ -16,7 +16,9 @@ namespace platform {
 // finishes first: the destructor waits for it, so a task may use whatever its
 // queue's owner outlives. Called from inside one of the queue's own tasks, the
 // destructor cannot wait for itself: it drops the pending tasks and returns at
-// once, and the calling task runs on to its end.
+// once, and the calling task runs on to its end. A task must never wait for the
+// thread that destroys its queue (e.g. a blocking call onto the main thread while
+// the main thread destroys the queue): that is a deadlock.
 //
 // async() and isCurrent() are safe from any thread; the pool must outlive the queue.
 class SerialQueue {

@@ -42,7 +42,7 @@ class UserDefaults : public QObject {
     void setValue(const QString& key, const QVariant& value);
     void removeObject(const QString& key);
 
-    // Calls `callback` after every change of `key` until `context` is destroyed.
+    // Calls `callback` after every change of `key` until `context` (required) is destroyed.
     QMetaObject::Connection observe(const QString& key, const QObject* context,
                                     std::function<void()> callback);
 
