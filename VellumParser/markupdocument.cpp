@@ -1,0 +1,294 @@
+#include "VellumParser/markupdocument.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/entities.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <mutex>
+
+#include "VellumParser/xmlmodeprepass.h"
+
+namespace {
+
+struct ParserContextDeleter {
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+using ParserContext = std::unique_ptr<xmlParserCtxt, ParserContextDeleter>;
+
+struct XmlStringDeleter {
+    void operator()(xmlChar* text) const { xmlFree(text); }
+};
+using XmlString = std::unique_ptr<xmlChar, XmlStringDeleter>;
+
+const xmlChar* xmlText(const char* text) {
+    return reinterpret_cast<const xmlChar*>(text);
+}
+
+QString fromXmlText(const xmlChar* text) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(text));
+}
+
+xmlParserInputPtr refuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
+    return nullptr;
+}
+
+// libxml2's loader is process-wide: set it once, before any parse.
+void prepareLibxml() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xmlInitParser();
+        xmlSetExternalEntityLoader(refuseExternalEntity);
+    });
+}
+
+// Keeps the first error of a parse; libxml2 would otherwise print to stderr.
+struct ErrorRecord {
+    QString firstError;
+    bool expansionRefused = false;
+};
+
+void recordError(void* userData, xmlErrorPtr error) {
+    auto* context = static_cast<xmlParserCtxtPtr>(userData);
+    auto* record = context ? static_cast<ErrorRecord*>(context->_private) : nullptr;
+    if (!record || !error || error->level < XML_ERR_ERROR)
+        return;
+    if (error->code == XML_ERR_ENTITY_LOOP)
+        record->expansionRefused = true;
+    if (record->firstError.isEmpty() && error->message)
+        record->firstError = QString::fromUtf8(error->message).trimmed();
+}
+
+// Replaces user-defined entity references with copies of what they stand
+// for, within a budget, so the re-serialised text needs no DTD.
+class EntityFlattener {
+  public:
+    explicit EntityFlattener(xmlDocPtr target) : doc(target) {}
+
+    bool flatten() {
+        flattenChildren(reinterpret_cast<xmlNodePtr>(doc));
+        return !exceeded;
+    }
+
+  private:
+    static constexpr int maximumDepth = 16;
+
+    void flattenChildren(xmlNodePtr parent) {
+        for (xmlNodePtr node = parent->children; node && !exceeded;) {
+            xmlNodePtr next = node->next;
+            visit(node);
+            node = next;
+        }
+    }
+
+    void visit(xmlNodePtr node) {
+        if (node->type == XML_ENTITY_REF_NODE) {
+            replaceReference(node);
+        } else if (node->type == XML_ELEMENT_NODE) {
+            for (xmlAttrPtr attribute = node->properties; attribute && !exceeded; attribute = attribute->next)
+                flattenAttribute(attribute);
+            flattenChildren(node);
+        }
+    }
+
+    xmlEntityPtr expandableEntity(xmlNodePtr reference) {
+        xmlEntityPtr entity = xmlGetDocEntity(doc, reference->name);
+        if (!entity || entity->etype != XML_INTERNAL_GENERAL_ENTITY || depth >= maximumDepth)
+            return nullptr;
+        budget -= entity->length + 1;
+        if (budget < 0) {
+            exceeded = true;
+            return nullptr;
+        }
+        return entity;
+    }
+
+    void replaceReference(xmlNodePtr reference) {
+        xmlEntityPtr entity = expandableEntity(reference);
+        xmlNodePtr copies = nullptr;
+        if (entity && entity->children)
+            copies = xmlDocCopyNodeList(doc, entity->children);
+        else if (entity && entity->content)
+            // libxml2 leaves an entity unparsed when an attribute used it
+            // first; its text (with references, without markup) still counts.
+            copies = xmlStringGetNodeList(doc, entity->content);
+        ++depth;
+        while (copies) {
+            xmlNodePtr next = copies->next;
+            copies->next = nullptr;
+            copies->prev = nullptr;
+            xmlNodePtr inserted = xmlAddPrevSibling(reference, copies);
+            if (inserted && !exceeded)
+                visit(inserted);
+            copies = next;
+        }
+        --depth;
+        xmlUnlinkNode(reference);
+        xmlFreeNode(reference);
+    }
+
+    void appendExpansion(QByteArray& value, xmlNodePtr nodes) {
+        for (xmlNodePtr node = nodes; node && !exceeded; node = node->next) {
+            if (node->type == XML_TEXT_NODE && node->content) {
+                value.append(reinterpret_cast<const char*>(node->content));
+            } else if (node->type == XML_ENTITY_REF_NODE) {
+                if (xmlEntityPtr entity = expandableEntity(node)) {
+                    ++depth;
+                    if (entity->children) {
+                        appendExpansion(value, entity->children);
+                    } else if (entity->content) {
+                        xmlNodePtr parsed = xmlStringGetNodeList(doc, entity->content);
+                        appendExpansion(value, parsed);
+                        xmlFreeNodeList(parsed);
+                    }
+                    --depth;
+                }
+            }
+        }
+    }
+
+    void flattenAttribute(xmlAttrPtr attribute) {
+        bool hasReference = false;
+        for (xmlNodePtr child = attribute->children; child; child = child->next)
+            hasReference = hasReference || child->type == XML_ENTITY_REF_NODE;
+        if (!hasReference)
+            return;
+        QByteArray value;
+        appendExpansion(value, attribute->children);
+        xmlFreeNodeList(attribute->children);
+        xmlNodePtr text = xmlNewDocTextLen(doc, xmlText(value.constData()), static_cast<int>(value.size()));
+        attribute->children = text;
+        attribute->last = text;
+        if (text)
+            text->parent = reinterpret_cast<xmlNodePtr>(attribute);
+    }
+
+    xmlDocPtr doc;
+    qsizetype budget = MarkupDocument::maximumInputBytes;
+    int depth = 0;
+    bool exceeded = false;
+};
+
+void removeDocumentType(xmlDocPtr doc) {
+    if (xmlDtdPtr dtd = doc->intSubset) {
+        xmlUnlinkNode(reinterpret_cast<xmlNodePtr>(dtd));
+        xmlFreeDtd(dtd);
+    }
+    if (xmlDtdPtr dtd = doc->extSubset) {
+        doc->extSubset = nullptr;
+        xmlFreeDtd(dtd);
+    }
+}
+
+QString tooLargeDescription() {
+    return QStringLiteral("The document is larger than %1 MiB.").arg(MarkupDocument::maximumInputBytes >> 20);
+}
+
+} // namespace
+
+MarkupDocument::MarkupDocument(_xmlDoc* doc) : document(doc) {}
+
+MarkupDocument::~MarkupDocument() {
+    xmlFreeDoc(document);
+}
+
+MarkupDocument::ParseResult MarkupDocument::parseXml(const QString& text) {
+    prepareLibxml();
+    const QByteArray utf8 = preparedForXmlMode(text).toUtf8();
+    if (utf8.size() > maximumInputBytes)
+        return {nullptr, tooLargeDescription()};
+    ParserContext context(xmlNewParserCtxt());
+    if (!context)
+        return {nullptr, QStringLiteral("Out of memory.")};
+    ErrorRecord errors;
+    context->_private = &errors;
+    context->sax->serror = recordError;
+    // Never NOENT, DTDLOAD, DTDATTR or HUGE: entities stay references in the
+    // tree and the DTD is not read; NONET keeps the network out of it.
+    const int options = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    xmlDocPtr doc = xmlCtxtReadMemory(context.get(), utf8.constData(), static_cast<int>(utf8.size()), nullptr,
+                                      "UTF-8", options);
+    if (!doc)
+        return {nullptr,
+                errors.firstError.isEmpty() ? QStringLiteral("The document is empty.") : errors.firstError};
+    std::unique_ptr<MarkupDocument> result(new MarkupDocument(doc));
+    if (errors.expansionRefused)
+        return {nullptr, errors.firstError};
+    if (!EntityFlattener(doc).flatten())
+        return {nullptr, QStringLiteral("The document's entities expand beyond the size limit.")};
+    removeDocumentType(doc);
+    return {std::move(result), {}};
+}
+
+MarkupDocument::ParseResult MarkupDocument::parseHtml(const QByteArray& utf8) {
+    prepareLibxml();
+    if (utf8.size() > maximumInputBytes)
+        return {nullptr, tooLargeDescription()};
+    struct HtmlContextDeleter {
+        void operator()(htmlParserCtxtPtr context) const { htmlFreeParserCtxt(context); }
+    };
+    std::unique_ptr<htmlParserCtxt, HtmlContextDeleter> context(htmlNewParserCtxt());
+    if (!context)
+        return {nullptr, QStringLiteral("Out of memory.")};
+    ErrorRecord errors;
+    context->_private = &errors;
+    context->sax->serror = recordError;
+    const int options = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
+    htmlDocPtr doc = htmlCtxtReadMemory(context.get(), utf8.constData(), static_cast<int>(utf8.size()),
+                                        nullptr, "UTF-8", options);
+    if (!doc)
+        return {nullptr,
+                errors.firstError.isEmpty() ? QStringLiteral("The document is empty.") : errors.firstError};
+    return {std::unique_ptr<MarkupDocument>(new MarkupDocument(doc)), {}};
+}
+
+std::optional<QString> MarkupDocument::rootElementName() const {
+    const xmlNodePtr root = xmlDocGetRootElement(document);
+    if (!root)
+        return std::nullopt;
+    const QString name = fromXmlText(root->name);
+    if (root->ns && root->ns->prefix)
+        return fromXmlText(root->ns->prefix) + u':' + name;
+    return name;
+}
+
+std::vector<_xmlNode*> MarkupDocument::elementsNamed(const QString& name) const {
+    std::vector<_xmlNode*> found;
+    const QByteArray wanted = name.toUtf8();
+    xmlNodePtr node = document->children;
+    while (node) {
+        if (node->type == XML_ELEMENT_NODE) {
+            QByteArray qualified = reinterpret_cast<const char*>(node->name);
+            if (node->ns && node->ns->prefix)
+                qualified = reinterpret_cast<const char*>(node->ns->prefix) + QByteArray(":") + qualified;
+            if (qualified == wanted)
+                found.push_back(node);
+        }
+        // Depth-first in document order, without recursion.
+        if (node->children && node->type == XML_ELEMENT_NODE) {
+            node = node->children;
+            continue;
+        }
+        while (node && !node->next)
+            node = node->parent == reinterpret_cast<xmlNodePtr>(document) ? nullptr : node->parent;
+        if (node)
+            node = node->next;
+    }
+    return found;
+}
+
+QString MarkupDocument::attribute(const _xmlNode* element, const char* name) {
+    const XmlString value(xmlGetNoNsProp(element, xmlText(name)));
+    return value ? fromXmlText(value.get()) : QString();
+}
+
+std::optional<QByteArray> MarkupDocument::serializedXml() const {
+    xmlChar* bytes = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(document, &bytes, &size, "UTF-8", 0);
+    const XmlString owned(bytes);
+    if (!bytes || size <= 0)
+        return std::nullopt;
+    return QByteArray(reinterpret_cast<const char*>(bytes), size);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct _xmlDoc;
+struct _xmlNode;
+
+// A document tree read by libxml2, for recognition and discovery. Outside
+// text is hostile: no external entity, DTD or network resource is ever
+// loaded, input is bounded by `maximumInputBytes`, and entity expansion is
+// bounded. Each instance belongs to one thread at a time.
+class MarkupDocument {
+  public:
+    static constexpr qsizetype maximumInputBytes = 32 * 1024 * 1024;
+
+    struct ParseResult {
+        std::unique_ptr<MarkupDocument> document; // null when the parse failed
+        QString errorDescription;                 // why, when it failed
+    };
+
+    // XML mode: names keep their case, broken markup is recovered where
+    // libxml2 can. The text first goes through preparedForXmlMode.
+    [[nodiscard]] static ParseResult parseXml(const QString& text);
+    // HTML mode: libxml2's HTML parser, names lower-cased, markup repaired.
+    [[nodiscard]] static ParseResult parseHtml(const QByteArray& utf8);
+
+    ~MarkupDocument();
+    MarkupDocument(const MarkupDocument&) = delete;
+    MarkupDocument& operator=(const MarkupDocument&) = delete;
+
+    // The tag name of the first element child of the document, as written
+    // (with its prefix); no value when the document holds no element.
+    [[nodiscard]] std::optional<QString> rootElementName() const;
+
+    // Every element whose tag name is `name`, in document order.
+    [[nodiscard]] std::vector<_xmlNode*> elementsNamed(const QString& name) const;
+
+    // The attribute's value; the empty text when it is absent.
+    [[nodiscard]] static QString attribute(const _xmlNode* element, const char* name);
+
+    // Well-formed UTF-8 XML with the same elements, attributes and text: no
+    // white space is added, user-defined entities are written out as their
+    // text and the document type is left off, so a reader needs no DTD.
+    // No value when that is impossible.
+    [[nodiscard]] std::optional<QByteArray> serializedXml() const;
+
+  private:
+    explicit MarkupDocument(_xmlDoc* document);
+    _xmlDoc* document;
+};
