@@ -1,6 +1,7 @@
 #include "VellumParser/vellumcontent.h"
 
 #include "VellumParser/htmlentities.h"
+#include "VellumParser/removinghtmltags.h"
 
 std::optional<VellumContent::MIMEType> VellumContent::mimeTypeFromInt(qint64 value) {
     if (value < 0 || value > static_cast<qint64>(MIMEType::raw))
@@ -10,3 +11,7 @@ std::optional<VellumContent::MIMEType> VellumContent::mimeTypeFromInt(qint64 val
 
 VellumContent::VellumContent(MIMEType type, const QString& content)
     : m_type(type), m_content(decodeHTMLCharacterReferences(content)) {}
+
+QString VellumContent::plainText() const {
+    return removingHTMLTags(m_content);
+}

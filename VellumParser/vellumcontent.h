@@ -16,6 +16,8 @@ class VellumContent {
     [[nodiscard]] MIMEType mimeType() const { return m_type; }
     [[nodiscard]] const QString& content() const { return m_content; }
     void setContent(const QString& content) { m_content = content; }
+    // The content with its markup removed.
+    [[nodiscard]] QString plainText() const;
 
   private:
     MIMEType m_type;

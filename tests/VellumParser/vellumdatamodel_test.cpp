@@ -156,3 +156,9 @@ TEST(VellumContent, DecodesCharacterReferencesAtConstruction) {
     VellumContent content(VellumContent::MIMEType::raw, "a &amp; b &#8217; &#x41; &bogus;");
     EXPECT_EQ(content.content(), QString::fromUtf8("a & b \u2019 A &bogus;"));
 }
+
+TEST(VellumContent, PlainTextRemovesMarkup) {
+    VellumContent content(VellumContent::MIMEType::raw, "&lt;b&gt;bold&lt;/b&gt; text");
+    EXPECT_EQ(content.content(), "<b>bold</b> text");
+    EXPECT_EQ(content.plainText(), "bold text");
+}
