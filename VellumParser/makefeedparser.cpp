@@ -1,0 +1,23 @@
+#include "VellumParser/vellumatomfeedparser.h"
+#include "VellumParser/vellumfeedparser.h"
+#include "VellumParser/vellumjsonfeedparser.h"
+#include "VellumParser/vellumopmlfeedparser.h"
+#include "VellumParser/vellumrssfeedparser.h"
+
+std::unique_ptr<VellumFeedParser> makeFeedParser(VellumFeedKind kind, VellumFeedPtr feed, QString text,
+                                                 QStringConverter::Encoding usedStringEncoding) {
+    switch (kind) {
+    case VellumFeedKind::rss:
+    case VellumFeedKind::rdf:
+        return std::make_unique<VellumRSSFeedParser>(std::move(feed), std::move(text), usedStringEncoding);
+    case VellumFeedKind::atom:
+        return std::make_unique<VellumAtomFeedParser>(std::move(feed), std::move(text), usedStringEncoding);
+    case VellumFeedKind::json:
+        return std::make_unique<VellumJSONFeedParser>(std::move(feed), std::move(text), usedStringEncoding);
+    case VellumFeedKind::opml:
+    case VellumFeedKind::html:
+    case VellumFeedKind::unknown:
+        break;
+    }
+    return std::make_unique<VellumOPMLFeedParser>(std::move(feed), std::move(text), usedStringEncoding);
+}

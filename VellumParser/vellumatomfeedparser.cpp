@@ -1,0 +1,183 @@
+#include "VellumParser/vellumatomfeedparser.h"
+
+#include "VellumParser/decimalinteger.h"
+#include "VellumParser/feeddate.h"
+#include "VellumParser/htmlentities.h"
+#include "VellumParser/sanitizedurl.h"
+
+namespace {
+using Element = VellumAtomFeedParser::Element;
+
+Element elementFromName(std::string_view name) {
+    struct Known {
+        std::string_view name;
+        Element element;
+    };
+    static constexpr Known known[] = {
+        {"entry", Element::entry},       {"title", Element::title},       {"id", Element::id},
+        {"updated", Element::updated},   {"subtitle", Element::subtitle}, {"published", Element::published},
+        {"rights", Element::rights},     {"summary", Element::summary},   {"content", Element::content},
+        {"category", Element::category}, {"link", Element::link},
+    };
+    for (const auto& entry : known) {
+        if (entry.name == name)
+            return entry.element;
+    }
+    return Element::other;
+}
+
+bool isRootTag(Element element) {
+    return element == Element::title || element == Element::id || element == Element::updated ||
+           element == Element::subtitle;
+}
+
+bool isEntryTag(Element element) {
+    return element == Element::title || element == Element::id || element == Element::updated ||
+           element == Element::published || element == Element::rights;
+}
+
+template <typename Attributes> VellumCategoryPtr categoryFrom(const Attributes& attributes) {
+    auto category = std::make_shared<VellumCategory>();
+    if (attributes.has("term"))
+        category->setTerm(attributes.value("term"));
+    if (attributes.has("label"))
+        category->setLabel(attributes.value("label"));
+    return category;
+}
+} // namespace
+
+void VellumAtomFeedParser::didStartElement(std::string_view name, const Attributes& attributes) {
+    const Element element = elementFromName(name);
+    if (!m_entryTag) {
+        if (isRootTag(element))
+            startCollecting();
+        if (element == Element::category)
+            feed()->categories().push_back(categoryFrom(attributes));
+        if (element == Element::link && attributes.has("href") && attributes.has("rel")) {
+            if (auto url = sanitizedURL(attributes.value("href"))) {
+                auto link = std::make_shared<VellumLink>();
+                link->setTitle(attributes.value("title"));
+                link->setUrl(std::move(url));
+                link->setRelation(linkRelationFromRel(attributes.value("rel")));
+                feed()->links().push_back(std::move(link));
+            }
+        }
+    }
+    if (element == Element::entry) {
+        m_entryTag = true;
+        m_currentEntry = std::make_shared<VellumEntry>();
+        m_currentEntry->setFeed(feed());
+    }
+    if (!m_entryTag)
+        return;
+    if (isEntryTag(element))
+        startCollecting();
+    if (element == Element::summary || element == Element::content) {
+        // Only the exact type "html" is markup; text, xhtml and anything else are plain.
+        const char* type = attributes.raw("type");
+        const bool isHtml = type && std::string_view(type) == "html";
+        m_currentContent = std::make_shared<VellumContent>(
+            isHtml ? VellumContent::MIMEType::raw : VellumContent::MIMEType::plain, QString());
+        startCollecting();
+    }
+    if (element == Element::category && m_currentEntry)
+        m_currentEntry->insertCategory(categoryFrom(attributes));
+    if (element == Element::link && m_currentEntry && attributes.has("href"))
+        startEntryLink(attributes);
+}
+
+void VellumAtomFeedParser::startEntryLink(const Attributes& attributes) {
+    const QString rel = attributes.value("rel").toLower();
+    auto url = sanitizedURL(attributes.value("href"));
+    if (!url)
+        return;
+    if (rel == u"enclosure") {
+        const qint64 length = leadingDecimalInteger(attributes.value("length"));
+        const auto kind = VellumEnclosure::kindFromMimeType(attributes.value("type"));
+        m_currentEntry->insertEnclosure(std::make_shared<VellumEnclosure>(std::move(*url), length, kind));
+        return;
+    }
+    auto link = std::make_shared<VellumLink>();
+    link->setTitle(attributes.value("title"));
+    link->setUrl(std::move(url));
+    link->setRelation(linkRelationFromRel(rel));
+    if (attributes.has("length"))
+        link->setLength(strictDecimalInteger(attributes.value("length")).value_or(0));
+    m_currentEntry->insertLink(std::move(link));
+}
+
+void VellumAtomFeedParser::didEndElement(std::string_view name, const QString& text) {
+    const Element element = elementFromName(name);
+    if (element == Element::entry) {
+        m_entryTag = false;
+        if (m_currentEntry)
+            feed()->entries().push_back(std::move(m_currentEntry));
+        m_currentEntry.reset();
+    }
+    if (!m_entryTag)
+        endFeedElement(element, text);
+    else if (m_currentEntry)
+        endEntryElement(element, text);
+}
+
+void VellumAtomFeedParser::endFeedElement(Element element, const QString& text) {
+    VellumFeed& target = *feed();
+    switch (element) {
+    case Element::title:
+        target.setTitle(decodeHTMLCharacterReferences(text));
+        break;
+    case Element::id:
+        target.setIdentifier(text);
+        break;
+    case Element::updated:
+        if (auto date = dateFromFeedString(text))
+            target.setDateUpdated(*date);
+        break;
+    case Element::subtitle:
+        target.setSubtitle(decodeHTMLCharacterReferences(text));
+        break;
+    default:
+        break;
+    }
+}
+
+void VellumAtomFeedParser::endEntryElement(Element element, const QString& text) {
+    VellumEntry& entry = *m_currentEntry;
+    switch (element) {
+    case Element::title:
+        entry.setTitle(decodeHTMLCharacterReferences(text));
+        break;
+    case Element::id:
+        entry.setIdentifier(text);
+        break;
+    case Element::updated:
+        if (auto date = dateFromFeedString(text))
+            entry.setDateUpdated(*date);
+        break;
+    case Element::content:
+        if (m_currentContent) {
+            m_currentContent->setContent(text);
+            entry.setContent(std::move(m_currentContent));
+            m_currentContent.reset();
+        }
+        break;
+    case Element::summary:
+        if (m_currentContent) {
+            m_currentContent->setContent(text);
+            entry.setSummary(std::move(m_currentContent));
+            m_currentContent.reset();
+        }
+        break;
+    case Element::published:
+        if (auto date = dateFromFeedString(text)) {
+            entry.setDateCreated(*date);
+            entry.setDateUpdated(*date);
+        }
+        break;
+    case Element::rights:
+        entry.setCopyright(decodeHTMLCharacterReferences(text));
+        break;
+    default:
+        break;
+    }
+}

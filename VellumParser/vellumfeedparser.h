@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringConverter>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "VellumParser/vellumfeed.h"
+#include "VellumParser/vellumfeedkind.h"
+#include "VellumParser/vellumfeedparsererror.h"
+
+// Base of the feed readers. One object serves one parse of one text into one feed.
+// The feed handed in may hold the previous fetch's entries: they are moved aside by
+// key and their read state carried over to the new copies where the merge allows.
+// The feed must not be touched by another thread while the parse runs.
+class VellumFeedParser {
+  public:
+    using Result = std::variant<VellumFeedPtr, VellumFeedParserError>;
+    using Completion = std::function<void(const Result&)>;
+
+    // Documents above this size are refused unread.
+    static constexpr qsizetype maximumDocumentBytes = 64 * 1024 * 1024;
+
+    VellumFeedParser(VellumFeedPtr feed, QString parseString, QStringConverter::Encoding usedStringEncoding);
+    virtual ~VellumFeedParser();
+    VellumFeedParser(const VellumFeedParser&) = delete;
+    VellumFeedParser& operator=(const VellumFeedParser&) = delete;
+
+    // Calls `completion` exactly once, synchronously, on the calling thread. The base
+    // has no reader: it fails with emptyString or invalidFeed and leaves the feed alone.
+    virtual void parse(Completion completion);
+
+    [[nodiscard]] const VellumFeedPtr& feed() const { return m_feed; }
+    [[nodiscard]] const QString& parseString() const { return m_parseString; }
+    [[nodiscard]] QStringConverter::Encoding usedStringEncoding() const { return m_usedStringEncoding; }
+
+  protected:
+    // The shared preparation of the readers. Returns true when it has already
+    // completed (empty text, a feed kind without reader); otherwise the earlier
+    // entries are cached, the feed's entries, links and categories are empty, the
+    // completion is stored and xmlData() holds the UTF-8 bytes when the feed's kind
+    // is an XML one.
+    bool prepare(Completion completion);
+    // The bytes for the XML reader; absent when the feed's kind is not rss, rdf or atom.
+    [[nodiscard]] const std::optional<QByteArray>& xmlData() const { return m_xmlData; }
+    // The feed's links and categories are rebuilt by every parse, so they neither
+    // grow with each refresh nor keep the first parse's address.
+    void clearFeedLevelLists();
+    void cacheEntries();
+    void mergeCachedEntries();
+    // Reports the result through the stored completion; later calls do nothing.
+    void complete(const Result& result);
+    void completeWithFeed() { complete(Result(m_feed)); }
+    void fail(VellumFeedParserError::Kind kind, std::optional<QString> parserError = std::nullopt) {
+        complete(Result(VellumFeedParserError{kind, std::move(parserError)}));
+    }
+
+    // A URL built from the text as it stands (no trimming, no base): none when the
+    // text is empty or not a valid URL.
+    [[nodiscard]] static std::optional<QUrl> urlFromText(const QString& text);
+
+  private:
+    VellumFeedPtr m_feed;
+    QString m_parseString;
+    QStringConverter::Encoding m_usedStringEncoding;
+    Completion m_completionHandler;
+    std::optional<QByteArray> m_xmlData;
+    QHash<QString, VellumEntryPtr> m_cachedEntries;
+};
+
+// The reader for a text of the given kind: RSS for rss and rdf, Atom, JSON Feed; for
+// opml, html and unknown a reader that reports invalidFeed.
+[[nodiscard]] std::unique_ptr<VellumFeedParser> makeFeedParser(VellumFeedKind kind, VellumFeedPtr feed,
+                                                               QString text,
+                                                               QStringConverter::Encoding usedStringEncoding);

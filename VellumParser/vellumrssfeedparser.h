@@ -1,0 +1,40 @@
+#pragma once
+
+#include "VellumParser/vellumxmlfeedparser.h"
+
+// Reads RSS (root rss) and RDF (root rdf:RDF) documents. RDF items stand beside the
+// channel instead of inside it; the same state machine serves both.
+class VellumRSSFeedParser : public VellumXMLFeedParser {
+  public:
+    using VellumXMLFeedParser::VellumXMLFeedParser;
+
+    enum class Element {
+        other,
+        channel,
+        item,
+        title,
+        link,
+        source,
+        description,
+        language,
+        pubdate,
+        lastbuilddate,
+        category,
+        guid,
+        author,
+        enclosure
+    };
+
+  protected:
+    void didStartElement(std::string_view name, const Attributes& attributes) override;
+    void didEndElement(std::string_view name, const QString& text) override;
+
+  private:
+    void endChannelElement(Element element, const QString& text);
+    void endItemElement(Element element, const QString& text);
+
+    Element m_currentElement = Element::other;
+    bool m_channelTag = false;
+    bool m_itemTag = false;
+    VellumEntryPtr m_currentEntry;
+};
