@@ -9,11 +9,13 @@ namespace parsetest {
 
 // Runs one parse of `text` into `feed` with the reader for `readerKind` and checks
 // that it completed exactly once before returning.
-inline VellumFeedParser::Result parseInto(const VellumFeedPtr& feed, VellumFeedKind readerKind, const QString& text,
+inline VellumFeedParser::Result parseInto(const VellumFeedPtr& feed, VellumFeedKind readerKind,
+                                          const QString& text,
                                           QStringConverter::Encoding encoding = QStringConverter::Utf8) {
     auto parser = makeFeedParser(readerKind, feed, text, encoding);
     int completions = 0;
-    VellumFeedParser::Result result = VellumFeedParserError{VellumFeedParserError::Kind::invalidFeed, std::nullopt};
+    VellumFeedParser::Result result =
+        VellumFeedParserError{VellumFeedParserError::Kind::invalidFeed, std::nullopt};
     parser->parse([&](const VellumFeedParser::Result& r) {
         ++completions;
         result = r;

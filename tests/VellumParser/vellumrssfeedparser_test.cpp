@@ -55,7 +55,8 @@ TEST(VellumRSSFeedParser, ReadsEveryFieldOfAnItem) {
 }
 
 TEST(VellumRSSFeedParser, TextsKeepTheirBlanksAndLineBreaks) {
-    const auto feed = parsed(VellumFeedKind::rss, "<rss><channel><item><title>\n  Two\n  lines </title></item></channel></rss>");
+    const auto feed = parsed(VellumFeedKind::rss,
+                             "<rss><channel><item><title>\n  Two\n  lines </title></item></channel></rss>");
     ASSERT_EQ(feed->entries().size(), 1u);
     EXPECT_EQ(feed->entries()[0]->title(), "\n  Two\n  lines ");
 }
@@ -74,7 +75,8 @@ TEST(VellumRSSFeedParser, CDATADescriptionDoesNotLeakIntoTheNextElement) {
 }
 
 TEST(VellumRSSFeedParser, ImageChildrenAreReadAsChannelElements) {
-    const auto feed = parsed(VellumFeedKind::rss, R"(<rss><channel><title>Channel</title><link>https://a.org/</link>
+    const auto feed =
+        parsed(VellumFeedKind::rss, R"(<rss><channel><title>Channel</title><link>https://a.org/</link>
 <image><title>Logo</title><link>https://a.org/logo-page</link><url>https://a.org/l.png</url></image>
 </channel></rss>)");
     EXPECT_EQ(feed->title(), "Logo");
@@ -102,8 +104,9 @@ TEST(VellumRSSFeedParser, RdfItemsBesideTheChannel) {
 }
 
 TEST(VellumRSSFeedParser, ItemLinkWithHrefAddsASelfLinkToTheFeed) {
-    const auto feed = parsed(VellumFeedKind::rss,
-                             R"(<rss><channel><item><link href="https://a.org/x">https://a.org/y</link></item></channel></rss>)");
+    const auto feed = parsed(
+        VellumFeedKind::rss,
+        R"(<rss><channel><item><link href="https://a.org/x">https://a.org/y</link></item></channel></rss>)");
     ASSERT_EQ(feed->links().size(), 1u);
     EXPECT_EQ(feed->links()[0]->relation(), VellumLinkRelation::self);
     EXPECT_EQ(feed->links()[0]->url(), QUrl("https://a.org/x"));
@@ -119,21 +122,27 @@ TEST(VellumRSSFeedParser, EnclosureAttributes) {
         qint64 length;
         VellumEnclosure::Kind kind;
     } rows[] = {
-        {"complete audio", R"(url="https://a.org/a" length="10" type="AUDIO/mp3")", 1, 10, VellumEnclosure::Kind::audio},
-        {"video", R"(url="https://a.org/a" length="10" type="video/mp4")", 1, 10, VellumEnclosure::Kind::video},
-        {"image is other", R"(url="https://a.org/a" length="10" type="image/png")", 1, 10, VellumEnclosure::Kind::other},
+        {"complete audio", R"(url="https://a.org/a" length="10" type="AUDIO/mp3")", 1, 10,
+         VellumEnclosure::Kind::audio},
+        {"video", R"(url="https://a.org/a" length="10" type="video/mp4")", 1, 10,
+         VellumEnclosure::Kind::video},
+        {"image is other", R"(url="https://a.org/a" length="10" type="image/png")", 1, 10,
+         VellumEnclosure::Kind::other},
         {"length with letters reads 0", R"(url="https://a.org/a" length="12a" type="audio/mp3")", 1, 0,
          VellumEnclosure::Kind::audio},
-        {"no length attribute: ignored", R"(url="https://a.org/a" type="audio/mp3")", 0, 0, VellumEnclosure::Kind::other},
-        {"no type attribute: ignored", R"(url="https://a.org/a" length="1")", 0, 0, VellumEnclosure::Kind::other},
+        {"no length attribute: ignored", R"(url="https://a.org/a" type="audio/mp3")", 0, 0,
+         VellumEnclosure::Kind::other},
+        {"no type attribute: ignored", R"(url="https://a.org/a" length="1")", 0, 0,
+         VellumEnclosure::Kind::other},
         {"url with a blank: ignored", R"(url="https://a.org/a b" length="1" type="audio/mp3")", 0, 0,
          VellumEnclosure::Kind::other},
         {"empty url: ignored", R"(url="" length="1" type="audio/mp3")", 0, 0, VellumEnclosure::Kind::other},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        const auto feed = parsed(VellumFeedKind::rss, QStringLiteral("<rss><channel><item><enclosure %1/></item></channel></rss>")
-                                                          .arg(QString::fromUtf8(row.attributes)));
+        const auto feed = parsed(VellumFeedKind::rss,
+                                 QStringLiteral("<rss><channel><item><enclosure %1/></item></channel></rss>")
+                                     .arg(QString::fromUtf8(row.attributes)));
         ASSERT_EQ(feed->entries().size(), 1u);
         const auto& enclosures = feed->entries()[0]->enclosures();
         ASSERT_EQ(enclosures.size(), static_cast<size_t>(row.count));
@@ -146,15 +155,17 @@ TEST(VellumRSSFeedParser, EnclosureAttributes) {
 
 TEST(VellumRSSFeedParser, UnknownDateLeavesTheParseMoment) {
     const QDateTime before = QDateTime::currentDateTimeUtc();
-    const auto feed = parsed(VellumFeedKind::rss, "<rss><channel><item><pubDate>yesterday</pubDate></item></channel></rss>");
+    const auto feed = parsed(VellumFeedKind::rss,
+                             "<rss><channel><item><pubDate>yesterday</pubDate></item></channel></rss>");
     ASSERT_EQ(feed->entries().size(), 1u);
     EXPECT_GE(feed->entries()[0]->dateCreated(), before);
     EXPECT_GE(feed->entries()[0]->dateUpdated(), before);
 }
 
 TEST(VellumRSSFeedParser, ElementNamesMatchInAnyCaseButNotWithAPrefix) {
-    const auto feed = parsed(VellumFeedKind::rss,
-                             R"(<RSS><CHANNEL xmlns:x="urn:x"><TITLE>Upper</TITLE><x:link>https://x.org/</x:link></CHANNEL></RSS>)");
+    const auto feed = parsed(
+        VellumFeedKind::rss,
+        R"(<RSS><CHANNEL xmlns:x="urn:x"><TITLE>Upper</TITLE><x:link>https://x.org/</x:link></CHANNEL></RSS>)");
     EXPECT_EQ(feed->title(), "Upper");
     EXPECT_TRUE(feed->links().empty());
 }
@@ -165,8 +176,9 @@ TEST(VellumRSSFeedParser, CharactersBeyondLatin1SurviveWhateverTheEncoding) {
     auto feed = std::make_shared<VellumFeed>(VellumFeedKind::rss);
     const auto result = parsetest::parseInto(
         feed, VellumFeedKind::rss,
-        QString::fromUtf8("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><rss><channel><title>Café € 日本 😀</title>"
-                          "</channel></rss>"),
+        QString::fromUtf8(
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><rss><channel><title>Café € 日本 😀</title>"
+            "</channel></rss>"),
         QStringConverter::Latin1);
     ASSERT_FALSE(errorOf(result));
     EXPECT_EQ(feed->title(), QString::fromUtf8("Café € 日本 😀"));
@@ -175,7 +187,8 @@ TEST(VellumRSSFeedParser, CharactersBeyondLatin1SurviveWhateverTheEncoding) {
 TEST(VellumRSSFeedParser, MalformedDocumentKeepsTheEntriesReadBeforeTheError) {
     auto feed = std::make_shared<VellumFeed>(VellumFeedKind::rss);
     const auto result = parsetest::parseInto(
-        feed, VellumFeedKind::rss, "<rss><channel><item><title>A</title></item><item><title>B</oops></item></channel></rss>");
+        feed, VellumFeedKind::rss,
+        "<rss><channel><item><title>A</title></item><item><title>B</oops></item></channel></rss>");
     const auto* error = errorOf(result);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind, VellumFeedParserError::Kind::parseError);

@@ -1,0 +1,218 @@
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "VellumParser/vellumopmlfeedparser.h"
+#include "parsehelpers.h"
+
+using parsetest::errorOf;
+using parsetest::parseInto;
+
+namespace {
+const QDateTime t1(QDate(2020, 1, 1), QTime(10, 0), Qt::UTC);
+const QString t1Text = QStringLiteral("Wed, 01 Jan 2020 10:00:00 GMT");
+const QString t2Text = QStringLiteral("Thu, 02 Jan 2020 10:00:00 GMT");
+
+VellumEntryPtr earlierEntry(const QString& id, const QString& title, VellumEntry::State state) {
+    auto entry = std::make_shared<VellumEntry>();
+    entry->setIdentifier(id);
+    entry->setTitle(title);
+    entry->setDateUpdated(t1);
+    entry->setState(state);
+    return entry;
+}
+
+QString item(const QString& guid, const QString& title, const QString& date) {
+    QString text = QStringLiteral("<item><guid>%1</guid><title>%2</title>").arg(guid, title);
+    if (!date.isEmpty())
+        text += QStringLiteral("<pubDate>%1</pubDate>").arg(date);
+    return text + QStringLiteral("</item>");
+}
+
+QString rss(const QString& items) {
+    return QStringLiteral("<rss><channel><link>https://a.org/</link>%1</channel></rss>").arg(items);
+}
+
+VellumEntry::State stateOf(const VellumFeed& feed, const QString& key) {
+    for (const auto& entry : feed.entries()) {
+        if (entry->key() == key)
+            return entry->state();
+    }
+    ADD_FAILURE() << "no entry " << key.toStdString();
+    return VellumEntry::State::unread;
+}
+} // namespace
+
+TEST(VellumFeedParser, MergeKeepsReadStateOnlyForNewerCopiesWithTheSameTitle) {
+    auto feed = std::make_shared<VellumFeed>(VellumFeedKind::rss);
+    feed->entries() = {
+        earlierEntry("newer", "Same", VellumEntry::State::read),
+        earlierEntry("unchanged-date", "Same", VellumEntry::State::read),
+        earlierEntry("retitled", "Old title", VellumEntry::State::read),
+        earlierEntry("no-date", "Same", VellumEntry::State::read),
+        // Two earlier entries under one key: the later one counts.
+        earlierEntry("twice", "Same", VellumEntry::State::unread),
+        earlierEntry("twice", "Same", VellumEntry::State::read),
+    };
+    const auto result = parseInto(feed, VellumFeedKind::rss,
+                                  rss(item("newer", "Same", t2Text) + item("unchanged-date", "Same", t1Text) +
+                                      item("retitled", "New title", t2Text) + item("no-date", "Same", {}) +
+                                      item("twice", "Same", t2Text) + item("brand-new", "Same", t2Text)));
+    ASSERT_FALSE(errorOf(result));
+    ASSERT_EQ(feed->entries().size(), 6u) << "the earlier entries are replaced, not kept";
+    struct Row {
+        const char* key;
+        VellumEntry::State state;
+    } rows[] = {
+        {"newer", VellumEntry::State::read},
+        {"unchanged-date", VellumEntry::State::unread},
+        {"retitled", VellumEntry::State::unread},
+        {"no-date", VellumEntry::State::read}, // the parse moment is newer than t1
+        {"twice", VellumEntry::State::read},
+        {"brand-new", VellumEntry::State::unread},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(stateOf(*feed, row.key), row.state);
+    }
+}
+
+TEST(VellumFeedParser, EarlyFailuresCompleteOnceAndLeaveTheFeedAlone) {
+    struct Row {
+        const char* what;
+        VellumFeedKind feedKind;
+        VellumFeedKind readerKind;
+        QString text;
+        VellumFeedParserError::Kind expected;
+        bool hasParserMessage;
+    } rows[] = {
+        {"empty text",
+         VellumFeedKind::rss,
+         VellumFeedKind::rss,
+         {},
+         VellumFeedParserError::Kind::emptyString,
+         false},
+        {"empty text, JSON",
+         VellumFeedKind::json,
+         VellumFeedKind::json,
+         {},
+         VellumFeedParserError::Kind::emptyString,
+         false},
+        {"html feed to the RSS reader", VellumFeedKind::html, VellumFeedKind::rss, rss({}),
+         VellumFeedParserError::Kind::invalidFeed, false},
+        {"opml feed to the Atom reader", VellumFeedKind::opml, VellumFeedKind::atom, "<feed/>",
+         VellumFeedParserError::Kind::invalidFeed, false},
+        {"opml feed to the JSON reader", VellumFeedKind::opml, VellumFeedKind::json, "{}",
+         VellumFeedParserError::Kind::invalidFeed, false},
+        {"unknown feed", VellumFeedKind::unknown, VellumFeedKind::rss, rss({}),
+         VellumFeedParserError::Kind::invalidFeed, false},
+        {"OPML reader with an RSS feed", VellumFeedKind::rss, VellumFeedKind::opml, "<opml/>",
+         VellumFeedParserError::Kind::invalidFeed, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto feed = std::make_shared<VellumFeed>(row.feedKind);
+        feed->entries().push_back(earlierEntry("kept", "Kept", VellumEntry::State::read));
+        const auto result = parseInto(feed, row.readerKind, row.text);
+        const auto* error = errorOf(result);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind, row.expected);
+        EXPECT_EQ(error->parserError.has_value(), row.hasParserMessage);
+        EXPECT_EQ(feed->entries().size(), 1u);
+    }
+}
+
+TEST(VellumFeedParser, XmlReaderGivenAJsonFeedHasNoParserToRun) {
+    auto feed = std::make_shared<VellumFeed>(VellumFeedKind::json);
+    const auto result = parseInto(feed, VellumFeedKind::rss, rss(item("a", "A", {})));
+    const auto* error = errorOf(result);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, VellumFeedParserError::Kind::parseError);
+    EXPECT_FALSE(error->parserError);
+}
+
+TEST(VellumFeedParser, FeedLinksAndCategoriesFollowTheLatestParse) {
+    auto feed = std::make_shared<VellumFeed>(VellumFeedKind::rss);
+    const QString first = "<rss><channel><link>https://old.org/</link><category>c</category></channel></rss>";
+    const QString second =
+        "<rss><channel><link>https://new.org/</link><category>c</category></channel></rss>";
+    ASSERT_FALSE(errorOf(parseInto(feed, VellumFeedKind::rss, first)));
+    ASSERT_FALSE(errorOf(parseInto(feed, VellumFeedKind::rss, first)));
+    EXPECT_EQ(feed->links().size(), 1u) << "refreshing the same document does not grow the links";
+    EXPECT_EQ(feed->categories().size(), 1u);
+    ASSERT_FALSE(errorOf(parseInto(feed, VellumFeedKind::rss, second)));
+    EXPECT_EQ(feed->url(), QUrl("https://new.org/"));
+}
+
+TEST(VellumFeedParser, AtomReaderFillsAFeedMadeForRss) {
+    // The session keeps its feed when the address starts serving another format; the
+    // summary copy depends on the feed's kind, not the document's.
+    auto feed = std::make_shared<VellumFeed>(VellumFeedKind::rss);
+    const auto result = parseInto(feed, VellumFeedKind::atom,
+                                  "<feed><entry><id>1</id><content type='html'>x</content></entry></feed>");
+    ASSERT_FALSE(errorOf(result));
+    ASSERT_EQ(feed->entries().size(), 1u);
+    EXPECT_TRUE(feed->entries()[0]->content());
+    EXPECT_FALSE(feed->entries()[0]->summary());
+}
+
+// Hostile XML: nothing is expanded, nothing is loaded, the parse just fails.
+TEST(VellumFeedParser, HostileDocumentsFailWithoutExpandingOrLoading) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString secretPath = dir.filePath("secret.txt");
+    {
+        QFile secret(secretPath);
+        ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+        secret.write("TOPSECRET");
+    }
+    const QString dtdPath = dir.filePath("evil.dtd");
+    {
+        QFile dtd(dtdPath);
+        ASSERT_TRUE(dtd.open(QIODevice::WriteOnly));
+        dtd.write(QStringLiteral("<!ENTITY leak SYSTEM \"file://%1\">").arg(secretPath).toUtf8());
+    }
+    QString laughs = "<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY l0 \"lollollollollollollollollollol\">";
+    for (int i = 1; i < 10; ++i)
+        laughs += QStringLiteral("<!ENTITY l%1 \"&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;\">")
+                      .arg(i)
+                      .arg(i - 1);
+    laughs += "]><rss><channel><title>&l9;</title></channel></rss>";
+    struct Row {
+        const char* what;
+        QString text;
+        bool fails;
+    } rows[] = {
+        {"billion laughs", laughs, true},
+        {"external entity",
+         QStringLiteral(
+             "<!DOCTYPE rss [<!ENTITY leak SYSTEM \"file://%1\">]><rss><channel><title>&leak;</title>"
+             "</channel></rss>")
+             .arg(secretPath),
+         true},
+        // With an external subset an undefined entity is only dropped.
+        {"external DTD",
+         QStringLiteral("<!DOCTYPE rss SYSTEM \"file://%1\"><rss><channel><title>&leak;</title>"
+                        "</channel></rss>")
+             .arg(dtdPath),
+         false},
+        {"parameter entity",
+         QStringLiteral("<!DOCTYPE rss [<!ENTITY % dtd SYSTEM \"file://%1\"> %dtd;]><rss><channel>"
+                        "<title>&leak;</title></channel></rss>")
+             .arg(dtdPath),
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto feed = std::make_shared<VellumFeed>(VellumFeedKind::rss);
+        const auto result = parseInto(feed, VellumFeedKind::rss, row.text);
+        const auto* error = errorOf(result);
+        if (row.fails) {
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->kind, VellumFeedParserError::Kind::parseError);
+        } else {
+            EXPECT_FALSE(error);
+        }
+        EXPECT_FALSE(feed->title().contains("TOPSECRET"));
+        EXPECT_LT(feed->title().size(), 100);
+    }
+}
