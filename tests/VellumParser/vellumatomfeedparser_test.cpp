@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "VellumParser/vellumatomfeedparser.h"
+#include "parsehelpers.h"
+
+using parsetest::parsed;
+
+namespace {
+QDateTime utc(int y, int mo, int d, int h, int mi, int s) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+}
+
+VellumFeedPtr atomWithEntry(const QString& entryBody) {
+    return parsed(VellumFeedKind::atom,
+                  QStringLiteral("<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry>%1</entry></feed>")
+                      .arg(entryBody));
+}
+} // namespace
+
+TEST(VellumAtomFeedParser, ReadsEveryFieldOfAnEntry) {
+    const auto feed = parsed(VellumFeedKind::atom, R"(<?xml version="1.0" encoding="utf-8"?>
+<feed xmlns="http://www.w3.org/2005/Atom">
+<title>Feed &amp;amp; title</title><subtitle>Sub</subtitle><id>urn:feed</id>
+<updated>2021-02-03T04:05:06Z</updated>
+<link rel="self" href="https://a.org/feed.xml"/><link rel="alternate" href="https://a.org/"/>
+<link href="https://a.org/no-rel"/>
+<category term="t" label="Label"/><category/>
+<entry><id>urn:e1</id><title>Entry</title>
+<updated>2021-02-03T04:05:06Z</updated><published>2021-01-01T00:00:00Z</published>
+<link rel="alternate" href="https://a.org/e1"/>
+<link rel="enclosure" type="audio/mpeg" length="123abc" href="https://a.org/e1.mp3"/>
+<category term="c" label="C"/>
+<summary>Short</summary><content type="html">&lt;p&gt;Long&lt;/p&gt;</content>
+<rights>&amp;copy; me</rights></entry>
+</feed>)");
+    EXPECT_EQ(feed->title(), "Feed & title");
+    EXPECT_EQ(feed->subtitle(), "Sub");
+    EXPECT_EQ(feed->identifier(), "urn:feed");
+    EXPECT_EQ(feed->dateUpdated(), utc(2021, 2, 3, 4, 5, 6));
+    ASSERT_EQ(feed->links().size(), 2u) << "a feed link without rel is ignored";
+    EXPECT_EQ(feed->links()[0]->relation(), VellumLinkRelation::self);
+    EXPECT_EQ(feed->url(), QUrl("https://a.org/"));
+    ASSERT_EQ(feed->categories().size(), 2u) << "a category without attributes still counts";
+    EXPECT_EQ(feed->categories()[0]->term(), "t");
+    EXPECT_EQ(feed->categories()[0]->label(), "Label");
+    EXPECT_EQ(feed->categories()[1]->term(), "");
+
+    ASSERT_EQ(feed->entries().size(), 1u);
+    const auto& entry = *feed->entries()[0];
+    EXPECT_EQ(entry.identifier(), "urn:e1");
+    EXPECT_EQ(entry.dateCreated(), utc(2021, 1, 1, 0, 0, 0));
+    EXPECT_EQ(entry.dateUpdated(), utc(2021, 1, 1, 0, 0, 0)) << "published ends after updated";
+    ASSERT_EQ(entry.links().size(), 1u);
+    ASSERT_EQ(entry.enclosures().size(), 1u);
+    EXPECT_EQ(entry.enclosures()[0]->kind(), VellumEnclosure::Kind::audio);
+    EXPECT_EQ(entry.enclosures()[0]->length(), 123);
+    ASSERT_EQ(entry.categories().size(), 1u);
+    ASSERT_TRUE(entry.content());
+    EXPECT_EQ(entry.content()->mimeType(), VellumContent::MIMEType::raw);
+    EXPECT_EQ(entry.content()->content(), "<p>Long</p>");
+    ASSERT_TRUE(entry.summary());
+    EXPECT_EQ(entry.summary()->content(), "Short");
+    EXPECT_EQ(entry.summary()->mimeType(), VellumContent::MIMEType::plain);
+    EXPECT_EQ(entry.copyright(), QString::fromUtf8("© me"));
+}
+
+TEST(VellumAtomFeedParser, ContentTypes) {
+    struct Row {
+        const char* what;
+        const char* content;
+        VellumContent::MIMEType type;
+        const char* text;
+    } rows[] = {
+        {"html is raw", R"(<content type="html">a</content>)", VellumContent::MIMEType::raw, "a"},
+        {"HTML in capitals is plain", R"(<content type="HTML">a</content>)", VellumContent::MIMEType::plain,
+         "a"},
+        {"no type is plain", R"(<content>a</content>)", VellumContent::MIMEType::plain, "a"},
+        {"xhtml child markup ends empty", R"(<content type="xhtml"><div>a</div></content>)",
+         VellumContent::MIMEType::plain, ""},
+        {"CDATA when the text is blank", "<content type=\"html\">\n <![CDATA[ <b>x</b> ]]>\n</content>",
+         VellumContent::MIMEType::raw, "<b>x</b>"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto feed = atomWithEntry(QString::fromUtf8(row.content));
+        ASSERT_EQ(feed->entries().size(), 1u);
+        const auto& entry = *feed->entries()[0];
+        ASSERT_TRUE(entry.content());
+        EXPECT_EQ(entry.content()->mimeType(), row.type);
+        EXPECT_EQ(entry.content()->content(), QString::fromUtf8(row.text));
+        EXPECT_EQ(entry.summary(), entry.content()) << "an Atom entry without summary shares its content";
+    }
+}
+
+TEST(VellumAtomFeedParser, EntryLinks) {
+    struct Row {
+        const char* what;
+        const char* links;
+        size_t linkCount;
+        size_t enclosureCount;
+        VellumLinkRelation relation;
+        qint64 length;
+    } rows[] = {
+        {"no rel is unknown", R"(<link href="https://a.org/1"/>)", 1, 0, VellumLinkRelation::unknown, 0},
+        {"rel in capitals", R"(<link rel="RELATED" href="https://a.org/1"/>)", 1, 0,
+         VellumLinkRelation::related, 0},
+        {"length that is a number", R"(<link rel="alternate" length="42" href="https://a.org/1"/>)", 1, 0,
+         VellumLinkRelation::alternate, 42},
+        {"length with letters is 0", R"(<link rel="alternate" length="42a" href="https://a.org/1"/>)", 1, 0,
+         VellumLinkRelation::alternate, 0},
+        {"href with a blank is dropped", R"(<link rel="alternate" href="https://a.org/a b"/>)", 0, 0,
+         VellumLinkRelation::alternate, 0},
+        {"no href", R"(<link rel="alternate"/>)", 0, 0, VellumLinkRelation::alternate, 0},
+        {"enclosure without type is other", R"(<link rel="Enclosure" href="https://a.org/v"/>)", 0, 1,
+         VellumLinkRelation::alternate, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto feed = atomWithEntry(QString::fromUtf8(row.links));
+        ASSERT_EQ(feed->entries().size(), 1u);
+        const auto& entry = *feed->entries()[0];
+        ASSERT_EQ(entry.links().size(), row.linkCount);
+        EXPECT_EQ(entry.enclosures().size(), row.enclosureCount);
+        if (row.linkCount == 1) {
+            EXPECT_EQ(entry.links()[0]->relation(), row.relation);
+            EXPECT_EQ(entry.links()[0]->length(), row.length);
+            EXPECT_EQ(entry.url(), entry.links()[0]->url())
+                << "the only link is the URL whatever its relation";
+        }
+    }
+}
+
+TEST(VellumAtomFeedParser, AttributeValuesKeepTheirAmpersands) {
+    const auto feed =
+        atomWithEntry(R"(<link rel="alternate" title="A &amp; B" href="https://a.org/?x=1&amp;y=2"/>)");
+    ASSERT_EQ(feed->entries().size(), 1u);
+    const auto& link = *feed->entries()[0]->links()[0];
+    EXPECT_EQ(link.title(), "A & B");
+    EXPECT_EQ(link.url(), QUrl("https://a.org/?x=1&y=2"));
+}

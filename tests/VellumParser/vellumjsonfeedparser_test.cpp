@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "VellumParser/vellumjsonfeedparser.h"
+#include "parsehelpers.h"
+
+using parsetest::errorOf;
+using parsetest::parsed;
+using parsetest::parseInto;
+
+namespace {
+VellumEntryPtr onlyItem(const QString& itemJson) {
+    const auto feed = parsed(VellumFeedKind::json, QStringLiteral(R"({"items":[%1]})").arg(itemJson));
+    if (feed->entries().size() != 1) {
+        ADD_FAILURE() << "expected one entry";
+        return std::make_shared<VellumEntry>();
+    }
+    return feed->entries()[0];
+}
+} // namespace
+
+TEST(VellumJSONFeedParser, ReadsTheFeedAndItsItems) {
+    const auto feed = parsed(VellumFeedKind::json, R"({
+ "version": "https://jsonfeed.org/version/1.1", "title": "J", "description": "D",
+ "home_page_url": "https://j.org/", "feed_url": "https://j.org/feed.json",
+ "items": [
+  {"id": "1", "url": "https://j.org/1", "external_url": "https://x.org/", "title": "One &amp; only",
+   "content_html": "<p>&amp;</p>", "content_text": "ignored", "summary": "S",
+   "date_published": "2020-01-02T03:04:05+01:00", "date_modified": "2020-01-03T00:00:00Z",
+   "tags": ["a", "a", 3],
+   "attachments": [{"url": "https://j.org/a.mp3", "mime_type": "Audio/MPEG", "size_in_bytes": 12.7},
+                   {"url": "https://j.org/i.png", "mime_type": "image/png", "size_in_bytes": true},
+                   {"url": "https://j.org/s", "mime_type": "video/mp4", "size_in_bytes": "12"},
+                   {"url": "https://j.org/m"}, {"mime_type": "audio/mpeg"}, "not an object"]},
+  "not an object", {}
+ ]})");
+    EXPECT_EQ(feed->version(), "https://jsonfeed.org/version/1.1");
+    EXPECT_EQ(feed->title(), "J");
+    EXPECT_EQ(feed->subtitle(), "D");
+    ASSERT_EQ(feed->links().size(), 2u);
+    EXPECT_EQ(feed->links()[1]->relation(), VellumLinkRelation::self);
+    EXPECT_EQ(feed->url(), QUrl("https://j.org/"));
+    ASSERT_EQ(feed->entries().size(), 2u) << "items that are not objects are skipped; {} is an entry";
+
+    const auto& entry = *feed->entries()[0];
+    EXPECT_EQ(entry.identifier(), "1");
+    EXPECT_EQ(entry.title(), "One &amp; only") << "JSON titles are not decoded";
+    EXPECT_EQ(entry.links().size(), 2u);
+    EXPECT_EQ(entry.url(), QUrl("https://j.org/1"));
+    ASSERT_TRUE(entry.content());
+    EXPECT_EQ(entry.content()->mimeType(), VellumContent::MIMEType::raw);
+    EXPECT_EQ(entry.content()->content(), "<p>&</p>");
+    ASSERT_TRUE(entry.summary());
+    EXPECT_EQ(entry.summary()->mimeType(), VellumContent::MIMEType::plain);
+    EXPECT_EQ(entry.dateCreated(), QDateTime(QDate(2020, 1, 2), QTime(2, 4, 5), Qt::UTC));
+    EXPECT_EQ(entry.dateUpdated(), QDateTime(QDate(2020, 1, 3), QTime(0, 0), Qt::UTC));
+    ASSERT_EQ(entry.categories().size(), 3u) << "equal tags are two categories";
+    EXPECT_EQ(entry.categories()[2]->term(), "");
+    ASSERT_EQ(entry.enclosures().size(), 3u);
+    EXPECT_EQ(entry.enclosures()[0]->kind(), VellumEnclosure::Kind::audio);
+    EXPECT_EQ(entry.enclosures()[0]->length(), 12);
+    EXPECT_EQ(entry.enclosures()[1]->kind(), VellumEnclosure::Kind::other);
+    EXPECT_EQ(entry.enclosures()[1]->length(), 1);
+    EXPECT_EQ(entry.enclosures()[2]->length(), 0) << "a size given as a string";
+}
+
+TEST(VellumJSONFeedParser, ValuesOfOtherTypesAreIgnored) {
+    const auto entry =
+        onlyItem(R"({"id": 7, "title": "T", "url": "https://j.org/t", "content_text": "plain"})");
+    EXPECT_EQ(entry->identifier(), "");
+    EXPECT_EQ(entry->key(), "https://j.org/t");
+    ASSERT_TRUE(entry->content());
+    EXPECT_EQ(entry->content()->mimeType(), VellumContent::MIMEType::plain);
+}
+
+TEST(VellumJSONFeedParser, AttachmentSizes) {
+    struct Row {
+        const char* size;
+        qint64 length;
+    } rows[] = {
+        {"12.7", 12},
+        {"true", 1},
+        {"false", 0},
+        {"-3", -3},
+        {"\"12\"", 0},
+        {"null", 0},
+        // Beyond 64 bits there is no integer value: the size is unknown.
+        {"1e300", 0},
+        {"-1e300", 0},
+        {"18446744073709551615", 0},
+        {"9223372036854775807", 9223372036854775807},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.size);
+        const auto entry = onlyItem(
+            QStringLiteral(
+                R"({"attachments":[{"url":"https://j.org/a","mime_type":"audio/x","size_in_bytes":%1}]})")
+                .arg(QString::fromUtf8(row.size)));
+        ASSERT_EQ(entry->enclosures().size(), 1u);
+        EXPECT_EQ(entry->enclosures()[0]->length(), row.length);
+    }
+}
+
+TEST(VellumJSONFeedParser, DatesOutsideTheInternetFormReadAsNow) {
+    struct Row {
+        const char* text;
+        bool isNow;
+    } rows[] = {
+        {"2020-01-02T03:04:05+01:00", false}, {"2020-01-02T03:04:05Z", false},
+        {"2020-01-02T03:04:05.123Z", true},   {"2020-01-02 03:04:05Z", true},
+        {"2020-02-30T00:00:00Z", true},       {"Thu, 02 Jan 2020 10:00:00 GMT", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        const auto entry =
+            onlyItem(QStringLiteral(R"({"date_modified":"%1"})").arg(QString::fromUtf8(row.text)));
+        EXPECT_EQ(entry->dateUpdated() >= before, row.isNow);
+    }
+}
+
+TEST(VellumJSONFeedParser, DocumentsThatAreNoFeedObject) {
+    struct Row {
+        const char* what;
+        const char* text;
+        bool fails;
+        size_t entries;
+    } rows[] = {
+        {"top-level array", "[1,2]", true, 0},
+        {"not JSON", "{\"items\": [", true, 0},
+        {"a string", "\"x\"", true, 0},
+        {"no items", R"({"title":"T"})", false, 0},
+        {"items not an array", R"({"items":{}})", false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto feed = std::make_shared<VellumFeed>(VellumFeedKind::json);
+        const auto result = parseInto(feed, VellumFeedKind::json, QString::fromUtf8(row.text));
+        const auto* error = errorOf(result);
+        EXPECT_EQ(error != nullptr, row.fails);
+        if (error) {
+            EXPECT_EQ(error->kind, VellumFeedParserError::Kind::invalidFeed);
+        }
+        EXPECT_EQ(feed->entries().size(), row.entries);
+    }
+}
