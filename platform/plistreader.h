@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArrayView>
+
+#include "platform/plisterror.h"
+#include "platform/plistlimits.h"
+#include "platform/plistvalue.h"
+
+namespace platform {
+
+// Reads a binary ("bplist00") or XML property list through libplist. Hostile input
+// gives an error, never a crash: sizes, nesting depth and value count are capped by
+// `limits`. No DTD or external entity is ever loaded. Any thread.
+[[nodiscard]] PlistResult<PlistValue> readPropertyList(QByteArrayView bytes, const PlistLimits& limits = {});
+
+} // namespace platform
