@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "VellumParser/vellumentry.h"
+#include "model/articlestatefilter.h"
+#include "model/feeditemarticle.h"
+
+class FeedItem;
+
+// The articles of a subscription's last parse and the read state remembered for
+// every article it has seen, by article key. Parses make fresh entries; the cache
+// gives them their state back and tells which ones are new. Main thread only.
+class ArticleStateStore {
+  public:
+    using StateCache = QHash<QString, qint64>;
+
+    [[nodiscard]] const std::vector<FeedItemArticlePtr>& articles() const { return m_articles; }
+    void setArticles(std::vector<FeedItemArticlePtr> articles) { m_articles = std::move(articles); }
+    [[nodiscard]] const StateCache& articleStateCache() const { return m_articleStateCache; }
+    void setArticleStateCache(StateCache cache) { m_articleStateCache = std::move(cache); }
+
+    // Replaces the articles by one per entry, in order, owned by `feedItem`; known
+    // keys get their remembered state (1 read, any other value unread), and the
+    // articles whose key was unknown are returned. Afterwards every article's
+    // state is in the cache.
+    std::vector<FeedItemArticlePtr> rebuild(const std::vector<VellumEntryPtr>& entries,
+                                            const std::weak_ptr<FeedItem>& feedItem);
+    void makeArticle(const VellumEntryPtr& entry, const std::weak_ptr<FeedItem>& feedItem,
+                     std::vector<FeedItemArticlePtr>& newArticles);
+
+    // Sets the article's state and remembers it; `any`, or a state the article
+    // already has, changes nothing (the cache included).
+    void markArticle(const FeedItemArticle& article, ArticleStateFilter state);
+    [[nodiscard]] std::vector<FeedItemArticlePtr> articlesWithState(ArticleStateFilter filter) const;
+    void rebuildArticleStateCache();
+
+  private:
+    std::vector<FeedItemArticlePtr> m_articles;
+    StateCache m_articleStateCache;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <vector>
+
+#include "model/feed.h"
+
+// A named, ordered list of child nodes. The group owns its children; each child
+// refers back to it weakly, so a child held elsewhere outlives the group with an
+// empty parent.
+class FeedGroup : public Feed {
+  public:
+    explicit FeedGroup(const QString& name);
+    ~FeedGroup() override;
+
+    [[nodiscard]] const std::vector<FeedPtr>& feeds() const { return m_feeds; }
+    // Direct edits leave the children's parent as it was.
+    std::vector<FeedPtr>& feeds() { return m_feeds; }
+    void setFeeds(std::vector<FeedPtr> feeds) { m_feeds = std::move(feeds); }
+
+    // Inserts at `index` when it lies in 0...count, else appends; the feed's parent
+    // becomes this group. The feed is not taken out of any other list, so inserting
+    // a child twice leaves two entries.
+    void insertChild(const FeedPtr& feed, qint64 index);
+    // Removes the first entry that is this very object and clears its parent; a
+    // feed that is no child is left untouched, parent included.
+    void removeChild(const FeedPtr& feed);
+    void removeAllChildren();
+
+  private:
+    std::vector<FeedPtr> m_feeds;
+};
+
+using FeedGroupPtr = std::shared_ptr<FeedGroup>;

@@ -1,0 +1,18 @@
+#include "model/feeditemarticle.h"
+
+#include "model/feedurl.h"
+#include "platform/console.h"
+
+FeedItemArticle::FeedItemArticle(VellumEntryPtr entry, std::weak_ptr<FeedItem> feedItem)
+    : m_entry(std::move(entry)), m_feedItem(std::move(feedItem)) {}
+
+FeedItemArticle::~FeedItemArticle() {
+    platform::printLine("Removing FeedItemArticle");
+}
+
+QString articleStateKey(const VellumEntry& entry) {
+    QString key = entry.title() + QLatin1Char('&');
+    if (const auto url = entry.url())
+        key += canonicalUrlText(*url);
+    return key;
+}
