@@ -1,0 +1,195 @@
+#include "model/feeditem.h"
+
+#include "buildconfig.h"
+#include "model/feedurl.h"
+#include "platform/console.h"
+
+namespace {
+
+constexpr qint64 discoveredFeedUpdateRate = 30;
+constexpr qint64 iconRediscoverySeconds = 604800;
+
+} // namespace
+
+std::shared_ptr<FeedItem> FeedItem::create(const QString& name, const QUrl& url, qint64 updateRate,
+                                           const QString& username, const QString& password,
+                                           FeedSessionFactory sessionFactory) {
+    if (!sessionFactory)
+        sessionFactory = vellumFeedSessionFactory();
+    auto item = std::make_shared<FeedItem>(Token{}, name, updateRate, username, password,
+                                           std::move(sessionFactory), url);
+    // The session holds its delegate weakly, so the item can only hand itself over
+    // once a shared_ptr owns it.
+    item->m_vellumSession->setDelegate(std::weak_ptr<VellumSessionDelegate>(item));
+    return item;
+}
+
+FeedItem::FeedItem(Token, const QString& name, qint64 updateRate, const QString& username,
+                   const QString& password, FeedSessionFactory sessionFactory, const QUrl& url)
+    : Feed(name, Kind::item), m_uuid(QUuid::createUuid()), m_updateRate(updateRate), m_username(username),
+      m_password(password), m_sessionFactory(std::move(sessionFactory)),
+      m_vellumSession(m_sessionFactory(url)) {
+    m_vellumSession->setCustomUserAgent(
+        userAgent(QString::fromUtf8(buildconfig::version), QString::fromUtf8(buildconfig::makerUrl)));
+}
+
+FeedItem::~FeedItem() {
+    m_vellumSessionTimer.reset();
+    m_store.setArticles({});
+    m_vellumSession->setDelegate({});
+    platform::printLine(QStringLiteral("Removing FeedItem: ") + name());
+}
+
+QString FeedItem::name() const {
+    if (!storedName().isEmpty())
+        return storedName();
+    const auto feed = m_vellumSession->feed();
+    return feed ? feed->title() : QString();
+}
+
+QString FeedItem::userAgent(const QString& version, const QString& makerUrl) {
+    return QStringLiteral("Newsdrop/%1 (Linux; %2)")
+        .arg(version.isEmpty() ? QStringLiteral("1.0") : version, makerUrl);
+}
+
+std::optional<QByteArray> FeedItem::feedImageData() const {
+    std::lock_guard lock(m_iconMutex);
+    return m_feedImageData;
+}
+
+void FeedItem::setFeedImageData(std::optional<QByteArray> data) {
+    std::lock_guard lock(m_iconMutex);
+    m_feedImageData = std::move(data);
+}
+
+std::optional<QDateTime> FeedItem::feedImageDataLastDiscoveryDate() const {
+    std::lock_guard lock(m_iconMutex);
+    return m_feedImageDataLastDiscoveryDate;
+}
+
+void FeedItem::setFeedImageDataLastDiscoveryDate(std::optional<QDateTime> date) {
+    std::lock_guard lock(m_iconMutex);
+    m_feedImageDataLastDiscoveryDate = std::move(date);
+}
+
+bool FeedItem::shouldFetchIcon(const QDateTime& now) const {
+    std::lock_guard lock(m_iconMutex);
+    if (!m_feedImageDataLastDiscoveryDate)
+        return true;
+    return !m_feedImageData && now >= m_feedImageDataLastDiscoveryDate->addSecs(iconRediscoverySeconds);
+}
+
+void FeedItem::startUpdating(bool fireNow) {
+    m_vellumSessionTimer.reset();
+    const auto interval = refreshIntervalSeconds(m_updateRate);
+    if (!interval)
+        return;
+    // The timer belongs to this item, so it never outlives the pointer it calls.
+    m_vellumSessionTimer = std::make_unique<RefreshTimer>(*interval, [this] { parse(); });
+    if (fireNow)
+        m_vellumSession->start();
+}
+
+void FeedItem::parse() {
+    m_vellumSession->start();
+}
+
+QString FeedItem::articleStateKey(const FeedItemArticle& article) {
+    return article.entry() ? ::articleStateKey(*article.entry()) : QStringLiteral("&");
+}
+
+void FeedItem::markArticle(const FeedItemArticle& article, ArticleStateFilter state) {
+    m_store.markArticle(article, state);
+}
+
+void FeedItem::handleFinishedParsing() {
+    const auto feed = m_vellumSession->feed();
+    const auto newArticles = m_store.rebuild(feed ? feed->entries() : std::vector<VellumEntryPtr>{}, self());
+    m_data = feed && feed->data() ? *feed->data() : QByteArray();
+    if (const auto receiver = delegate())
+        receiver->feedItemDidFinishParsing(self(), newArticles);
+}
+
+void FeedItem::handleFailure(const VellumSessionError& error) {
+    if (error.kind() == VellumSessionError::Case::connection) {
+        const auto& underlying = error.underlying();
+        platform::printLine(QStringLiteral("A connection error occured: ") +
+                            (underlying ? underlying->description : QStringLiteral("unknown")));
+        if (!m_data.isEmpty()) {
+            m_vellumSession->start(m_data);
+            return;
+        }
+        if (const auto receiver = delegate()) {
+            std::optional<FeedItemFailure> failure;
+            if (underlying)
+                failure = *underlying;
+            receiver->feedItemDidFail(self(), failure);
+        }
+        return;
+    }
+    const QString host = m_vellumSession->url().host();
+    if (name().isEmpty() && !host.isEmpty())
+        setName(host);
+    if (const auto receiver = delegate())
+        receiver->feedItemDidFail(self(), FeedItemFailure(error));
+}
+
+void FeedItem::handleDiscoveredFeeds(const std::vector<VellumFeedPtr>& feeds) {
+    std::vector<std::shared_ptr<FeedItem>> items;
+    for (const auto& feed : feeds) {
+        const auto url = feed ? feed->url() : std::nullopt;
+        // A hostile page may name file: or data: addresses; only web feeds are offered.
+        if (!url || !isWebFeedURL(*url))
+            continue;
+        items.push_back(
+            create(feed->title(), *url, discoveredFeedUpdateRate, QString(), QString(), m_sessionFactory));
+    }
+    if (const auto receiver = delegate())
+        receiver->feedItemDidDiscoverFeedItems(self(), items);
+}
+
+void FeedItem::handleFetchedIcon(const QByteArray& data) {
+    {
+        std::lock_guard lock(m_iconMutex);
+        m_feedImageData = data;
+        m_feedImageDataLastDiscoveryDate = QDateTime::currentDateTimeUtc();
+    }
+    if (const auto receiver = delegate())
+        receiver->feedItemHasImageData(self());
+}
+
+void FeedItem::sessionDidFinishParsing(VellumSession&) {
+    handleFinishedParsing();
+}
+
+void FeedItem::sessionDidFail(VellumSession&, const VellumSessionError& error) {
+    handleFailure(error);
+}
+
+std::optional<VellumCredential> FeedItem::sessionCredential(VellumSession&) {
+    return std::nullopt;
+}
+
+// Cancelling every challenge keeps the stored user name and password away from any
+// server: a feed behind a login fails like an unreachable one.
+bool FeedItem::sessionShouldCancelAuthentication(VellumSession&) {
+    return true;
+}
+
+void FeedItem::sessionDidDetectFeedKind(VellumSession&, VellumFeedKind) {}
+
+bool FeedItem::sessionShouldDiscoverFeeds(VellumSession&) {
+    return true;
+}
+
+void FeedItem::sessionDidDiscoverFeeds(VellumSession&, const std::vector<VellumFeedPtr>& feeds) {
+    handleDiscoveredFeeds(feeds);
+}
+
+bool FeedItem::sessionShouldFetchIcon(VellumSession&) {
+    return shouldFetchIcon(QDateTime::currentDateTimeUtc());
+}
+
+void FeedItem::sessionDidFetchIcon(VellumSession&, const QByteArray& data) {
+    handleFetchedIcon(data);
+}

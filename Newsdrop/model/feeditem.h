@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QUrl>
+#include <QUuid>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "VellumParser/vellumsessiondelegate.h"
+#include "model/articlestatestore.h"
+#include "model/feed.h"
+#include "model/feeditemdelegate.h"
+#include "model/feedsession.h"
+#include "model/refreshtimer.h"
+
+// One subscription: owns its fetch session (and is its only delegate), refreshes on
+// its own repeating timer, turns every parse into articles with remembered read
+// states, keeps the text of the last good parse for offline re-parsing, and reports
+// to its FeedItemDelegate. Always owned by a std::shared_ptr (create()). Lives on
+// the main thread; only the icon fields are also read from the fetch's queue.
+class FeedItem : public Feed, public VellumSessionDelegate {
+    struct Token {};
+
+  public:
+    // Nothing is fetched and no timer runs until startUpdating() or
+    // FeedsManager::scheduleUpdates(). `sessionFactory` defaults to real sessions.
+    [[nodiscard]] static std::shared_ptr<FeedItem> create(const QString& name, const QUrl& url,
+                                                          qint64 updateRate, const QString& username,
+                                                          const QString& password,
+                                                          FeedSessionFactory sessionFactory = {});
+    FeedItem(Token, const QString& name, qint64 updateRate, const QString& username, const QString& password,
+             FeedSessionFactory sessionFactory, const QUrl& url);
+    ~FeedItem() override;
+
+    // The stored name, or the feed's title while that is empty.
+    [[nodiscard]] QString name() const override;
+
+    [[nodiscard]] std::shared_ptr<FeedItemDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<FeedItemDelegate> delegate) { m_delegate = std::move(delegate); }
+    [[nodiscard]] const QUuid& uuid() const { return m_uuid; }
+    void setUuid(const QUuid& uuid) { m_uuid = uuid; }
+    [[nodiscard]] qint64 updateRate() const { return m_updateRate; }
+    void setUpdateRate(qint64 minutes) { m_updateRate = minutes; }
+    [[nodiscard]] const QString& username() const { return m_username; }
+    void setUsername(const QString& username) { m_username = username; }
+    // Held in memory only: never archived, written or sent.
+    [[nodiscard]] const QString& password() const { return m_password; }
+    void setPassword(const QString& password) { m_password = password; }
+
+    // The icon fields may be read on the fetch's queue at any time; these take a lock.
+    [[nodiscard]] std::optional<QByteArray> feedImageData() const;
+    void setFeedImageData(std::optional<QByteArray> data);
+    [[nodiscard]] std::optional<QDateTime> feedImageDataLastDiscoveryDate() const;
+    void setFeedImageDataLastDiscoveryDate(std::optional<QDateTime> date);
+
+    [[nodiscard]] const std::vector<FeedItemArticlePtr>& articles() const { return m_store.articles(); }
+    void setArticles(std::vector<FeedItemArticlePtr> articles) { m_store.setArticles(std::move(articles)); }
+    [[nodiscard]] const QByteArray& data() const { return m_data; }
+    void setData(const QByteArray& data) { m_data = data; }
+    [[nodiscard]] const ArticleStateStore::StateCache& articleStateCache() const {
+        return m_store.articleStateCache();
+    }
+    void setArticleStateCache(ArticleStateStore::StateCache cache) {
+        m_store.setArticleStateCache(std::move(cache));
+    }
+
+    [[nodiscard]] FeedSession& vellumSession() const { return *m_vellumSession; }
+    // None while the subscription is not updating.
+    [[nodiscard]] const RefreshTimer* vellumSessionTimer() const { return m_vellumSessionTimer.get(); }
+    void invalidateTimer() { m_vellumSessionTimer.reset(); }
+
+    // (Re)starts the refresh timer, one interval from now, and with `fireNow`
+    // fetches at once. An update rate too large to turn into seconds stops the
+    // timer and fetches nothing.
+    void startUpdating(bool fireNow);
+    // A timer firing: fetch now.
+    void parse();
+
+    [[nodiscard]] static QString articleStateKey(const FeedItemArticle& article);
+    void markArticle(const FeedItemArticle& article, ArticleStateFilter state);
+    [[nodiscard]] std::vector<FeedItemArticlePtr> articlesWithState(ArticleStateFilter filter) const {
+        return m_store.articlesWithState(filter);
+    }
+    void rebuildArticleStateCache() { m_store.rebuildArticleStateCache(); }
+
+    // The icon is fetched at the first parse of each run, then again only when it
+    // was cleared and arrived at least seven days before `now`.
+    [[nodiscard]] bool shouldFetchIcon(const QDateTime& now) const;
+
+    // "Newsdrop/<version> (Linux; <maker's address>)"; an empty version reads "1.0".
+    [[nodiscard]] static QString userAgent(const QString& version, const QString& makerUrl);
+
+    void sessionDidFinishParsing(VellumSession& session) override;
+    void sessionDidFail(VellumSession& session, const VellumSessionError& error) override;
+    std::optional<VellumCredential> sessionCredential(VellumSession& session) override;
+    bool sessionShouldCancelAuthentication(VellumSession& session) override;
+    void sessionDidDetectFeedKind(VellumSession& session, VellumFeedKind kind) override;
+    bool sessionShouldDiscoverFeeds(VellumSession& session) override;
+    void sessionDidDiscoverFeeds(VellumSession& session, const std::vector<VellumFeedPtr>& feeds) override;
+    bool sessionShouldFetchIcon(VellumSession& session) override;
+    void sessionDidFetchIcon(VellumSession& session, const QByteArray& data) override;
+
+    // The same reports, for sessions that are no VellumSession (tests' fakes).
+    void handleFinishedParsing();
+    void handleFailure(const VellumSessionError& error);
+    void handleDiscoveredFeeds(const std::vector<VellumFeedPtr>& feeds);
+    void handleFetchedIcon(const QByteArray& data);
+
+  private:
+    [[nodiscard]] std::shared_ptr<FeedItem> self() {
+        return std::static_pointer_cast<FeedItem>(shared_from_this());
+    }
+
+    std::weak_ptr<FeedItemDelegate> m_delegate;
+    QUuid m_uuid;
+    qint64 m_updateRate;
+    QString m_username;
+    QString m_password;
+    mutable std::mutex m_iconMutex;
+    std::optional<QByteArray> m_feedImageData;
+    std::optional<QDateTime> m_feedImageDataLastDiscoveryDate;
+    ArticleStateStore m_store;
+    QByteArray m_data;
+    FeedSessionFactory m_sessionFactory;
+    std::shared_ptr<FeedSession> m_vellumSession;
+    std::unique_ptr<RefreshTimer> m_vellumSessionTimer;
+};
+
+using FeedItemPtr = std::shared_ptr<FeedItem>;

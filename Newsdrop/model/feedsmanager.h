@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QUrl>
+#include <memory>
+#include <vector>
+
+#include "model/articlestatefilter.h"
+#include "model/feed.h"
+#include "model/feedgroup.h"
+#include "model/feeditem.h"
+#include "model/feeditemarticle.h"
+
+// The user's library in memory: the top-level entries and the switch that lets the
+// refresh timers run. Walks visit a list front to back and enter each group where
+// it stands. Nothing here saves, posts notifications or touches the interface; the
+// callers do. Main thread only.
+class FeedsManager {
+  public:
+    FeedsManager() = default;
+    virtual ~FeedsManager() = default;
+    FeedsManager(const FeedsManager&) = delete;
+    FeedsManager& operator=(const FeedsManager&) = delete;
+
+    // Top-level entries have no parent; callers may edit the list directly.
+    [[nodiscard]] const std::vector<FeedPtr>& feeds() const { return m_feeds; }
+    std::vector<FeedPtr>& feeds() { return m_feeds; }
+    void setFeeds(std::vector<FeedPtr> feeds) { m_feeds = std::move(feeds); }
+    [[nodiscard]] bool allowUpdates() const { return m_allowUpdates; }
+    void setAllowUpdates(bool allow) { m_allowUpdates = allow; }
+
+    // Every subscription in the trees reports to the default delegate.
+    virtual void assignDelegates(const std::vector<FeedPtr>& feeds);
+    // Puts an entry into the library (a move by drag and drop, or a new entry); a
+    // subscription gets the default delegate but no timer. At the top level an index
+    // outside 0...count appends, as it does in a group.
+    virtual void insertFeed(const FeedPtr& feed, qint64 index, const FeedGroupPtr& group);
+    // Takes an entry out of its container (none: the top level). A subscription
+    // loses its delegate and timer; a group keeps its children as they are, so a
+    // group moved by drag and drop keeps updating. Use deleteFeed() to drop one.
+    virtual void removeFeed(const FeedPtr& feed, const FeedGroupPtr& group);
+    // Removes an entry for good: removeFeed(), then stopSubscriptions() on it, so no
+    // subscription inside a deleted group fetches or reports again.
+    void deleteFeed(const FeedPtr& feed, const FeedGroupPtr& group);
+    // Stops the timer and clears the delegate of every subscription in the trees;
+    // for entries that leave the library (deletion, a library replaced on import).
+    void stopSubscriptions(const std::vector<FeedPtr>& feeds);
+
+    // The last subscription in walk order whose feed address is `url` (compared in
+    // canonical text), searching `group` or, when none, the whole library.
+    [[nodiscard]] virtual FeedItemPtr feedItemWithURL(const QUrl& url,
+                                                      const FeedGroupPtr& group = nullptr) const;
+    // The matching articles of `feed`, or of the whole library when none; the
+    // articles themselves, in walk and feed order.
+    [[nodiscard]] virtual std::vector<FeedItemArticlePtr> articles(ArticleStateFilter filter,
+                                                                   const FeedPtr& feed = nullptr) const;
+    // Marks every current article of `feed` (or of the library) read or unread and
+    // remembers the change; `any` changes nothing.
+    virtual void setArticlesState(ArticleStateFilter state, const FeedPtr& feed = nullptr);
+    // Stops every subscription's timer in the trees; while updates are allowed,
+    // starts a new one and fetches at once.
+    virtual void scheduleUpdates(const std::vector<FeedPtr>& feeds);
+    // Forgets the icon of every subscription in the trees (their files stay).
+    virtual void clearFeedImages(const std::vector<FeedPtr>& feeds);
+
+    // Every subscription of the trees, in walk order.
+    [[nodiscard]] static std::vector<FeedItemPtr> feedItems(const std::vector<FeedPtr>& feeds);
+
+  private:
+    std::vector<FeedPtr> m_feeds;
+    bool m_allowUpdates = true;
+};

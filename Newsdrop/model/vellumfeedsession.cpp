@@ -1,0 +1,7 @@
+#include "model/vellumfeedsession.h"
+
+FeedSessionFactory vellumFeedSessionFactory() {
+    return [](const QUrl& url) -> std::shared_ptr<FeedSession> {
+        return std::make_shared<VellumFeedSession>(VellumSession::create(url));
+    };
+}

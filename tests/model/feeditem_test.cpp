@@ -1,0 +1,331 @@
+#include <QDateTime>
+#include <climits>
+#include <gtest/gtest.h>
+
+#include "fakefeedsession.h"
+#include "VellumParser/vellumsession.h"
+#include "model/feeditem.h"
+#include "recordingdelegate.h"
+#include "support/eventloop.h"
+#include "support/stdoutcapture.h"
+
+namespace {
+
+VellumEntryPtr makeEntry(const QString& title, const QString& url) {
+    auto entry = std::make_shared<VellumEntry>();
+    entry->setTitle(title);
+    auto link = std::make_shared<VellumLink>();
+    link->setUrl(QUrl(url));
+    entry->insertLink(link);
+    return entry;
+}
+
+VellumFeedPtr feedWithLink(const QString& title, std::optional<QString> url) {
+    auto feed = std::make_shared<VellumFeed>(VellumFeedKind::rss);
+    feed->setTitle(title);
+    if (url) {
+        auto link = std::make_shared<VellumLink>();
+        link->setUrl(QUrl(*url));
+        feed->links().push_back(link);
+    }
+    return feed;
+}
+
+class FeedItemTest : public ::testing::Test {
+  protected:
+    FeedItemPtr makeItem(const QString& name = "Feed", const QString& url = "https://example.org/feed",
+                         qint64 rate = 30) {
+        auto item = FeedItem::create(name, QUrl(url), rate, QString(), QString(), sessions.factory());
+        item->setDelegate(delegate);
+        return item;
+    }
+    FakeFeedSession& sessionOf(const FeedItemPtr& item) {
+        return static_cast<FakeFeedSession&>(item->vellumSession());
+    }
+
+    FakeSessions sessions;
+    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+};
+
+} // namespace
+
+TEST_F(FeedItemTest, IsItsSessionsDelegateWithTheProgramsUserAgent) {
+    auto item = makeItem();
+    EXPECT_EQ(sessionOf(item).delegate().get(), static_cast<VellumSessionDelegate*>(item.get()));
+    EXPECT_TRUE(sessionOf(item).userAgent().startsWith("Newsdrop/"));
+    EXPECT_TRUE(sessionOf(item).starts().empty()) << "nothing is fetched before updating starts";
+    EXPECT_EQ(item->vellumSessionTimer(), nullptr);
+}
+
+TEST(FeedItemUserAgent, NamesProgramVersionAndMaker) {
+    EXPECT_EQ(FeedItem::userAgent("2.3", "https://maker.example"),
+              "Newsdrop/2.3 (Linux; https://maker.example)");
+    EXPECT_EQ(FeedItem::userAgent("", "https://maker.example"),
+              "Newsdrop/1.0 (Linux; https://maker.example)");
+}
+
+TEST_F(FeedItemTest, EmptyNameShowsTheFeedTitleOnceParsed) {
+    auto item = makeItem("");
+    EXPECT_EQ(item->name(), "");
+    sessionOf(item).feed()->setTitle("Parsed Title");
+    EXPECT_EQ(item->name(), "Parsed Title");
+    item->setName("Mine");
+    EXPECT_EQ(item->name(), "Mine");
+}
+
+TEST_F(FeedItemTest, FailuresAreRoutedByKind) {
+    const VellumSessionError::Underlying timeout{5, "Operation timed out"};
+    struct Row {
+        const char* what;
+        VellumSessionError error;
+        QByteArray cachedData;
+        QString storedName;
+        QString feedTitle;
+        // Expectations.
+        bool reparsesCache;
+        bool reportsFailure;
+        QString printed;
+        QString nameAfter;
+    } rows[] = {
+        // A connection failure re-parses the last good text and reports nothing.
+        {"connection with cached text", VellumSessionError::connection(timeout), "<rss/>", "N", "", true,
+         false, "A connection error occured: Operation timed out\n", "N"},
+        // Without cached text the failure is reported.
+        {"connection without cached text", VellumSessionError::connection(timeout), "", "N", "", false, true,
+         "A connection error occured: Operation timed out\n", "N"},
+        {"connection without underlying error", VellumSessionError::connection(), "", "N", "", false, true,
+         "A connection error occured: unknown\n", "N"},
+        // Other failures never use the cached text; a nameless item takes its host.
+        {"invalid feed, nameless", VellumSessionError::invalidFeed(), "<rss/>", "", "", false, true, "",
+         "example.org"},
+        {"no data, named", VellumSessionError::noData(), "", "N", "", false, true, "", "N"},
+        {"no URL, titled feed keeps its empty stored name", VellumSessionError::noURL(), "", "", "Title",
+         false, true, "", "Title"},
+    };
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        delegate->failed.clear();
+        auto item = makeItem(row.storedName);
+        item->setData(row.cachedData);
+        sessionOf(item).feed()->setTitle(row.feedTitle);
+
+        testsupport::StdoutCapture capture;
+        item->handleFailure(row.error);
+        EXPECT_EQ(capture.text(), row.printed);
+
+        const auto& starts = sessionOf(item).starts();
+        if (row.reparsesCache) {
+            ASSERT_EQ(starts.size(), 1u);
+            EXPECT_EQ(starts[0], row.cachedData);
+        } else {
+            EXPECT_TRUE(starts.empty());
+        }
+        ASSERT_EQ(delegate->failed.size(), row.reportsFailure ? 1u : 0u);
+        EXPECT_EQ(item->name(), row.nameAfter);
+        if (row.storedName.isEmpty() && !row.feedTitle.isEmpty()) {
+            item->setName("");
+            EXPECT_EQ(item->name(), row.feedTitle) << "the stored name stayed empty";
+        }
+        if (!row.reportsFailure)
+            continue;
+        EXPECT_EQ(delegate->failed[0].item, item);
+        const auto& error = delegate->failed[0].error;
+        if (row.error.kind() == VellumSessionError::Case::connection) {
+            ASSERT_EQ(error.has_value(), row.error.underlying().has_value());
+            if (error) {
+                ASSERT_TRUE(std::holds_alternative<VellumSessionError::Underlying>(*error));
+                EXPECT_EQ(std::get<VellumSessionError::Underlying>(*error).code, timeout.code);
+            }
+        } else {
+            ASSERT_TRUE(error && std::holds_alternative<VellumSessionError>(*error));
+            EXPECT_EQ(std::get<VellumSessionError>(*error).kind(), row.error.kind());
+        }
+    }
+}
+
+TEST_F(FeedItemTest, FailureWithoutDelegateOnlyRenames) {
+    auto item = makeItem("");
+    item->setDelegate({});
+    item->handleFailure(VellumSessionError::invalidFeed());
+    EXPECT_EQ(item->name(), "example.org");
+    EXPECT_EQ(delegate->reportCount(), 0u);
+}
+
+TEST_F(FeedItemTest, IconClock) {
+    const QDateTime arrived = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    struct Row {
+        const char* what;
+        std::optional<QDateTime> lastDiscovery;
+        std::optional<QByteArray> icon;
+        qint64 secondsLater;
+        bool expected;
+    } rows[] = {
+        // Never arrived in this run: always ask, whether an icon was loaded or not.
+        {"no discovery date, no icon", std::nullopt, std::nullopt, 0, true},
+        {"no discovery date, loaded icon", std::nullopt, QByteArray("png"), 0, true},
+        // Cleared icon: ask again once seven days have passed, not a second earlier.
+        {"cleared, exactly 7 days", arrived, std::nullopt, 604800, true},
+        {"cleared, 7 days less a second", arrived, std::nullopt, 604799, false},
+        {"cleared, a year", arrived, std::nullopt, 31'536'000, true},
+        // An icon still present is never fetched again in this run.
+        {"present, 7 days", arrived, QByteArray("png"), 604800, false},
+        {"present, a year", arrived, QByteArray("png"), 31'536'000, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto item = makeItem();
+        item->setFeedImageDataLastDiscoveryDate(row.lastDiscovery);
+        item->setFeedImageData(row.icon);
+        EXPECT_EQ(item->shouldFetchIcon(arrived.addSecs(row.secondsLater)), row.expected);
+    }
+}
+
+TEST_F(FeedItemTest, FetchedIconIsKeptDatedAndReported) {
+    auto item = makeItem();
+    const auto before = QDateTime::currentDateTimeUtc();
+    item->handleFetchedIcon("icon bytes");
+    EXPECT_EQ(item->feedImageData(), QByteArray("icon bytes"));
+    ASSERT_TRUE(item->feedImageDataLastDiscoveryDate());
+    EXPECT_GE(*item->feedImageDataLastDiscoveryDate(), before);
+    ASSERT_EQ(delegate->images.size(), 1u);
+    EXPECT_FALSE(item->shouldFetchIcon(QDateTime::currentDateTimeUtc().addYears(1)));
+}
+
+TEST_F(FeedItemTest, DiscoveredFeedsBecomeItemsForWebAddressesOnly) {
+    auto item = makeItem();
+    item->handleDiscoveredFeeds(
+        {feedWithLink("One", "https://example.org/one.xml"), feedWithLink("No URL", {}),
+         feedWithLink("Two", "http://example.org/two.xml"), feedWithLink("Local file", "file:///etc/passwd"),
+         feedWithLink("Data", "data:text/xml,<rss/>")});
+    ASSERT_EQ(delegate->discovered.size(), 1u);
+    const auto& found = delegate->discovered[0].feedItems;
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0]->name(), "One");
+    EXPECT_EQ(found[0]->vellumSession().url(), QUrl("https://example.org/one.xml"));
+    EXPECT_EQ(found[1]->name(), "Two");
+    for (const auto& discovered : found) {
+        EXPECT_EQ(discovered->updateRate(), 30);
+        EXPECT_EQ(discovered->delegate(), nullptr);
+        EXPECT_EQ(discovered->vellumSessionTimer(), nullptr);
+        EXPECT_TRUE(discovered->password().isEmpty());
+    }
+
+    item->handleDiscoveredFeeds({});
+    ASSERT_EQ(delegate->discovered.size(), 2u) << "an empty result is reported too";
+    EXPECT_TRUE(delegate->discovered[1].feedItems.empty());
+}
+
+TEST_F(FeedItemTest, FinishedParseRebuildsArticlesKeepsTheTextAndReports) {
+    auto item = makeItem();
+    auto feed = sessionOf(item).feed();
+    feed->setEntries({makeEntry("a", "https://example.org/a"), makeEntry("b", "https://example.org/b")});
+    feed->setData(QByteArray("<rss>one</rss>"));
+
+    item->handleFinishedParsing();
+    ASSERT_EQ(delegate->finished.size(), 1u);
+    EXPECT_EQ(delegate->finished[0].newArticles.size(), 2u);
+    EXPECT_EQ(item->data(), QByteArray("<rss>one</rss>"));
+    ASSERT_EQ(item->articles().size(), 2u);
+    EXPECT_EQ(item->articles()[0]->feedItem(), item);
+
+    item->markArticle(*item->articles()[0], ArticleStateFilter::read);
+    feed->setEntries({makeEntry("a", "https://example.org/a"), makeEntry("b", "https://example.org/b")});
+    feed->setData(std::nullopt);
+    item->handleFinishedParsing();
+    ASSERT_EQ(delegate->finished.size(), 2u);
+    EXPECT_TRUE(delegate->finished[1].newArticles.empty()) << "the delegate is told even when nothing is new";
+    EXPECT_EQ(item->articles()[0]->entry()->state(), VellumEntry::State::read);
+    EXPECT_TRUE(item->data().isEmpty());
+}
+
+TEST_F(FeedItemTest, SessionQuestionsProtectCredentials) {
+    auto item = makeItem();
+    item->setUsername("user");
+    item->setPassword("secret");
+    auto session = VellumSession::create(QUrl("https://example.org/"));
+    EXPECT_TRUE(item->sessionShouldCancelAuthentication(*session));
+    EXPECT_EQ(item->sessionCredential(*session), std::nullopt);
+    EXPECT_TRUE(item->sessionShouldDiscoverFeeds(*session));
+}
+
+TEST_F(FeedItemTest, StartUpdatingSchedulesAndOptionallyFetches) {
+    auto item = makeItem();
+    item->startUpdating(false);
+    ASSERT_NE(item->vellumSessionTimer(), nullptr);
+    EXPECT_EQ(item->vellumSessionTimer()->intervalSeconds(), 1800.0);
+    EXPECT_TRUE(sessionOf(item).starts().empty()) << "fireNow false waits a full interval";
+
+    item->startUpdating(true);
+    EXPECT_NE(item->vellumSessionTimer(), nullptr);
+    EXPECT_EQ(sessionOf(item).fetchCount(), 1u);
+
+    // A rate whose seconds do not fit in 64 bits stops the timer and fetches nothing.
+    item->setUpdateRate(LLONG_MAX / 30);
+    item->startUpdating(true);
+    EXPECT_EQ(item->vellumSessionTimer(), nullptr);
+    EXPECT_EQ(sessionOf(item).fetchCount(), 1u);
+}
+
+TEST_F(FeedItemTest, TimerFetchesEveryInterval) {
+    RefreshTimer::setMillisecondsPerSecondForTesting(0.5); // one minute: 30 ms
+    auto item = makeItem("Feed", "https://example.org/feed", 1);
+    item->startUpdating(false);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return sessionOf(item).fetchCount() >= 2; }));
+    RefreshTimer::setMillisecondsPerSecondForTesting(1000);
+}
+
+TEST_F(FeedItemTest, DestructionStopsEverythingAndSaysGoodbye) {
+    std::shared_ptr<FakeFeedSession> session;
+    testsupport::StdoutCapture capture;
+    {
+        auto item = makeItem("");
+        session = std::static_pointer_cast<FakeFeedSession>(sessions.made.back());
+        session->feed()->setTitle("Titled");
+        item->startUpdating(false);
+    }
+    EXPECT_EQ(session->delegate(), nullptr);
+    EXPECT_EQ(capture.text(), "Removing FeedItem: Titled\n");
+}
+
+TEST(RefreshInterval, MinutesBecomeSecondsThroughSinglePrecision) {
+    struct Row {
+        const char* what;
+        qint64 minutes;
+        std::optional<double> seconds;
+    } rows[] = {
+        {"ordinary", 30, 1800.0},
+        {"one minute", 1, 60.0},
+        // Zero or negative only come from an edited file: held at one minute.
+        {"zero", 0, 60.0},
+        {"negative", -5, 60.0},
+        // Past QTimer's int milliseconds, still exact.
+        {"40,000 minutes", 40000, 2'400'000.0},
+        // Above 2^24 seconds single precision rounds (ties to even).
+        {"rounded", 1'118'483, 67'108'976.0},
+        // The product must fit in 64 bits.
+        {"largest that fits", LLONG_MAX / 60, static_cast<double>(static_cast<float>((LLONG_MAX / 60) * 60))},
+        {"overflow", LLONG_MAX / 60 + 1, std::nullopt},
+        {"negative overflow", LLONG_MIN / 60 - 1, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(refreshIntervalSeconds(row.minutes), row.seconds);
+    }
+}
+
+TEST(RefreshTimer, LongIntervalsNeverWrapIntoShortOnes) {
+    int fired = 0;
+    for (double seconds : {2'400'000.0, 67'108'976.0, 5.5e17}) {
+        SCOPED_TRACE(seconds);
+        RefreshTimer timer(seconds, [&] { ++fired; });
+        const auto remaining = timer.remainingMilliseconds();
+        if (seconds < 1e12) {
+            ASSERT_TRUE(remaining);
+            EXPECT_GT(*remaining, static_cast<qint64>(INT_MAX));
+        } else {
+            EXPECT_EQ(remaining, std::nullopt) << "beyond any clock: never fires";
+        }
+        testsupport::drainEvents();
+    }
+    EXPECT_EQ(fired, 0);
+}

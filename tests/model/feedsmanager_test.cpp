@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include "fakefeedsession.h"
+#include "model/defaultfeeditemdelegate.h"
+#include "model/feedseparator.h"
+#include "model/feedsmanager.h"
+#include "recordingdelegate.h"
+#include "support/eventloop.h"
+
+namespace {
+
+class FeedsManagerTest : public ::testing::Test {
+  protected:
+    void SetUp() override { setDefaultFeedItemDelegate(dispatcher); }
+    void TearDown() override { setDefaultFeedItemDelegate({}); }
+
+    FeedItemPtr makeItem(const QString& name, const QString& url = "https://example.org/feed") {
+        return FeedItem::create(name, QUrl(url), 30, QString(), QString(), sessions.factory());
+    }
+    static FakeFeedSession& sessionOf(const FeedItemPtr& item) {
+        return static_cast<FakeFeedSession&>(item->vellumSession());
+    }
+    // Gives the item one parse with the given (title, state) articles.
+    static void parse(const FeedItemPtr& item,
+                      const std::vector<std::pair<QString, VellumEntry::State>>& articles) {
+        std::vector<VellumEntryPtr> entries;
+        for (const auto& [title, state] : articles) {
+            auto entry = std::make_shared<VellumEntry>();
+            entry->setTitle(title);
+            entry->setState(state);
+            entries.push_back(entry);
+        }
+        sessionOf(item).feed()->setEntries(entries);
+        item->handleFinishedParsing();
+    }
+    static std::vector<QString> titles(const std::vector<FeedItemArticlePtr>& articles) {
+        std::vector<QString> result;
+        for (const auto& article : articles)
+            result.push_back(article->entry()->title());
+        return result;
+    }
+
+    FakeSessions sessions;
+    std::shared_ptr<RecordingDelegate> dispatcher = std::make_shared<RecordingDelegate>();
+    FeedsManager manager;
+};
+
+constexpr auto unreadState = VellumEntry::State::unread;
+constexpr auto readState = VellumEntry::State::read;
+
+} // namespace
+
+TEST_F(FeedsManagerTest, FeedItemWithURLReturnsTheLastMatchInWalkOrder) {
+    auto first = makeItem("first", "https://example.org/a");
+    auto other = makeItem("other", "https://example.org/other");
+    auto nested = makeItem("nested", "https://example.org/a");
+    auto group = std::make_shared<FeedGroup>("g");
+    auto emptyGroup = std::make_shared<FeedGroup>("empty");
+    group->insertChild(other, -1);
+    group->insertChild(nested, -1);
+    auto spaced = makeItem("spaced", "https://example.org/a b");
+
+    struct Row {
+        const char* what;
+        std::vector<FeedPtr> library;
+        QString url;
+        FeedGroupPtr searched;
+        FeedItemPtr expected;
+    } rows[] = {
+        {"top-level match, then a group without one",
+         {first, emptyGroup},
+         "https://example.org/a",
+         nullptr,
+         first},
+        {"the same address twice: the later one", {first, group}, "https://example.org/a", nullptr, nested},
+        {"a later group without a match keeps the result",
+         {group, first, emptyGroup},
+         "https://example.org/a",
+         nullptr,
+         first},
+        {"only inside the given group", {first, group}, "https://example.org/other", group, other},
+        {"no match", {first, group}, "https://example.org/missing", nullptr, nullptr},
+        // Addresses compare in one canonical text: an encoded space equals a raw one.
+        {"canonical text", {spaced}, "https://example.org/a%20b", nullptr, spaced},
+    };
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        manager.setFeeds(row.library);
+        EXPECT_EQ(manager.feedItemWithURL(QUrl(row.url), row.searched), row.expected);
+    }
+}
+
+TEST_F(FeedsManagerTest, ArticlesWalkTheTreeInOrder) {
+    auto one = makeItem("one");
+    auto two = makeItem("two");
+    auto top = makeItem("top");
+    parse(one, {{"1a", unreadState}, {"1b", readState}});
+    parse(two, {{"2a", unreadState}});
+    parse(top, {{"ta", readState}});
+    auto group = std::make_shared<FeedGroup>("g");
+    group->insertChild(one, -1);
+    group->insertChild(std::make_shared<FeedSeparator>(), -1);
+    group->insertChild(two, -1);
+    auto separator = std::make_shared<FeedSeparator>();
+    manager.setFeeds({group, separator, top});
+
+    EXPECT_EQ(titles(manager.articles(ArticleStateFilter::any)),
+              (std::vector<QString>{"1a", "1b", "2a", "ta"}));
+    EXPECT_EQ(titles(manager.articles(ArticleStateFilter::unread)), (std::vector<QString>{"1a", "2a"}));
+    EXPECT_EQ(titles(manager.articles(ArticleStateFilter::read, group)), (std::vector<QString>{"1b"}));
+    EXPECT_TRUE(manager.articles(ArticleStateFilter::any, separator).empty());
+    EXPECT_EQ(manager.articles(ArticleStateFilter::any, one)[0], one->articles()[0])
+        << "the articles themselves";
+}
+
+TEST_F(FeedsManagerTest, SetArticlesStateMarksAndRemembersOnlyRealChanges) {
+    auto item = makeItem("one");
+    parse(item, {{"a", unreadState}, {"b", readState}});
+    manager.setFeeds({item});
+    // Forget b's remembered state to see that marking a read article read never writes it.
+    auto cache = item->articleStateCache();
+    cache.remove("b&");
+    item->setArticleStateCache(cache);
+
+    manager.setArticlesState(ArticleStateFilter::any);
+    EXPECT_EQ(item->articles()[0]->entry()->state(), unreadState);
+    EXPECT_EQ(item->articleStateCache().value("a&"), 0);
+
+    manager.setArticlesState(ArticleStateFilter::read);
+    for (const auto& article : item->articles())
+        EXPECT_EQ(article->entry()->state(), readState);
+    EXPECT_EQ(item->articleStateCache().value("a&"), 1);
+    EXPECT_FALSE(item->articleStateCache().contains("b&"));
+
+    manager.setArticlesState(ArticleStateFilter::unread, item);
+    EXPECT_EQ(item->articleStateCache().value("a&"), 0);
+    EXPECT_EQ(item->articleStateCache().value("b&"), 0);
+    EXPECT_TRUE(manager.articles(ArticleStateFilter::read).empty());
+}
+
+TEST_F(FeedsManagerTest, ScheduleUpdatesFollowsAllowUpdates) {
+    auto top = makeItem("top");
+    auto inner = makeItem("inner");
+    auto group = std::make_shared<FeedGroup>("g");
+    group->insertChild(inner, 0);
+    manager.setFeeds({top, std::make_shared<FeedSeparator>(), group});
+
+    manager.scheduleUpdates(manager.feeds());
+    for (const auto& item : {top, inner}) {
+        EXPECT_NE(item->vellumSessionTimer(), nullptr);
+        EXPECT_EQ(sessionOf(item).fetchCount(), 1u) << "allowed: a fetch at once";
+    }
+
+    manager.setAllowUpdates(false);
+    manager.scheduleUpdates(manager.feeds());
+    for (const auto& item : {top, inner}) {
+        EXPECT_EQ(item->vellumSessionTimer(), nullptr);
+        EXPECT_EQ(sessionOf(item).fetchCount(), 1u) << "paused: timers stop, nothing is fetched";
+    }
+}
+
+TEST_F(FeedsManagerTest, InsertFeedGivesTheDefaultDelegateButNoTimer) {
+    auto a = makeItem("a");
+    auto b = makeItem("b");
+    auto c = makeItem("c");
+    manager.insertFeed(a, 0, nullptr);
+    manager.insertFeed(b, 0, nullptr);
+    manager.insertFeed(c, 99, nullptr);
+    EXPECT_EQ(manager.feeds(), (std::vector<FeedPtr>{b, a, c}));
+    EXPECT_EQ(a->delegate(), dispatcher);
+    EXPECT_EQ(a->parent(), nullptr);
+    EXPECT_EQ(a->vellumSessionTimer(), nullptr);
+
+    auto group = std::make_shared<FeedGroup>("g");
+    auto d = makeItem("d");
+    manager.insertFeed(d, -1, group);
+    EXPECT_EQ(d->parent(), group);
+    EXPECT_EQ(d->delegate(), dispatcher);
+}
+
+TEST_F(FeedsManagerTest, RemoveFeedStopsASubscriptionButAMovedGroupKeepsUpdating) {
+    auto item = makeItem("item");
+    auto inner = makeItem("inner");
+    auto group = std::make_shared<FeedGroup>("g");
+    group->insertChild(inner, 0);
+    manager.setFeeds({item, group});
+    manager.assignDelegates(manager.feeds());
+    manager.scheduleUpdates(manager.feeds());
+
+    manager.removeFeed(item, nullptr);
+    EXPECT_EQ(item->delegate(), nullptr);
+    EXPECT_EQ(item->vellumSessionTimer(), nullptr);
+    EXPECT_EQ(manager.feeds(), (std::vector<FeedPtr>{group}));
+
+    // A drag and drop move: out and back in, the group's subscriptions untouched.
+    manager.removeFeed(group, nullptr);
+    manager.insertFeed(group, 0, nullptr);
+    EXPECT_NE(inner->vellumSessionTimer(), nullptr);
+    EXPECT_EQ(inner->delegate(), dispatcher);
+
+    manager.removeFeed(makeItem("stranger"), nullptr);
+    EXPECT_EQ(manager.feeds().size(), 1u);
+}
+
+TEST_F(FeedsManagerTest, DeletedGroupsSubscriptionsNeverFetchOrReportAgain) {
+    RefreshTimer::setMillisecondsPerSecondForTesting(0.5); // one minute: 30 ms
+    auto inner = FeedItem::create("inner", QUrl("https://example.org/i"), 1, {}, {}, sessions.factory());
+    auto nested = std::make_shared<FeedGroup>("nested");
+    auto group = std::make_shared<FeedGroup>("g");
+    group->insertChild(nested, 0);
+    nested->insertChild(inner, 0);
+    auto witness = FeedItem::create("witness", QUrl("https://example.org/w"), 1, {}, {}, sessions.factory());
+    manager.setFeeds({group, witness});
+    manager.assignDelegates(manager.feeds());
+    manager.scheduleUpdates(manager.feeds());
+
+    // The group stays alive elsewhere (an open window, a menu): its items must stop anyway.
+    manager.deleteFeed(group, nullptr);
+    EXPECT_EQ(inner->vellumSessionTimer(), nullptr);
+    EXPECT_EQ(inner->delegate(), nullptr);
+    const size_t fetchesAtDeletion = sessionOf(inner).fetchCount();
+
+    // While the witness keeps fetching on its timer, the deleted item does not.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sessionOf(witness).fetchCount() >= 3; }));
+    EXPECT_EQ(sessionOf(inner).fetchCount(), fetchesAtDeletion);
+
+    // A fetch that was under way when the group went reports to nobody.
+    inner->handleFinishedParsing();
+    inner->handleFailure(VellumSessionError::noData());
+    for (const auto& report : dispatcher->finished)
+        EXPECT_NE(report.item, inner);
+    EXPECT_TRUE(dispatcher->failed.empty());
+    RefreshTimer::setMillisecondsPerSecondForTesting(1000);
+}
+
+TEST_F(FeedsManagerTest, ClearFeedImagesForgetsEveryIcon) {
+    auto top = makeItem("top");
+    auto inner = makeItem("inner");
+    auto group = std::make_shared<FeedGroup>("g");
+    group->insertChild(inner, 0);
+    top->setFeedImageData(QByteArray("a"));
+    inner->setFeedImageData(QByteArray("b"));
+    manager.setFeeds({top, group});
+    manager.clearFeedImages(manager.feeds());
+    EXPECT_EQ(top->feedImageData(), std::nullopt);
+    EXPECT_EQ(inner->feedImageData(), std::nullopt);
+}
