@@ -4,17 +4,20 @@
 #include <memory>
 #include <optional>
 
+#include "platform/keyedarchivable.h"
+
 class FeedGroup;
 
 // A node of the library tree: a subscription, a group or a separator. Nodes have
 // identity (compare pointers, never names) and always live in a std::shared_ptr,
-// because a group hands its children a weak back reference to itself.
-class Feed : public std::enable_shared_from_this<Feed> {
+// because a group hands its children a weak back reference to itself. The three
+// node classes are archived in the library file (feedarchiving.h).
+class Feed : public std::enable_shared_from_this<Feed>, public platform::KeyedArchivable {
   public:
     enum class Kind { item = 0, group = 1, separator = 2 };
     [[nodiscard]] static std::optional<Kind> kindFromInt(qint64 value);
 
-    virtual ~Feed() = default;
+    ~Feed() override = default;
     Feed(const Feed&) = delete;
     Feed& operator=(const Feed&) = delete;
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "model/feedarchiving.h"
 #include "platform/console.h"
+#include "platform/keyedarchiver.h"
+#include "platform/keyedunarchiver.h"
 
 FeedGroup::FeedGroup(const QString& name) : Feed(name, Kind::group) {}
 
@@ -34,4 +37,28 @@ void FeedGroup::removeAllChildren() {
     const auto children = m_feeds;
     for (const auto& child : children)
         removeChild(child);
+}
+
+QStringList FeedGroup::archiveClassNames() const {
+    return {feedarchive::groupClass, feedarchive::feedClass};
+}
+
+void FeedGroup::encodeWithArchiver(platform::KeyedArchiver& archiver) const {
+    archiver.encodeString(QStringLiteral("groupName"), name());
+    platform::ArchiveArray list;
+    list.reserve(m_feeds.size());
+    for (const auto& child : m_feeds)
+        list.push_back(platform::ArchiveValue::object(child));
+    archiver.encodeArray(QStringLiteral("groupList"), list);
+}
+
+std::shared_ptr<FeedGroup> FeedGroup::fromArchive(platform::KeyedUnarchiver& unarchiver) {
+    auto group =
+        std::make_shared<FeedGroup>(unarchiver.decodeString(QStringLiteral("groupName")).valueOr({}));
+    const auto list = unarchiver.decodeArray(QStringLiteral("groupList"), feedarchive::groupListClasses());
+    for (const auto& element : list.valueOr({})) {
+        if (auto feed = element.objectAs<Feed>())
+            group->insertChild(feed, static_cast<qint64>(group->feeds().size()));
+    }
+    return group;
 }

@@ -4,6 +4,10 @@
 
 #include "model/feed.h"
 
+namespace platform {
+class KeyedUnarchiver;
+}
+
 // A named, ordered list of child nodes. The group owns its children; each child
 // refers back to it weakly, so a child held elsewhere outlives the group with an
 // empty parent.
@@ -25,6 +29,13 @@ class FeedGroup : public Feed {
     // feed that is no child is left untouched, parent included.
     void removeChild(const FeedPtr& feed);
     void removeAllChildren();
+
+    [[nodiscard]] QStringList archiveClassNames() const override;
+    // "groupName" and "groupList" (the children, each archived by its own class).
+    void encodeWithArchiver(platform::KeyedArchiver& archiver) const override;
+    // Never fails: a missing or mistyped name is empty, a missing or mistyped list
+    // gives no children, and list elements that are no feed are skipped.
+    [[nodiscard]] static std::shared_ptr<FeedGroup> fromArchive(platform::KeyedUnarchiver& unarchiver);
 
   private:
     std::vector<FeedPtr> m_feeds;

@@ -1,12 +1,17 @@
 #include "model/feeditem.h"
 
 #include "buildconfig.h"
+#include "model/feedarchiving.h"
 #include "model/feedurl.h"
+#include "model/uuidtext.h"
 #include "platform/console.h"
+#include "platform/keyedarchiver.h"
+#include "platform/keyedunarchiver.h"
 
 namespace {
 
 constexpr qint64 discoveredFeedUpdateRate = 30;
+constexpr qint64 archivedFeedDefaultUpdateRate = 30;
 constexpr qint64 iconRediscoverySeconds = 604800;
 
 } // namespace
@@ -192,4 +197,36 @@ bool FeedItem::sessionShouldFetchIcon(VellumSession&) {
 
 void FeedItem::sessionDidFetchIcon(VellumSession&, const QByteArray& data) {
     handleFetchedIcon(data);
+}
+
+QStringList FeedItem::archiveClassNames() const {
+    return {feedarchive::itemClass, feedarchive::feedClass};
+}
+
+void FeedItem::encodeWithArchiver(platform::KeyedArchiver& archiver) const {
+    archiver.encodeString(QStringLiteral("feedName"), name());
+    archiver.encodeString(QStringLiteral("feedURL"), canonicalUrlText(m_vellumSession->url()));
+    archiver.encodeInteger(QStringLiteral("feedRefreshrate"), m_updateRate);
+    archiver.encodeString(QStringLiteral("feedUsername"), m_username);
+    archiver.encodeString(QStringLiteral("feedUUID"), uuidText(m_uuid));
+}
+
+std::shared_ptr<FeedItem> FeedItem::fromArchive(platform::KeyedUnarchiver& unarchiver,
+                                                FeedSessionFactory sessionFactory) {
+    const auto name = unarchiver.decodeString(QStringLiteral("feedName"));
+    const auto urlText = unarchiver.decodeString(QStringLiteral("feedURL"));
+    if (!name || !urlText)
+        return nullptr;
+    const auto url = urlFromText(urlText.value());
+    if (!url)
+        return nullptr;
+    const qint64 rate =
+        unarchiver.decodeInteger(QStringLiteral("feedRefreshrate")).valueOr(archivedFeedDefaultUpdateRate);
+    const QString username = unarchiver.decodeString(QStringLiteral("feedUsername")).valueOr({});
+    auto item = create(name.value(), *url, rate, username, QString(), std::move(sessionFactory));
+    if (const auto uuid = unarchiver.decodeString(QStringLiteral("feedUUID"))) {
+        if (const auto parsed = uuidFromText(uuid.value()))
+            item->setUuid(*parsed);
+    }
+    return item;
 }

@@ -16,6 +16,10 @@
 #include "model/feedsession.h"
 #include "model/refreshtimer.h"
 
+namespace platform {
+class KeyedUnarchiver;
+}
+
 // One subscription: owns its fetch session (and is its only delegate), refreshes on
 // its own repeating timer, turns every parse into articles with remembered read
 // states, keeps the text of the last good parse for offline re-parsing, and reports
@@ -102,6 +106,15 @@ class FeedItem : public Feed, public VellumSessionDelegate {
     void sessionDidDiscoverFeeds(VellumSession& session, const std::vector<VellumFeedPtr>& feeds) override;
     bool sessionShouldFetchIcon(VellumSession& session) override;
     void sessionDidFetchIcon(VellumSession& session, const QByteArray& data) override;
+
+    [[nodiscard]] QStringList archiveClassNames() const override;
+    // "feedName" (through name()), "feedURL", "feedRefreshrate", "feedUsername" and
+    // "feedUUID"; nothing else, the password least of all.
+    void encodeWithArchiver(platform::KeyedArchiver& archiver) const override;
+    // None without a text "feedName" or a "feedURL" text that parses; the rate falls
+    // back to 30, the user name to empty, the uuid to a new one.
+    [[nodiscard]] static std::shared_ptr<FeedItem> fromArchive(platform::KeyedUnarchiver& unarchiver,
+                                                               FeedSessionFactory sessionFactory = {});
 
     // The same reports, for sessions that are no VellumSession (tests' fakes).
     void handleFinishedParsing();
