@@ -70,43 +70,87 @@ class BinaryPlistWalker {
         return std::nullopt;
     }
 
+    std::optional<PlistError> objectOffset(quint64 object, qsizetype& offset) const {
+        const quint64 value = readBigEndian(m_tableOffset + qsizetype(object) * m_offsetSize, m_offsetSize);
+        if (value < quint64(headerSize) || value >= quint64(m_tableOffset))
+            return malformed("object offset outside the object area");
+        offset = qsizetype(value);
+        return std::nullopt;
+    }
+
+    // The count after a marker: in its low nibble, or for 0xF in an integer object after it.
+    std::optional<PlistError> readCount(uchar marker, qsizetype& position, quint64& count) const {
+        count = marker & 0xF;
+        if (count != 0xF)
+            return std::nullopt;
+        if (position >= m_tableOffset)
+            return malformed("truncated count");
+        const uchar countMarker = m_data[position++];
+        const int exponent = countMarker & 0xF;
+        if ((countMarker >> 4) != 0x1 || exponent > 3)
+            return malformed("bad count");
+        const int countSize = 1 << exponent;
+        if (m_tableOffset - position < countSize)
+            return malformed("truncated count");
+        count = readBigEndian(position, countSize);
+        position += countSize;
+        return std::nullopt;
+    }
+
+    // libplist asserts (and so aborts the process) on a dictionary key that holds U+0000.
+    std::optional<PlistError> checkKey(quint64 object) const {
+        if (object >= m_objectCount)
+            return malformed("object reference outside the object table");
+        qsizetype position = 0;
+        if (auto error = objectOffset(object, position))
+            return error;
+        const uchar marker = m_data[position++];
+        const int type = marker >> 4;
+        if (type != 0x5 && type != 0x6)
+            return malformed("dictionary key that is not a string");
+        quint64 count = 0;
+        if (auto error = readCount(marker, position, count))
+            return error;
+        const int unitSize = type == 0x5 ? 1 : 2;
+        if (count > quint64(m_tableOffset - position) / unitSize)
+            return malformed("string runs past the object area");
+        for (quint64 i = 0; i < count; ++i) {
+            if (readBigEndian(position + qsizetype(i) * unitSize, unitSize) == 0)
+                return malformed("dictionary key holding U+0000");
+        }
+        return std::nullopt;
+    }
+
     // Finds where the references of a container begin and how many there are;
     // any other object has none.
     std::optional<PlistError> openFrame(quint64 object, Frame& frame) const {
         frame = Frame{};
         frame.object = object;
-        const quint64 offset = readBigEndian(m_tableOffset + qsizetype(object) * m_offsetSize, m_offsetSize);
-        if (offset < quint64(headerSize) || offset >= quint64(m_tableOffset))
-            return malformed("object offset outside the object area");
-        const qsizetype end = m_tableOffset;
-        qsizetype position = qsizetype(offset);
+        qsizetype position = 0;
+        if (auto error = objectOffset(object, position))
+            return error;
         const uchar marker = m_data[position++];
         const int type = marker >> 4;
         if (type == 0x1 && (marker & 0xF) == 4)
-            return checkWideInteger(position, end);
+            return checkWideInteger(position, m_tableOffset);
         const bool isArrayOrSet = type == 0xA || type == 0xB || type == 0xC;
         if (!isArrayOrSet && type != 0xD)
             return std::nullopt;
-        quint64 count = marker & 0xF;
-        if (count == 0xF) {
-            if (position >= end)
-                return malformed("truncated container count");
-            const uchar countMarker = m_data[position++];
-            const int exponent = countMarker & 0xF;
-            if ((countMarker >> 4) != 0x1 || exponent > 3)
-                return malformed("bad container count");
-            const int countSize = 1 << exponent;
-            if (end - position < countSize)
-                return malformed("truncated container count");
-            count = readBigEndian(position, countSize);
-            position += countSize;
-        }
-        const quint64 available = quint64(end - position) / m_refSize;
+        quint64 count = 0;
+        if (auto error = readCount(marker, position, count))
+            return error;
+        const quint64 available = quint64(m_tableOffset - position) / m_refSize;
         const quint64 refs = isArrayOrSet ? count : count * 2;
         if (count > available || refs > available)
             return malformed("container runs past the object area");
         frame.refsStart = position;
         frame.refCount = refs;
+        if (!isArrayOrSet) {
+            for (quint64 i = 0; i < count; ++i) {
+                if (auto error = checkKey(readBigEndian(position + qsizetype(i) * m_refSize, m_refSize)))
+                    return error;
+            }
+        }
         return std::nullopt;
     }
 

@@ -159,6 +159,9 @@ PlistResult<PlistValue> readPropertyList(QByteArrayView bytes, const PlistLimits
             return *failure;
         plist_from_bin(bytes.data(), length, &root);
     } else if (looksLikeXml(bytes)) {
+        // XML allows no U+0000, and libplist aborts on a key that holds one.
+        if (bytes.contains('\0'))
+            return error(PlistErrorKind::Malformed, "NUL byte in an XML property list");
         // Every XML value needs at least one '<', so this bounds what libplist builds.
         const auto tags = std::count(bytes.begin(), bytes.end(), '<');
         if (tags > 2 * limits.maxNodes + 64)

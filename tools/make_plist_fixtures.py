@@ -189,6 +189,10 @@ def plist_fixtures():
     write("plist_corrupt_offsets.bplist", whole[:table] + b"\xff" * (len(whole) - 32 - table) + whole[-32:])
     write("plist_wide_integer.bplist", binary([2 ** 64 - 1]))
     write("plist_not_a_plist.txt", b"just some text, no property list\n")
+    # libplist aborts on dictionary keys holding U+0000 (found by fuzzing).
+    write("plist_key_with_nul.bplist", binary({"a\0b": 1}))
+    write("plist_utf16_key_with_nul.bplist", binary({"\u00e9\0": 1}))
+    write("plist_key_with_nul.xml", plistlib.dumps({"ab": 1}).replace(b"<key>ab</key>", b"<key>a\0b</key>"))
 
     deep = []
     for _ in range(600):

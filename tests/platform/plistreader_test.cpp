@@ -114,6 +114,10 @@ TEST(PlistReader, RefusesBrokenAndHostileInputWithItsKind) {
         {"plist_not_a_plist.txt", PlistErrorKind::Malformed},
         // Values our integers cannot hold are refused, not read as other numbers.
         {"plist_wide_integer.bplist", PlistErrorKind::Malformed},
+        // Keys holding U+0000 make libplist abort the process.
+        {"plist_key_with_nul.bplist", PlistErrorKind::Malformed},
+        {"plist_utf16_key_with_nul.bplist", PlistErrorKind::Malformed},
+        {"plist_key_with_nul.xml", PlistErrorKind::Malformed},
         // Shapes that would exhaust libplist's stack or memory.
         {"plist_too_deep.bplist", PlistErrorKind::TooDeep},
         {"plist_too_deep.xml", PlistErrorKind::TooDeep},
