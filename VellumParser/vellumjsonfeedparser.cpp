@@ -27,14 +27,6 @@ std::optional<QString> textAt(const object& container, std::string_view key) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::optional<std::string_view> rawTextAt(const object& container, std::string_view key) {
-    const auto value = member(container, key);
-    std::string_view text;
-    if (!value || value->get_string().get(text) != simdjson::SUCCESS)
-        return std::nullopt;
-    return text;
-}
-
 std::optional<array> arrayAt(const object& container, std::string_view key) {
     const auto value = member(container, key);
     array result;
@@ -112,42 +104,115 @@ void readAttachments(const array& attachments, VellumEntry& entry) {
     }
 }
 
-VellumEntryPtr entryFromItem(const object& item) {
-    auto entry = std::make_shared<VellumEntry>();
-    if (auto id = textAt(item, "id"))
-        entry->setIdentifier(*id);
-    if (auto url = urlAt(item, "url"))
-        entry->insertLink(makeLink(std::move(url), VellumLinkRelation::alternate));
-    if (auto title = textAt(item, "title"))
-        entry->setTitle(*title);
-    if (auto html = textAt(item, "content_html"))
-        entry->setContent(std::make_shared<VellumContent>(VellumContent::MIMEType::raw, *html));
-    else if (auto text = textAt(item, "content_text"))
-        entry->setContent(std::make_shared<VellumContent>(VellumContent::MIMEType::plain, *text));
-    if (auto summary = textAt(item, "summary"))
-        entry->setSummary(std::make_shared<VellumContent>(VellumContent::MIMEType::plain, *summary));
-    if (auto text = rawTextAt(item, "date_published")) {
-        const QDateTime published = dateFromText(*text);
-        entry->setDateCreated(published);
-        entry->setDateUpdated(published);
+// The item's members that the reader uses, found in one pass over the object (the
+// first of duplicate keys wins, as a key lookup would find it).
+struct ItemMembers {
+    std::optional<element> id, url, title, contentHtml, contentText, summary, datePublished, dateModified,
+        externalUrl, tags, attachments;
+
+    explicit ItemMembers(const object& item) {
+        for (const auto field : item) {
+            if (std::optional<element>* slot = slotFor(field.key))
+                if (!*slot)
+                    *slot = field.value;
+        }
     }
-    if (auto text = rawTextAt(item, "date_modified"))
-        entry->setDateUpdated(dateFromText(*text));
-    if (auto external = urlAt(item, "external_url"))
+
+  private:
+    std::optional<element>* slotFor(std::string_view key) {
+        switch (key.size()) {
+        case 2:
+            return key == "id" ? &id : nullptr;
+        case 3:
+            return key == "url" ? &url : nullptr;
+        case 4:
+            return key == "tags" ? &tags : nullptr;
+        case 5:
+            return key == "title" ? &title : nullptr;
+        case 7:
+            return key == "summary" ? &summary : nullptr;
+        case 11:
+            return key == "attachments" ? &attachments : nullptr;
+        case 12:
+            return key == "content_html"   ? &contentHtml
+                   : key == "content_text" ? &contentText
+                   : key == "external_url" ? &externalUrl
+                                           : nullptr;
+        case 13:
+            return key == "date_modified" ? &dateModified : nullptr;
+        case 14:
+            return key == "date_published" ? &datePublished : nullptr;
+        default:
+            return nullptr;
+        }
+    }
+};
+
+std::optional<std::string_view> rawText(const std::optional<element>& value) {
+    std::string_view text;
+    if (!value || value->get_string().get(text) != simdjson::SUCCESS)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> text(const std::optional<element>& value) {
+    const auto raw = rawText(value);
+    if (!raw)
+        return std::nullopt;
+    return QString::fromUtf8(raw->data(), static_cast<qsizetype>(raw->size()));
+}
+
+std::optional<QUrl> url(const std::optional<element>& value) {
+    const auto raw = text(value);
+    if (!raw || raw->isEmpty())
+        return std::nullopt;
+    QUrl result(*raw, QUrl::StrictMode);
+    if (!result.isValid())
+        return std::nullopt;
+    return result;
+}
+
+std::optional<array> arrayOf(const std::optional<element>& value) {
+    array result;
+    if (!value || value->get_array().get(result) != simdjson::SUCCESS)
+        return std::nullopt;
+    return result;
+}
+
+VellumEntryPtr entryFromItem(const object& item) {
+    const ItemMembers members(item);
+    auto entry = std::make_shared<VellumEntry>();
+    if (auto id = text(members.id))
+        entry->setIdentifier(*id);
+    if (auto address = url(members.url))
+        entry->insertLink(makeLink(std::move(address), VellumLinkRelation::alternate));
+    if (auto title = text(members.title))
+        entry->setTitle(*title);
+    if (auto html = text(members.contentHtml))
+        entry->setContent(std::make_shared<VellumContent>(VellumContent::MIMEType::raw, *html));
+    else if (auto plain = text(members.contentText))
+        entry->setContent(std::make_shared<VellumContent>(VellumContent::MIMEType::plain, *plain));
+    if (auto summary = text(members.summary))
+        entry->setSummary(std::make_shared<VellumContent>(VellumContent::MIMEType::plain, *summary));
+    if (auto published = rawText(members.datePublished)) {
+        const QDateTime date = dateFromText(*published);
+        entry->setDateCreated(date);
+        entry->setDateUpdated(date);
+    }
+    if (auto modified = rawText(members.dateModified))
+        entry->setDateUpdated(dateFromText(*modified));
+    if (auto external = url(members.externalUrl))
         entry->insertLink(makeLink(std::move(external), VellumLinkRelation::related));
-    if (auto tags = arrayAt(item, "tags")) {
+    if (auto tags = arrayOf(members.tags)) {
         for (const element tag : *tags) {
-            std::string_view text;
-            const QString term = tag.get_string().get(text) == simdjson::SUCCESS
-                                     ? QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
-                                     : QString();
+            const QString term = text(tag).value_or(QString());
             auto category = std::make_shared<VellumCategory>();
             category->setTerm(term);
             category->setLabel(term);
             entry->insertCategory(std::move(category));
         }
     }
-    if (auto attachments = arrayAt(item, "attachments"))
+    if (auto attachments = arrayOf(members.attachments))
         readAttachments(*attachments, *entry);
     return entry;
 }
@@ -161,7 +226,15 @@ void VellumJSONFeedParser::parse(Completion completion) {
         fail(VellumFeedParserError::Kind::invalidFeed);
         return;
     }
-    simdjson::dom::parser parser;
+    // A reader thread keeps one parser for ordinary feeds, so its buffers are not
+    // allocated again for every fetch; a rare large document gets a parser of its own
+    // that goes away with it.
+    constexpr qsizetype reusedParserLimit = 1024 * 1024;
+    thread_local simdjson::dom::parser sharedParser(reusedParserLimit);
+    std::optional<simdjson::dom::parser> ownParser;
+    if (bytes.size() > reusedParserLimit)
+        ownParser.emplace();
+    simdjson::dom::parser& parser = ownParser ? *ownParser : sharedParser;
     element document;
     object top;
     if (parser.parse(bytes.constData(), static_cast<std::size_t>(bytes.size())).get(document) !=
