@@ -6,6 +6,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xmlstring.h>
 #include <mutex>
 
 #include "VellumParser/xmlmodeprepass.h"
@@ -170,6 +171,69 @@ class EntityFlattener {
     bool exceeded = false;
 };
 
+// Recovery keeps nodes that cannot be written back as well-formed XML: a
+// processing instruction named "xml" (a broken declaration), a comment
+// holding "--", a repeated attribute. The readers need none of them.
+bool isUnwritable(xmlNodePtr node) {
+    if (node->type == XML_PI_NODE)
+        return node->name && xmlStrcasecmp(node->name, xmlText("xml")) == 0;
+    if (node->type == XML_COMMENT_NODE && node->content) {
+        const int length = xmlStrlen(node->content);
+        return xmlStrstr(node->content, xmlText("--")) || (length > 0 && node->content[length - 1] == '-');
+    }
+    return false;
+}
+
+bool sameAttributeName(xmlAttrPtr a, xmlAttrPtr b) {
+    if (!xmlStrEqual(a->name, b->name))
+        return false;
+    if (!a->ns || !b->ns)
+        return a->ns == b->ns;
+    return xmlStrEqual(a->ns->href, b->ns->href);
+}
+
+// Recovery keeps a repeated attribute; the first one counts, as in browsers.
+void removeRepeatedAttributes(xmlNodePtr element) {
+    for (xmlAttrPtr attribute = element->properties; attribute;) {
+        xmlAttrPtr next = attribute->next;
+        for (xmlAttrPtr earlier = element->properties; earlier != attribute; earlier = earlier->next) {
+            if (sameAttributeName(earlier, attribute)) {
+                xmlRemoveProp(attribute);
+                break;
+            }
+        }
+        attribute = next;
+    }
+}
+
+// libxml2 writes namespace addresses as stored, and recovery can store one
+// holding '&' or '<'.
+void escapeNamespaceAddresses(xmlNodePtr element) {
+    for (xmlNsPtr ns = element->nsDef; ns; ns = ns->next) {
+        if (!ns->href || (!xmlStrchr(ns->href, '&') && !xmlStrchr(ns->href, '<')))
+            continue;
+        QByteArray escaped(reinterpret_cast<const char*>(ns->href));
+        escaped.replace('&', "&amp;").replace('<', "&lt;");
+        xmlFree(const_cast<xmlChar*>(ns->href));
+        ns->href = xmlStrdup(xmlText(escaped.constData()));
+    }
+}
+
+void removeUnwritableNodes(xmlNodePtr parent) {
+    for (xmlNodePtr node = parent->children; node;) {
+        xmlNodePtr next = node->next;
+        if (isUnwritable(node)) {
+            xmlUnlinkNode(node);
+            xmlFreeNode(node);
+        } else if (node->type == XML_ELEMENT_NODE) {
+            removeRepeatedAttributes(node);
+            escapeNamespaceAddresses(node);
+            removeUnwritableNodes(node);
+        }
+        node = next;
+    }
+}
+
 void removeDocumentType(xmlDocPtr doc) {
     if (xmlDtdPtr dtd = doc->intSubset) {
         xmlUnlinkNode(reinterpret_cast<xmlNodePtr>(dtd));
@@ -218,6 +282,10 @@ MarkupDocument::ParseResult MarkupDocument::parseXml(const QString& text) {
     if (!EntityFlattener(doc).flatten())
         return {nullptr, QStringLiteral("The document's entities expand beyond the size limit.")};
     removeDocumentType(doc);
+    removeUnwritableNodes(reinterpret_cast<xmlNodePtr>(doc));
+    // Recovery accepts any version number; the readers take only 1.0.
+    xmlFree(const_cast<xmlChar*>(doc->version));
+    doc->version = xmlStrdup(xmlText("1.0"));
     return {std::move(result), {}};
 }
 

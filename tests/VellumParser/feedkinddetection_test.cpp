@@ -46,6 +46,13 @@ const DetectionCase detectionCases[] = {
     {"Opml", "<opml version=\"2.0\"><body><outline text=\"a\"/></body></opml>", VellumFeedKind::opml, false,
      nullptr},
     {"Sitemap", "<urlset><url><loc>http://x/</loc></url></urlset>", VellumFeedKind::unknown, false, nullptr},
+    // Nodes recovery keeps but XML cannot write back are left out (found by fuzzing).
+    {"BrokenDeclaration", "<?xml*version=\"1.0\"?>\n<rss/>", VellumFeedKind::rss, false, nullptr},
+    {"CommentWithDoubleHyphen", "<rss><!-- a -- b --><channel/></rss>", VellumFeedKind::rss, false, nullptr},
+    {"UnsupportedVersion", "<?xml version=\"2.0\"?><rss/>", VellumFeedKind::rss, false, nullptr},
+    {"RepeatedAttribute", "<rss><link href=\"/a\" href=\"/b\"/></rss>", VellumFeedKind::rss, false, nullptr},
+    {"ReferenceInNamespaceAddress", "<!DOCTYPE r [<!ENTITY a \"x\">]><rss xmlns=\"u&a;<\"/>",
+     VellumFeedKind::rss, false, nullptr},
     // No element: unknown without a message.
     {"PlainText", "no markup here", VellumFeedKind::unknown, true, nullptr},
     {"OnlyDeclaration", "<?xml version=\"1.0\"?>", VellumFeedKind::unknown, true, nullptr},
