@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "VellumParser/vellumfeed.h"
@@ -19,6 +21,13 @@ class VellumDiscovery {
     // page cannot be read. Relative links resolve against `pageAddress`; only
     // http and https addresses with a host are returned.
     static void discoverFeeds(const QString& pageText, const QUrl& pageAddress, FeedsCompletion completion);
+
+    using IconCompletion = std::function<void(std::optional<QByteArray>)>;
+
+    // Looks for the icon of the site at `siteAddress`: the icon links of its start
+    // page, in document order, then its "favicon.ico". Calls `completion` once, on
+    // the main queue, with the icon's bytes or none. Any thread.
+    static void discoverIcon(const QUrl& siteAddress, IconCompletion completion);
 
     // The same search, synchronously on the calling thread.
     [[nodiscard]] static std::vector<VellumFeedPtr> feedsInPage(const QString& pageText,

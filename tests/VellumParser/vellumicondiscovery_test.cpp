@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "support/eventloop.h"
+#include "support/httptestserver.h"
+#include "support/stdoutcapture.h"
+#include "VellumParser/vellumicondiscovery.h"
+
+using namespace testsupport;
+
+namespace {
+
+QByteArray pageWithIcons(const QList<QPair<QString, QString>>& links) {
+    QByteArray head;
+    for (const auto& [rel, href] : links)
+        head += "<link rel=\"" + rel.toUtf8() + "\" href=\"" + href.toUtf8() + "\">";
+    return "<!DOCTYPE html><html><head><title>Site</title>" + head + "</head><body>Hi</body></html>";
+}
+
+struct IconResult {
+    bool done = false;
+    std::optional<QByteArray> icon;
+};
+
+IconResult discover(const QUrl& site) {
+    auto result = std::make_shared<IconResult>();
+    VellumIconDiscovery::start(site, [result](std::optional<QByteArray> icon) {
+        result->done = true;
+        result->icon = std::move(icon);
+    });
+    EXPECT_TRUE(waitUntil([&] { return result->done; }));
+    return *result;
+}
+
+} // namespace
+
+TEST(VellumIconDiscovery, FindsTheIconOfASite) {
+    struct Row {
+        const char* name;
+        QList<QPair<QString, HttpResponseScript>> routes;
+        std::optional<QByteArray> expected;
+    };
+    HttpResponseScript notFoundPage =
+        HttpResponseScript::ok(pageWithIcons({{"icon", "/page-icon.png"}}), "text/html");
+    notFoundPage.status = 404;
+    HttpResponseScript notFoundIcon = HttpResponseScript::ok("<html>no</html>", "text/html");
+    notFoundIcon.status = 404;
+    const std::vector<Row> rows = {
+        // Icon links, in document order, each relation that names an icon.
+        {"icon link",
+         {{"/", HttpResponseScript::ok(pageWithIcons({{"stylesheet", "/s.css"}, {"icon", "/i.png"}}),
+                                       "text/html")},
+          {"/i.png", HttpResponseScript::ok("PNG", "image/png")},
+          {"/s.css", HttpResponseScript::ok("css", "text/css")}},
+         QByteArray("PNG")},
+        {"shortcut icon, relative href",
+         {{"/", HttpResponseScript::ok(pageWithIcons({{"Shortcut Icon", "img/s.ico"}}), "text/html")},
+          {"/img/s.ico", HttpResponseScript::ok("ICO", "image/x-icon")}},
+         QByteArray("ICO")},
+        {"apple-touch-icon",
+         {{"/", HttpResponseScript::ok(pageWithIcons({{"apple-touch-icon", "/t.png"}}), "text/html")},
+          {"/t.png", HttpResponseScript::ok("TOUCH", "image/png")}},
+         QByteArray("TOUCH")},
+        {"first link fails, second loads",
+         {{"/", HttpResponseScript::ok(pageWithIcons({{"icon", "/broken.png"}, {"icon", "/good.png"}}),
+                                       "text/html")},
+          {"/broken.png", HttpResponseScript::dropConnection()},
+          {"/good.png", HttpResponseScript::ok("GOOD", "image/png")}},
+         QByteArray("GOOD")},
+        {"icon link answering 404 is skipped",
+         {{"/", HttpResponseScript::ok(pageWithIcons({{"icon", "/missing.png"}}), "text/html")},
+          {"/missing.png", notFoundIcon},
+          {"/favicon.ico", HttpResponseScript::ok("FAV", "image/x-icon")}},
+         QByteArray("FAV")},
+        {"empty icon from a link is still the icon",
+         {{"/", HttpResponseScript::ok(pageWithIcons({{"icon", "/empty.png"}}), "text/html")},
+          {"/empty.png", HttpResponseScript::ok("", "image/png")},
+          {"/favicon.ico", HttpResponseScript::ok("FAV", "image/x-icon")}},
+         QByteArray("")},
+        // The fallback.
+        {"no icon link",
+         {{"/", HttpResponseScript::ok(pageWithIcons({}), "text/html")},
+          {"/favicon.ico", HttpResponseScript::ok("FAV", "image/x-icon")}},
+         QByteArray("FAV")},
+        {"page answers 404, links ignored",
+         {{"/", notFoundPage},
+          {"/page-icon.png", HttpResponseScript::ok("PAGE", "image/png")},
+          {"/favicon.ico", HttpResponseScript::ok("FAV", "image/x-icon")}},
+         QByteArray("FAV")},
+        {"page not UTF-8",
+         {{"/", HttpResponseScript::ok(
+                    "<html><head><link rel=\"icon\" href=\"/i.png\"></head>\xff\xfe</html>", "text/html")},
+          {"/i.png", HttpResponseScript::ok("PNG", "image/png")},
+          {"/favicon.ico", HttpResponseScript::ok("FAV", "image/x-icon")}},
+         QByteArray("FAV")},
+        {"empty favicon is no icon",
+         {{"/", HttpResponseScript::ok(pageWithIcons({}), "text/html")},
+          {"/favicon.ico", HttpResponseScript::ok("", "image/x-icon")}},
+         std::nullopt},
+        {"nothing anywhere", {}, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HttpTestServer server;
+        for (const auto& [path, script] : row.routes)
+            server.setRoute(path, script);
+        const IconResult result = discover(server.url("/"));
+        EXPECT_EQ(result.icon, row.expected);
+        if (QString(row.name) == "page answers 404, links ignored") {
+            EXPECT_EQ(server.hitCount("/page-icon.png"), 0);
+        }
+    }
+}
+
+TEST(VellumIconDiscovery, PrintsWhyTheStartPageGaveNoIcon) {
+    HttpTestServer server;
+    HttpResponseScript notFound = HttpResponseScript::ok("<html></html>", "text/html");
+    notFound.status = 404;
+    server.setRouteSequence(
+        "/", {notFound, HttpResponseScript::ok("", "text/html"), HttpResponseScript::dropConnection()});
+    StdoutCapture output;
+    discover(server.url("/"));
+    discover(server.url("/"));
+    discover(server.url("/"));
+    const QString text = output.text();
+    EXPECT_TRUE(
+        text.contains("Could not fetch icon data because the status code was not in the range of 2xx\n"));
+    EXPECT_TRUE(text.contains("Could not fetch icon data because the HTML data was empty\n"));
+    EXPECT_TRUE(text.contains("Could not fetch feed icon because an error occured: "));
+}
+
+TEST(VellumIconDiscovery, SiteAddressKeepsSchemeAndHostOnly) {
+    struct Row {
+        QString address;
+        std::optional<QUrl> expected;
+    };
+    const std::vector<Row> rows = {
+        {"https://example.org:8443/blog/feed.xml?x=1#top", QUrl("https://example.org")},
+        {"http://example.org", QUrl("http://example.org")},
+        {"//example.org/feed", QUrl("http://example.org")},
+        {"/relative/feed.xml", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.address.toStdString());
+        EXPECT_EQ(VellumIconDiscovery::siteAddress(QUrl(row.address)), row.expected);
+    }
+}
