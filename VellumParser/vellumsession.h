@@ -2,10 +2,13 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "VellumParser/vellumfeed.h"
 #include "VellumParser/vellumsessiondelegate.h"
@@ -15,6 +18,7 @@ class Reachability;
 class SerialQueue;
 } // namespace platform
 
+class QAuthenticator;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -28,6 +32,9 @@ class VellumSession : public QObject, public std::enable_shared_from_this<Vellum
     Q_OBJECT
 
   public:
+    // Bodies above this size end the transfer as a connection error.
+    static constexpr qsizetype maximumBodyBytes = 32 * 1024 * 1024;
+
     // `reachability` watches the network; none means the system's monitor, and a
     // system without a monitor counts as always reachable.
     [[nodiscard]] static std::shared_ptr<VellumSession>
@@ -40,9 +47,10 @@ class VellumSession : public QObject, public std::enable_shared_from_this<Vellum
     // The feed address; permanent redirects and a single feed found in a web page
     // replace it for all later fetches.
     [[nodiscard]] QUrl url() const;
-    // The feed of the last successful parse (kind unknown before the first). The same
-    // object is refilled by later parses unless it holds a page or nothing yet.
-    [[nodiscard]] VellumFeedPtr feed() const;
+    // The feed of the last successful parse (kind unknown before the first). Once it
+    // holds a feed, later parses refill the same object, on the main thread, just
+    // before sessionDidFinishParsing.
+    [[nodiscard]] VellumFeedPtr feed() const { return m_feed; }
 
     [[nodiscard]] std::shared_ptr<VellumSessionDelegate> delegate() const;
     void setDelegate(std::weak_ptr<VellumSessionDelegate> delegate);
@@ -60,28 +68,39 @@ class VellumSession : public QObject, public std::enable_shared_from_this<Vellum
     void start(const QByteArray& data = {});
 
   private:
-    struct Transfer;
     struct FetchContext;
+    enum class AbortReason { replaced, challengeCancelled, bodyTooLarge };
 
     VellumSession(const QUrl& url, std::shared_ptr<platform::Reachability> reachability);
     void setUp();
 
     [[nodiscard]] bool monitorReadsReachable() const;
-    void connect();
-    void sendRequest(const QUrl& target);
-    void handleReplyFinished(QNetworkReply* reply);
-    void failConnection(const VellumSessionError::Underlying& error);
     void reachabilityDidChange(bool reachable);
+    // Opens a connection to `target` (the session's url unless given). A hop to a
+    // feed found in a page may not hop again.
+    void connect(std::optional<QUrl> target = std::nullopt, bool isDiscoveryHop = false);
+    void startOrQueue(std::optional<QUrl> target = std::nullopt, bool isDiscoveryHop = false);
+    void sendRequest(const QUrl& target);
+    void abortCurrentReply(AbortReason reason);
+    void receiveData(QNetworkReply* reply);
+    void handleAuthentication(QNetworkReply* reply, QAuthenticator* authenticator);
+    void handleReplyFinished(QNetworkReply* reply);
+    [[nodiscard]] bool followRedirect(QNetworkReply* reply, int status);
+    [[nodiscard]] bool askForSessionChallenge(QNetworkReply* reply);
+    void failConnection(const VellumSessionError::Underlying& error);
 
-    void handleData(const QByteArray& data);
+    void handleData(const QByteArray& data, bool isDiscoveryHop, int httpStatus);
     void parseText(const std::shared_ptr<FetchContext>& context, const QString& text);
+    void handleParsedFeed(const std::shared_ptr<FetchContext>& context, const VellumFeedPtr& parsed,
+                          const QString& text);
     void handleDiscoveredFeeds(const std::shared_ptr<FetchContext>& context,
                                const std::vector<VellumFeedPtr>& feeds);
-    void fetchIcon(const std::shared_ptr<FetchContext>& context);
-    void adoptParsedFeed(const VellumFeedPtr& parsed);
+    void adoptParsedFeed(const std::shared_ptr<FetchContext>& context, const VellumFeedPtr& parsed);
 
-    // Runs `event` with the delegate on the main thread, in the order queued.
+    // Hands `event` to the delegate on the main thread, after every event queued before.
     void queueToDelegate(std::function<void(VellumSessionDelegate&, VellumSession&)> event);
+    // Asks on the calling thread; `fallback` without a delegate.
+    bool ask(bool fallback, const std::function<bool(VellumSessionDelegate&, VellumSession&)>& question);
 
     QUrl m_url;
     VellumFeedPtr m_feed;
@@ -91,10 +110,20 @@ class VellumSession : public QObject, public std::enable_shared_from_this<Vellum
     bool m_isReachable = false;
     bool m_isQueued = false;
     bool m_didConnect = false;
+    std::optional<QUrl> m_queuedTarget;
+    bool m_queuedIsDiscoveryHop = false;
+    std::shared_ptr<platform::Reachability> m_reachability;
+    std::unique_ptr<platform::SerialQueue> m_queue;
+
+    // The current connection.
+    QNetworkAccessManager* m_network = nullptr;
+    QPointer<QNetworkReply> m_currentReply;
+    QUrl m_currentTarget;
     int m_currentNumberOfRedirections = 0;
     QByteArray m_collectedData;
-    std::shared_ptr<platform::Reachability> m_reachability;
-    QNetworkAccessManager* m_network = nullptr;
-    QNetworkReply* m_currentReply = nullptr;
-    std::unique_ptr<platform::SerialQueue> m_queue;
+    bool m_isDiscoveryHop = false;
+    bool m_targetIsSessionURL = true;
+    bool m_wasChallengeAsked = false;
+    std::optional<VellumCredential> m_credential;
+    int m_credentialOffers = 0;
 };

@@ -1,0 +1,229 @@
+// The half of VellumSession that turns a response body into delegate calls.
+#include "VellumParser/vellumsession.h"
+
+#include <QNetworkReply>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include "platform/mainqueue.h"
+#include "platform/serialqueue.h"
+#include "VellumParser/vellumicondiscovery.h"
+#include "VellumParser/feedkinddetection.h"
+#include "VellumParser/vellumdiscovery.h"
+#include "VellumParser/vellumfeedparser.h"
+
+struct VellumSession::FetchContext {
+    QUrl sessionURL;
+    // Where the text came from, after redirects.
+    QUrl pageURL;
+    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    bool isDiscoveryHop = false;
+    bool isSuccessStatus = true;
+    // The session's feed when the fetch began, and the copy the reader fills in its
+    // place (none when the feed is still empty or a page and gets replaced).
+    VellumFeedPtr base;
+    VellumFeedPtr working;
+};
+
+namespace {
+
+bool isFetchableScheme(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+// A copy for the reader to refill, with what the merge reads from the earlier
+// entries. Made on the main thread, so the parse never touches objects the main
+// thread may be reading or marking read.
+VellumFeedPtr copyForParse(const VellumFeed& feed) {
+    auto copy = std::make_shared<VellumFeed>(feed.kind());
+    copy->setIdentifier(feed.identifier());
+    copy->setTitle(feed.title());
+    copy->setSubtitle(feed.subtitle());
+    copy->links() = feed.links();
+    copy->setLanguageCode(feed.languageCode());
+    copy->setCopyright(feed.copyright());
+    copy->setDatePublished(feed.datePublished());
+    copy->setDateUpdated(feed.dateUpdated());
+    copy->categories() = feed.categories();
+    copy->setVersion(feed.version());
+    copy->setData(feed.data());
+    for (const VellumEntryPtr& entry : feed.entries()) {
+        auto earlier = std::make_shared<VellumEntry>();
+        earlier->setIdentifier(entry->identifier());
+        earlier->setTitle(entry->title());
+        earlier->setDateCreated(entry->dateCreated());
+        earlier->setDateUpdated(entry->dateUpdated());
+        earlier->setLinks(entry->links());
+        earlier->setState(entry->state());
+        earlier->setFeed(copy);
+        copy->entries().push_back(std::move(earlier));
+    }
+    return copy;
+}
+
+void refill(const VellumFeedPtr& feed, const VellumFeed& parsed) {
+    feed->setIdentifier(parsed.identifier());
+    feed->setTitle(parsed.title());
+    feed->setSubtitle(parsed.subtitle());
+    feed->links() = parsed.links();
+    feed->setLanguageCode(parsed.languageCode());
+    feed->setCopyright(parsed.copyright());
+    feed->setDatePublished(parsed.datePublished());
+    feed->setDateUpdated(parsed.dateUpdated());
+    feed->categories() = parsed.categories();
+    feed->setVersion(parsed.version());
+    feed->setData(parsed.data());
+    for (const VellumEntryPtr& entry : parsed.entries())
+        entry->setFeed(feed);
+    feed->setEntries(parsed.entries());
+}
+
+} // namespace
+
+void VellumSession::handleData(const QByteArray& data, bool isDiscoveryHop, int httpStatus) {
+    auto context = std::make_shared<FetchContext>();
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(data);
+    if (utf8.hasError()) {
+        text = QString::fromLatin1(data);
+        context->encoding = QStringConverter::Latin1;
+    }
+    if (text.isEmpty()) {
+        queueToDelegate([](VellumSessionDelegate& delegate, VellumSession& session) {
+            delegate.sessionDidFail(session, VellumSessionError::noData());
+        });
+        return;
+    }
+    context->sessionURL = m_url;
+    context->pageURL = m_currentTarget.isEmpty() ? m_url : m_currentTarget;
+    context->isDiscoveryHop = isDiscoveryHop;
+    context->isSuccessStatus = httpStatus >= 200 && httpStatus <= 299;
+    context->base = m_feed;
+    if (m_feed->kind() != VellumFeedKind::unknown && m_feed->kind() != VellumFeedKind::html)
+        context->working = copyForParse(*m_feed);
+    m_queue->async([self = shared_from_this(), context, text] { self->parseText(context, text); });
+}
+
+void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, const QString& text) {
+    const auto fail = [this](VellumSessionError error) {
+        queueToDelegate([error](VellumSessionDelegate& delegate, VellumSession& session) {
+            delegate.sessionDidFail(session, error);
+        });
+    };
+    QString textToParse = text;
+    const VellumFeedKind kind = detectFeedKind(text, textToParse);
+    if (kind == VellumFeedKind::unknown) {
+        fail(VellumSessionError::invalidFeed());
+        return;
+    }
+    if (kind != VellumFeedKind::html) {
+        queueToDelegate([kind](VellumSessionDelegate& delegate, VellumSession& session) {
+            delegate.sessionDidDetectFeedKind(session, kind);
+        });
+    }
+    switch (kind) {
+    case VellumFeedKind::opml:
+        fail(VellumSessionError::invalidFeed());
+        return;
+    case VellumFeedKind::html:
+        if (!ask(false, [](VellumSessionDelegate& delegate, VellumSession& session) {
+                return delegate.sessionShouldDiscoverFeeds(session);
+            })) {
+            fail(VellumSessionError::invalidFeed());
+            return;
+        }
+        VellumDiscovery::discoverFeeds(
+            textToParse, context->pageURL,
+            [self = shared_from_this(), context](std::vector<VellumFeedPtr> feeds) {
+                platform::dispatchToMain([self, context, feeds = std::move(feeds)] {
+                    self->handleDiscoveredFeeds(context, feeds);
+                });
+            });
+        return;
+    default:
+        break;
+    }
+    VellumFeedPtr feed = context->working ? context->working : std::make_shared<VellumFeed>(kind);
+    auto parser = makeFeedParser(kind, feed, textToParse, context->encoding);
+    bool succeeded = false;
+    parser->parse([&succeeded](const VellumFeedParser::Result& result) {
+        succeeded = std::holds_alternative<VellumFeedPtr>(result);
+    });
+    parser.reset();
+    if (!succeeded) {
+        fail(VellumSessionError::invalidFeed());
+        return;
+    }
+    handleParsedFeed(context, feed, textToParse);
+}
+
+void VellumSession::handleParsedFeed(const std::shared_ptr<FetchContext>& context,
+                                     const VellumFeedPtr& parsed, const QString& text) {
+    QStringEncoder encoder(context->encoding, QStringConverter::Flag::Stateless);
+    const QByteArray bytes = encoder(text);
+    parsed->setData(encoder.hasError() ? std::nullopt : std::optional<QByteArray>(bytes));
+    // Read before the main thread takes the feed over.
+    const std::optional<QUrl> site =
+        VellumIconDiscovery::siteAddress(parsed->url().value_or(context->sessionURL));
+    platform::dispatchToMain([self = shared_from_this(), context, parsed] {
+        self->adoptParsedFeed(context, parsed);
+        if (auto delegate = self->delegate())
+            delegate->sessionDidFinishParsing(*self);
+    });
+    if (!ask(true, [](VellumSessionDelegate& delegate, VellumSession& session) {
+            return delegate.sessionShouldFetchIcon(session);
+        }))
+        return;
+    if (!site)
+        return;
+    VellumDiscovery::discoverIcon(*site, [self = shared_from_this()](std::optional<QByteArray> data) {
+        if (!data)
+            return;
+        self->queueToDelegate([data = *data](VellumSessionDelegate& delegate, VellumSession& session) {
+            delegate.sessionDidFetchIcon(session, data);
+        });
+    });
+}
+
+void VellumSession::adoptParsedFeed(const std::shared_ptr<FetchContext>& context,
+                                    const VellumFeedPtr& parsed) {
+    if (!context->working) {
+        m_feed = parsed;
+        return;
+    }
+    refill(context->base, *parsed);
+    m_feed = context->base;
+}
+
+void VellumSession::handleDiscoveredFeeds(const std::shared_ptr<FetchContext>& context,
+                                          const std::vector<VellumFeedPtr>& feeds) {
+    if (feeds.size() != 1) {
+        queueToDelegate([feeds](VellumSessionDelegate& delegate, VellumSession& session) {
+            delegate.sessionDidDiscoverFeeds(session, feeds);
+        });
+        return;
+    }
+    const std::optional<QUrl> address = feeds.front()->url();
+    if (!address || address->isEmpty()) {
+        queueToDelegate([](VellumSessionDelegate& delegate, VellumSession& session) {
+            delegate.sessionDidFail(session, VellumSessionError::noURL());
+        });
+        return;
+    }
+    // One hop per start: a page that names another page, or itself, is not a feed.
+    if (context->isDiscoveryHop || *address == context->pageURL) {
+        queueToDelegate([](VellumSessionDelegate& delegate, VellumSession& session) {
+            delegate.sessionDidFail(session, VellumSessionError::invalidFeed());
+        });
+        return;
+    }
+    // An error page, or a link that is not an absolute web address, is fetched once
+    // but does not become the subscription's address.
+    if (context->isSuccessStatus && isFetchableScheme(*address)) {
+        m_url = *address;
+        startOrQueue(std::nullopt, true);
+    } else {
+        startOrQueue(*address, true);
+    }
+}

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include "sessiontestfixture.h"
+#include "support/stdoutcapture.h"
+
+using namespace testsupport;
+
+namespace {
+class SessionConnection : public SessionTest {};
+} // namespace
+
+TEST_F(SessionConnection, SendsTheCustomUserAgentAsSetBeforeTheConnection) {
+    server.setRoute("/feed.xml", HttpResponseScript::ok(rssDocument({"A"})));
+    auto session = makeSession("/feed.xml");
+    session->start();
+    ASSERT_TRUE(waitForOutcomes(1));
+    session->setCustomUserAgent("Newsdrop/1.0 (test)");
+    session->start();
+    ASSERT_TRUE(waitForOutcomes(2));
+    const auto requests = server.requestsFor("/feed.xml");
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].header("User-Agent"), VellumSession::defaultUserAgent().toUtf8());
+    EXPECT_TRUE(VellumSession::defaultUserAgent().startsWith("VellumParser/9.0.0 (macOS/iOS; "));
+    EXPECT_EQ(requests[1].header("User-Agent"), "Newsdrop/1.0 (test)");
+    EXPECT_TRUE(requests[1].header("Cookie").isNull());
+}
+
+// Three redirects are followed, the fourth is handed on as the body; only the
+// permanent ones move the subscription.
+TEST_F(SessionConnection, FollowsThreeRedirectsAndOnlyPermanentOnesChangeTheAddress) {
+    struct Row {
+        const char* name;
+        int status;
+        int hops;
+        bool expectFeed;
+        bool expectAddressMoved;
+    };
+    const std::vector<Row> rows = {
+        {"three permanent", 301, 3, true, true},  {"three permanent 308", 308, 3, true, true},
+        {"three temporary", 302, 3, true, false}, {"three temporary 307", 307, 3, true, false},
+        {"see other", 303, 1, true, false},       {"four permanent", 301, 4, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        delegate->clear();
+        const QString prefix = QStringLiteral("/%1-%2").arg(row.status).arg(row.hops);
+        QStringList paths;
+        for (int i = 0; i <= row.hops; ++i)
+            paths << prefix + QString::number(i);
+        server.setRedirectChain(paths, HttpResponseScript::ok(rssDocument({"A"})), row.status);
+        auto session = makeSession(paths.front());
+        session->start();
+        ASSERT_TRUE(waitForOutcomes(1));
+        settle();
+        if (row.expectFeed) {
+            EXPECT_EQ(delegate->mainThreadCalls(),
+                      (QStringList{"didDetectFeedKind(RSS)", "didFinishParsing(1)"}));
+            EXPECT_EQ(session->url(),
+                      row.expectAddressMoved ? server.url(paths.back()) : server.url(paths.front()));
+        } else {
+            // The refused redirect's own page is what gets recognised.
+            EXPECT_EQ(server.hitCount(paths.back()), 0);
+            EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didDiscoverFeeds(none)"});
+            EXPECT_EQ(session->url(), server.url(paths[3]));
+        }
+    }
+}
+
+TEST_F(SessionConnection, TemporaryRedirectThenPermanentKeepsTheAddress) {
+    server.setRoute("/start", HttpResponseScript::redirect(server.url("/temp").toString(), 302));
+    server.setRoute("/temp", HttpResponseScript::redirect(server.url("/final").toString(), 301));
+    server.setRoute("/final", HttpResponseScript::ok(rssDocument({"A"})));
+    auto session = makeSession("/start");
+    session->start();
+    ASSERT_TRUE(waitForOutcomes(1));
+    EXPECT_EQ(session->url(), server.url("/start"));
+}
+
+// Qt would read these from the local machine; the session fetches only the web.
+TEST_F(SessionConnection, RefusesEveryAddressThatIsNotHttp) {
+    const QStringList targets = {"file:///etc/hostname", "qrc:/anything", "data:text/plain,hello",
+                                 "ftp://127.0.0.1/x"};
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        delegate->clear();
+        server.setRoute("/redirect", HttpResponseScript::redirect(target, 301));
+        for (const QUrl& start : {QUrl(target), server.url("/redirect")}) {
+            delegate->clear();
+            auto session = VellumSession::create(start, reachability);
+            session->setDelegate(delegate);
+            session->start();
+            ASSERT_TRUE(waitForOutcomes(1));
+            settle();
+            EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didFail(connection)"});
+        }
+    }
+}
+
+TEST_F(SessionConnection, EndsAnOversizedBodyAsAConnectionError) {
+    server.setRoute("/endless", HttpResponseScript::endlessBody());
+    auto session = makeSession("/endless");
+    session->start();
+    ASSERT_TRUE(waitForOutcomes(1));
+    settle();
+    EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didFail(connection)"});
+    EXPECT_TRUE(waitUntil([&] { return server.abandonedStreams() == 1; }));
+}
+
+TEST_F(SessionConnection, BasicAndDigestRefusalsAreRecognisedWithoutAskingTheDelegate) {
+    for (const QByteArray& scheme : {QByteArray("Basic"), QByteArray("Digest")}) {
+        SCOPED_TRACE(scheme.toStdString());
+        delegate->clear();
+        server.setRoute("/locked",
+                        HttpResponseScript::unauthorized(scheme, "<html><body>Denied</body></html>"));
+        auto session = makeSession("/locked");
+        session->start();
+        ASSERT_TRUE(waitForOutcomes(1));
+        settle();
+        EXPECT_EQ(delegate->workerCalls(), QStringList{"shouldDiscoverFeeds"});
+        EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didDiscoverFeeds(none)"});
+    }
+}
+
+TEST_F(SessionConnection, SessionLevelChallengesAskTheDelegateOnce) {
+    for (const QByteArray& scheme : {QByteArray("NTLM"), QByteArray("Negotiate")}) {
+        SCOPED_TRACE(scheme.toStdString());
+        server.setRoute("/ntlm",
+                        HttpResponseScript::unauthorized(scheme, "<html><body>Denied</body></html>"));
+        // Cancelled: the transfer ends as a connection error, no credential asked.
+        delegate->clear();
+        delegate->shouldCancelAuthentication = true;
+        StdoutCapture output;
+        auto session = makeSession("/ntlm");
+        session->start();
+        ASSERT_TRUE(waitForOutcomes(1));
+        settle();
+        EXPECT_EQ(delegate->mainThreadCalls(),
+                  (QStringList{"shouldCancelAuthentication", "didFail(connection)"}));
+        EXPECT_TRUE(output.text().contains("Task Authentication Required\n"));
+        EXPECT_TRUE(output.text().contains("URLSession failed with error: "));
+        // Not cancelled and no credential: the refusal's body goes on.
+        delegate->clear();
+        delegate->shouldCancelAuthentication = false;
+        delegate->credential.reset();
+        session->start();
+        ASSERT_TRUE(waitForOutcomes(1));
+        settle();
+        EXPECT_EQ(delegate->mainThreadCalls(),
+                  (QStringList{"shouldCancelAuthentication", "credential", "didDiscoverFeeds(none)"}));
+    }
+}
+
+TEST_F(SessionConnection, ARejectedCredentialIsCancelledWithoutAskingAgain) {
+    server.setRoute("/ntlm", HttpResponseScript::unauthorized("NTLM"));
+    delegate->shouldCancelAuthentication = false;
+    delegate->credential = VellumCredential{"user", "secret"};
+    auto session = makeSession("/ntlm");
+    session->start();
+    ASSERT_TRUE(waitForOutcomes(1));
+    settle();
+    EXPECT_EQ(delegate->mainThreadCalls(),
+              (QStringList{"shouldCancelAuthentication", "credential", "didFail(connection)"}));
+}
+
+TEST_F(SessionConnection, WaitsForTheNetworkAndConnectsOnceWhenItReturns) {
+    server.setRoute("/feed.xml", HttpResponseScript::ok(rssDocument({"A"})));
+    reachability->setReachable(false);
+    auto session = makeSession("/feed.xml");
+    auto idle = makeSession("/feed.xml");
+    EXPECT_FALSE(session->isReachable());
+    session->start();
+    settle();
+    EXPECT_EQ(server.hitCount("/feed.xml"), 0);
+    EXPECT_TRUE(delegate->calls().empty());
+    reachability->setReachable(true);
+    reachability->setReachable(true);
+    ASSERT_TRUE(waitForOutcomes(1));
+    settle();
+    EXPECT_TRUE(session->isReachable());
+    // The idle session, never started, stays quiet.
+    EXPECT_EQ(server.hitCount("/feed.xml"), 1);
+    EXPECT_EQ(delegate->outcomes(), 1);
+}
+
+TEST_F(SessionConnection, ASecondStartCancelsTheRunningTransfer) {
+    HttpResponseScript slow = HttpResponseScript::ok(rssDocument({"A"}));
+    slow.delayMs = 300;
+    server.setRouteSequence("/feed.xml", {slow, HttpResponseScript::ok(rssDocument({"A", "B"}))});
+    auto session = makeSession("/feed.xml");
+    session->start();
+    ASSERT_TRUE(waitUntil([&] { return server.hitCount("/feed.xml") == 1; }));
+    session->start();
+    ASSERT_TRUE(waitForOutcomes(2));
+    settle();
+    EXPECT_EQ(delegate->mainThreadCalls(),
+              (QStringList{"didFail(connection)", "didDetectFeedKind(RSS)", "didFinishParsing(2)"}));
+}
+
+TEST_F(SessionConnection, DestroyingASessionMidTransferReportsNothing) {
+    HttpResponseScript slow = HttpResponseScript::ok(rssDocument({"A"}));
+    slow.delayMs = 200;
+    server.setRoute("/feed.xml", slow);
+    {
+        auto session = makeSession("/feed.xml");
+        session->start();
+        ASSERT_TRUE(waitUntil([&] { return server.hitCount("/feed.xml") == 1; }));
+    }
+    settle();
+    EXPECT_TRUE(delegate->calls().empty());
+}

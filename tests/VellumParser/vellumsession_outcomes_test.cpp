@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include "sessiontestfixture.h"
+
+using namespace testsupport;
+
+namespace {
+
+struct OutcomeRow {
+    const char* name;
+    HttpResponseScript response;
+    bool shouldDiscoverFeeds;
+    QStringList mainThreadCalls;
+    QStringList workerCalls;
+};
+
+class SessionOutcomes : public SessionTest {};
+
+} // namespace
+
+// Every outcome of one fetch, with the calls in order and the thread each came on.
+TEST_F(SessionOutcomes, EachOutcomeGivesItsSequenceOfCalls) {
+    const QString feedPath = QStringLiteral("/feed.xml");
+    server.setRoute(feedPath, HttpResponseScript::ok(rssDocument({"A", "B"})));
+    server.setRoute("/other.xml", HttpResponseScript::ok(rssDocument({"X"})));
+    const QString feedUrl = server.url(feedPath).toString();
+    const std::vector<OutcomeRow> rows = {
+        // Transport failures and empty bodies.
+        {"dropped connection", HttpResponseScript::dropConnection(), true, {"didFail(connection)"}, {}},
+        {"empty body", HttpResponseScript::ok(""), true, {"didFail(noData)"}, {}},
+        // Texts that are not feeds.
+        {"plain text",
+         HttpResponseScript::ok("just words", "text/plain"),
+         true,
+         {"didFail(invalidFeed)"},
+         {}},
+        {"opml",
+         HttpResponseScript::ok("<?xml version=\"1.0\"?><opml version=\"2.0\"><body/></opml>", "text/xml"),
+         true,
+         {"didDetectFeedKind(OPML)", "didFail(invalidFeed)"},
+         {}},
+        {"json the reader refuses",
+         HttpResponseScript::ok("[1, 2, 3]", "application/json"),
+         true,
+         {"didDetectFeedKind(JSON)", "didFail(invalidFeed)"},
+         {}},
+        // A feed.
+        {"rss",
+         HttpResponseScript::ok(rssDocument({"A", "B"})),
+         true,
+         {"didDetectFeedKind(RSS)", "didFinishParsing(2)"},
+         {"shouldFetchIcon"}},
+        // Web pages.
+        {"page, discovery declined",
+         HttpResponseScript::ok(pageWithFeedLinks({{"One", feedUrl}}), "text/html"),
+         false,
+         {"didFail(invalidFeed)"},
+         {"shouldDiscoverFeeds"}},
+        {"page without feed links",
+         HttpResponseScript::ok(pageWithFeedLinks({}), "text/html"),
+         true,
+         {"didDiscoverFeeds(none)"},
+         {"shouldDiscoverFeeds"}},
+        {"page with two feed links",
+         HttpResponseScript::ok(
+             pageWithFeedLinks({{"One", feedUrl}, {"Two", server.url("/other.xml").toString()}}),
+             "text/html"),
+         true,
+         {"didDiscoverFeeds(One,Two)"},
+         {"shouldDiscoverFeeds"}},
+        {"page with one feed link",
+         HttpResponseScript::ok(pageWithFeedLinks({{"One", feedUrl}}), "text/html"),
+         true,
+         {"didDetectFeedKind(RSS)", "didFinishParsing(2)"},
+         {"shouldDiscoverFeeds", "shouldFetchIcon"}},
+    };
+    for (const OutcomeRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        delegate->clear();
+        delegate->shouldDiscoverFeeds = row.shouldDiscoverFeeds;
+        server.setRoute("/start", row.response);
+        auto session = makeSession("/start");
+        session->start();
+        ASSERT_TRUE(waitForOutcomes(1));
+        settle();
+        EXPECT_EQ(delegate->mainThreadCalls(), row.mainThreadCalls);
+        EXPECT_EQ(delegate->workerCalls(), row.workerCalls);
+    }
+}
+
+TEST_F(SessionOutcomes, OneFeedLinkBecomesTheSessionAddressAndThePageIsNeverReported) {
+    server.setRoute("/feed.xml", HttpResponseScript::ok(rssDocument({"A"})));
+    server.setRoute("/site",
+                    HttpResponseScript::ok(pageWithFeedLinks({{"One", server.url("/feed.xml").toString()}}),
+                                           "text/html"));
+    auto session = makeSession("/site");
+    session->start();
+    ASSERT_TRUE(waitForOutcomes(1));
+    EXPECT_EQ(session->url(), server.url("/feed.xml"));
+    EXPECT_EQ(session->feed()->kind(), VellumFeedKind::rss);
+    delegate->clear();
+    session->start();
+    ASSERT_TRUE(waitForOutcomes(1));
+    EXPECT_EQ(server.hitCount("/site"), 1) << "the next refresh goes to the feed itself";
+    EXPECT_EQ(server.hitCount("/feed.xml"), 2);
+}
+
+// A page whose only feed link is another page (or itself) must not be fetched
+// round and round.
+TEST_F(SessionOutcomes, SingleFeedDiscoveryHopsOncePerStart) {
+    server.setRoute(
+        "/a", HttpResponseScript::ok(pageWithFeedLinks({{"B", server.url("/b").toString()}}), "text/html"));
+    server.setRoute(
+        "/b", HttpResponseScript::ok(pageWithFeedLinks({{"A", server.url("/a").toString()}}), "text/html"));
+    server.setRoute("/self", HttpResponseScript::ok(
+                                 pageWithFeedLinks({{"Self", server.url("/self").toString()}}), "text/html"));
+    {
+        auto session = makeSession("/a");
+        session->start();
+        ASSERT_TRUE(waitForOutcomes(1));
+        settle();
+        EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didFail(invalidFeed)"});
+        EXPECT_EQ(server.hitCount("/a"), 1);
+        EXPECT_EQ(server.hitCount("/b"), 1);
+    }
+    delegate->clear();
+    {
+        auto session = makeSession("/self");
+        session->start();
+        ASSERT_TRUE(waitForOutcomes(1));
+        settle();
+        EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didFail(invalidFeed)"});
+        EXPECT_EQ(server.hitCount("/self"), 1);
+    }
+}
+
+TEST_F(SessionOutcomes, FeedLinkOfAnErrorPageIsFetchedButDoesNotReplaceTheAddress) {
+    server.setRoute("/feed.xml", HttpResponseScript::ok(rssDocument({"A"})));
+    HttpResponseScript notFound =
+        HttpResponseScript::ok(pageWithFeedLinks({{"One", server.url("/feed.xml").toString()}}), "text/html");
+    notFound.status = 404;
+    server.setRoute("/gone", notFound);
+    auto session = makeSession("/gone");
+    session->start();
+    ASSERT_TRUE(waitForOutcomes(1));
+    settle();
+    EXPECT_EQ(delegate->mainThreadCalls(), (QStringList{"didDetectFeedKind(RSS)", "didFinishParsing(1)"}));
+    EXPECT_EQ(session->url(), server.url("/gone"));
+}
+
+TEST_F(SessionOutcomes, ErrorPagesAreRecognisedLikeAnyBody) {
+    HttpResponseScript notFound = HttpResponseScript::ok("<html><body>Not here</body></html>", "text/html");
+    notFound.status = 404;
+    server.setRoute("/missing", notFound);
+    delegate->shouldDiscoverFeeds = true;
+    auto session = makeSession("/missing");
+    session->start();
+    ASSERT_TRUE(waitForOutcomes(1));
+    settle();
+    EXPECT_EQ(delegate->workerCalls(), QStringList{"shouldDiscoverFeeds"});
+    EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didDiscoverFeeds(none)"});
+}
+
+TEST_F(SessionOutcomes, WithoutDelegateAParseStillFillsTheFeedAndItsData) {
+    server.setRoute("/feed.xml", HttpResponseScript::ok(rssDocument({"A", "B", "C"})));
+    auto session = makeSession("/feed.xml");
+    session->setDelegate({});
+    session->start();
+    ASSERT_TRUE(waitUntil([&] { return session->feed()->entries().size() == 3; }));
+    settle();
+    EXPECT_EQ(session->feed()->kind(), VellumFeedKind::rss);
+    ASSERT_TRUE(session->feed()->data().has_value());
+    EXPECT_FALSE(session->feed()->data()->isEmpty());
+    EXPECT_TRUE(delegate->calls().empty());
+}
+
+// Bytes that are not UTF-8 are read as Latin 1, and the stored data is in the
+// encoding that read them.
+TEST_F(SessionOutcomes, DecodesUtf8AndFallsBackToLatin1) {
+    const QString title = QStringLiteral("Caf\u00e9");
+    struct Row {
+        const char* name;
+        QByteArray body;
+        QByteArray expectedTitleBytes;
+    };
+    const QByteArray utf8 = rssDocument({title});
+    QByteArray latin1 = utf8;
+    latin1.replace(title.toUtf8(), title.toLatin1());
+    const std::vector<Row> rows = {{"utf-8", utf8, title.toUtf8()}, {"latin-1", latin1, title.toLatin1()}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        delegate->clear();
+        auto session = makeSession("/unused");
+        session->start(row.body);
+        ASSERT_TRUE(waitForOutcomes(1));
+        ASSERT_EQ(session->feed()->entries().size(), 1u);
+        EXPECT_EQ(session->feed()->entries().front()->title(), title);
+        ASSERT_TRUE(session->feed()->data().has_value());
+        EXPECT_TRUE(session->feed()->data()->contains(row.expectedTitleBytes));
+        EXPECT_TRUE(server.requests().isEmpty()) << "data handed to start never touches the network";
+    }
+}
+
+TEST_F(SessionOutcomes, StartWithDataWorksWhileTheNetworkIsDown) {
+    reachability->setReachable(false);
+    auto session = makeSession("/feed.xml");
+    session->start(rssDocument({"A"}));
+    ASSERT_TRUE(waitForOutcomes(1));
+    settle();
+    EXPECT_EQ(delegate->mainThreadCalls(), (QStringList{"didDetectFeedKind(RSS)", "didFinishParsing(1)"}));
+    EXPECT_TRUE(server.requests().isEmpty());
+}
