@@ -40,8 +40,16 @@ FeedItemPtr lastItemWithUrl(const std::vector<FeedPtr>& feeds, const QString& ur
 
 void appendArticles(const FeedPtr& feed, ArticleStateFilter filter, std::vector<FeedItemArticlePtr>& result) {
     if (const auto item = asItem(feed)) {
-        const auto matching = item->articlesWithState(filter);
-        result.insert(result.end(), matching.begin(), matching.end());
+        // The same selection as articlesWithState, without a list per subscription.
+        const auto& articles = item->articles();
+        if (filter == ArticleStateFilter::any) {
+            result.insert(result.end(), articles.begin(), articles.end());
+            return;
+        }
+        for (const auto& article : articles) {
+            if (article->entry() && matches(filter, article->entry()->state()))
+                result.push_back(article);
+        }
     } else if (const auto group = asGroup(feed)) {
         for (const auto& child : group->feeds())
             appendArticles(child, filter, result);
