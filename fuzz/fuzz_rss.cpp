@@ -1,0 +1,7 @@
+// RSS and RDF documents come from any server; the reader sees the decoded text.
+#include "fuzzfeedreader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzFeedReader(VellumFeedKind::rss, data, size);
+    return 0;
+}
