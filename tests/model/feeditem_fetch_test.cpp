@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "VellumParser/vellumsession.h"
+#include "model/feeditem.h"
+#include "model/vellumfeedsession.h"
+#include "platform/fakereachability.h"
+#include "recordingdelegate.h"
+#include "support/eventloop.h"
+#include "support/httptestserver.h"
+
+using testsupport::HttpResponseScript;
+
+namespace {
+
+// The channel links to the local server, whose start page the icon lookup then asks
+// for (and gets a 404): no request leaves the machine.
+QByteArray rss(const QUrl& site, const QStringList& titles) {
+    QByteArray items;
+    for (const auto& title : titles)
+        items += "<item><title>" + title.toUtf8() + "</title><link>https://example.org/" + title.toUtf8() +
+                 "</link></item>";
+    return "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Local</title>"
+           "<link>" +
+           site.toString().toUtf8() + "</link>" + items + "</channel></rss>";
+}
+
+class FeedItemFetchTest : public ::testing::Test {
+  protected:
+    void SetUp() override { RefreshTimer::setMillisecondsPerSecondForTesting(2); } // a minute: 120 ms
+    void TearDown() override { RefreshTimer::setMillisecondsPerSecondForTesting(1000); }
+
+    FeedItemPtr makeItem(const QString& path) {
+        auto item = FeedItem::create("", server.url(path), 1, {}, {}, [this](const QUrl& url) {
+            return std::make_shared<VellumFeedSession>(VellumSession::create(url, reachability));
+        });
+        item->setDelegate(delegate);
+        return item;
+    }
+
+    testsupport::HttpTestServer server;
+    std::shared_ptr<platform::FakeReachability> reachability =
+        std::make_shared<platform::FakeReachability>(true);
+    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+};
+
+} // namespace
+
+TEST_F(FeedItemFetchTest, RefreshesOnItsTimerAndReportsOnlyNewArticles) {
+    const QByteArray second = rss(server.url("/"), {"one", "two", "three"});
+    server.setRouteSequence("/feed.xml", {HttpResponseScript::ok(rss(server.url("/"), {"one", "two"})),
+                                          HttpResponseScript::ok(second)});
+    auto item = makeItem("/feed.xml");
+    item->startUpdating(false);
+    EXPECT_EQ(server.hitCount("/feed.xml"), 0) << "nothing before the first firing";
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->finished.size() >= 2; }));
+    EXPECT_EQ(delegate->finished[0].newArticles.size(), 2u);
+    ASSERT_EQ(delegate->finished[1].newArticles.size(), 1u);
+    EXPECT_EQ(delegate->finished[1].newArticles[0]->entry()->title(), "three");
+    EXPECT_EQ(item->articles().size(), 3u);
+    EXPECT_EQ(item->name(), "Local") << "a nameless subscription shows the feed's title";
+    EXPECT_FALSE(item->data().isEmpty());
+    EXPECT_TRUE(delegate->failed.empty());
+
+    const auto requests = server.requestsFor("/feed.xml");
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_TRUE(requests[0].header("User-Agent").startsWith("Newsdrop/"));
+    EXPECT_TRUE(requests[0].header("User-Agent").contains("(Linux; "));
+}
+
+TEST_F(FeedItemFetchTest, ConnectionFailureReparsesTheLastGoodText) {
+    server.setRouteSequence("/flaky.xml", {HttpResponseScript::ok(rss(server.url("/"), {"kept"})),
+                                           HttpResponseScript::dropConnection()});
+    auto item = makeItem("/flaky.xml");
+    item->startUpdating(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->finished.size() >= 1; }));
+    item->markArticle(*item->articles()[0], ArticleStateFilter::read);
+
+    // The server drops the next connection: the cached text stands in, nothing fails.
+    item->parse();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->finished.size() >= 2; }));
+    EXPECT_TRUE(delegate->failed.empty());
+    EXPECT_TRUE(delegate->finished[1].newArticles.empty());
+    ASSERT_EQ(item->articles().size(), 1u);
+    EXPECT_EQ(item->articles()[0]->entry()->state(), VellumEntry::State::read);
+}
