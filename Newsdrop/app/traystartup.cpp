@@ -1,13 +1,14 @@
 #include "app/traystartup.h"
 
 #include <QApplication>
-#include <QIcon>
-#include <QMenu>
-#include <QSystemTrayIcon>
+#include <QTimer>
 #include <csignal>
-#include <cstdio>
 
-#include "app/statusicons.h"
+#include "app/appdelegate.h"
+#include "app/terminationhandler.h"
+#include "buildconfig.h"
+#include "platform/busname.h"
+#include "platform/console.h"
 #include "platform/unixsignalwatcher.h"
 
 namespace {
@@ -21,21 +22,23 @@ bool hasDisplay() {
 
 int runNewsdrop(int argc, char** argv) {
     if (!hasDisplay()) {
-        std::puts("Newsdrop needs a graphical desktop session (no DISPLAY or WAYLAND_DISPLAY is set).");
+        platform::printLine(
+            "Newsdrop needs a graphical desktop session (no DISPLAY or WAYLAND_DISPLAY is set).");
         return 1;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Newsdrop");
+    QApplication::setApplicationName(QStringLiteral("Newsdrop"));
+    QApplication::setApplicationVersion(QString::fromUtf8(buildconfig::version));
+    QApplication::setDesktopFileName(QString::fromUtf8(buildconfig::appId));
     QApplication::setQuitOnLastWindowClosed(false);
+    // A later instance finds this one by the name; a name already held is left alone.
+    (void)platform::claimBusName(QString::fromUtf8(buildconfig::appId));
 
     platform::UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
-    QObject::connect(&signalWatcher, &platform::UnixSignalWatcher::signalReceived, &app, &QApplication::quit);
+    AppDelegate delegate;
+    TerminationHandler termination(delegate, &signalWatcher);
 
-    QMenu menu;
-    menu.addAction(QObject::tr("Quit"), &app, &QApplication::quit);
-    QSystemTrayIcon tray(bundledImage(statusIconName(false, false, 0)).value_or(QIcon()));
-    tray.setToolTip("Newsdrop");
-    tray.setContextMenu(&menu);
-    tray.show();
+    delegate.applicationWillFinishLaunching();
+    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
     return app.exec();
 }

@@ -1,0 +1,203 @@
+#include "app/appdelegate.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "app/menuextramanager.h"
+#include "app/storyboardregistry.h"
+#include "app/traystatusitem.h"
+#include "app/uisyncdispatcher.h"
+#include "buildconfig.h"
+#include "model/defaultfeeditemdelegate.h"
+#include "model/feedsmanager.h"
+#include "platform/launcherbadge.h"
+#include "platform/userdefaults.h"
+
+namespace {
+AppDelegate* sharedDelegate = nullptr;
+}
+
+AppDelegate::AppDelegate() : AppDelegate(Options{}) {}
+
+AppDelegate::AppDelegate(Options options, QObject* parent)
+    : QObject(parent), m_defaults(options.defaults ? options.defaults : &platform::UserDefaults::standard()),
+      m_sessionFactory(std::move(options.sessionFactory)),
+      m_defaultFeedURL(options.defaultFeedURL.isEmpty() ? QString::fromUtf8(buildconfig::defaultFeedUrl)
+                                                        : options.defaultFeedURL),
+      m_launcherApplicationBundleID(QString::fromUtf8(buildconfig::launcherId)) {
+    sharedDelegate = this;
+    storyboard::setUserDefaults(m_defaults);
+    // Every subscription the library loads or inserts reports to the dispatcher.
+    setDefaultFeedItemDelegate(UISyncDispatcher::shared());
+}
+
+AppDelegate::~AppDelegate() {
+    // The menu refers to the library; it goes first.
+    m_menuExtraManager.reset();
+    if (sharedDelegate == this)
+        sharedDelegate = nullptr;
+}
+
+AppDelegate* AppDelegate::shared() {
+    return sharedDelegate;
+}
+
+FeedsManager& AppDelegate::feedsManager() {
+    if (!m_feedsManager) {
+        m_feedsManager = std::make_unique<FeedsManager>();
+        m_feedsManager->setAllowUpdates(true);
+    }
+    return *m_feedsManager;
+}
+
+MenuExtraManager& AppDelegate::menuExtraManager() {
+    if (!m_menuExtraManager) {
+        MenuExtraManager::Environment environment{feedsManager(), *m_defaults, makeStatusItem()};
+        environment.launcherBadge = m_launcherBadge.get();
+        environment.responder = this;
+        environment.articlePreview = [] { return storyboard::sharedArticlePreviewViewController(); };
+        environment.saveLibrary = [this] { saveLibrary(); };
+        environment.terminate = [] { QCoreApplication::quit(); };
+        environment.showAboutPanel = [] {
+            auto* about =
+                new QMessageBox(QMessageBox::Information, QStringLiteral("About Newsdrop"),
+                                QStringLiteral("Newsdrop %1").arg(QString::fromUtf8(buildconfig::version)));
+            about->setAttribute(Qt::WA_DeleteOnClose);
+            about->show();
+            about->raise();
+            about->activateWindow();
+        };
+        m_menuExtraManager = std::make_unique<MenuExtraManager>(std::move(environment));
+    }
+    return *m_menuExtraManager;
+}
+
+std::unique_ptr<StatusItem> AppDelegate::makeStatusItem() {
+    return std::make_unique<TrayStatusItem>();
+}
+
+void AppDelegate::applicationWillFinishLaunching() {
+    registerDefaultPreferences();
+    setActivationPolicy(m_defaults->boolForKey(QStringLiteral("hideInDock")));
+    if (m_defaults->boolForKey(QStringLiteral("isFrstLaunch"))) {
+        showSplashWithCompletion([this] { firstLaunchCompletion(); });
+        return;
+    }
+    startApplication();
+}
+
+void AppDelegate::firstLaunchCompletion() {
+    m_defaults->setValue(QStringLiteral("isFrstLaunch"), false);
+    addDefaultFeedIfNeeded();
+    askToBecomeDefaultFeedReader();
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    terminateLauncherIfRunning();
+}
+
+void AppDelegate::applicationWillTerminate() {
+    unregisterSystemObservers();
+    saveLibrary();
+    saveSavedArticles();
+}
+
+void AppDelegate::saveForLogout() {
+    saveLibrary();
+    saveSavedArticles();
+}
+
+void AppDelegate::startApplication() {
+    createLibraryFolders();
+    loadLibrary();
+    FeedsManager& manager = feedsManager();
+    manager.setAllowUpdates(true);
+    manager.scheduleUpdates(manager.feeds());
+    loadSavedArticles();
+    registerSystemObservers();
+    menuExtraManager().requestMenuUpdate();
+    if (!m_defaults->boolForKey(QStringLiteral("hideFBOnStartup")))
+        showFeedsBrowserAtStart();
+}
+
+void AppDelegate::addDefaultFeedIfNeeded() {
+    if (m_defaults->boolForKey(QStringLiteral("addedDefaultFeed")))
+        return;
+    const QUrl url(m_defaultFeedURL, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return;
+    FeedsManager& manager = feedsManager();
+    if (manager.feedItemWithURL(url))
+        return;
+    FeedItemPtr item = FeedItem::create(QString(), url, 30, QString(), QString(), m_sessionFactory);
+    item->setDelegate(UISyncDispatcher::shared());
+    manager.feeds().push_back(item);
+    item->startUpdating(true);
+    m_defaults->setValue(QStringLiteral("addedDefaultFeed"), true);
+}
+
+void AppDelegate::terminateLauncherIfRunning() {}
+
+void AppDelegate::registerDefaultPreferences() {}
+
+void AppDelegate::setActivationPolicy(bool isAccessory) {
+    // Without a launcher icon there is nothing to put a badge on.
+    if (isAccessory)
+        m_launcherBadge.reset();
+    else if (!m_launcherBadge)
+        m_launcherBadge = std::make_unique<platform::LauncherBadge>(QString::fromUtf8(buildconfig::appId));
+}
+
+void AppDelegate::showSplashWithCompletion(std::function<void()> completion) {
+    // The splash window is not part of this build: a first run goes on at once.
+    if (!storyboard::sharedSplashWindowController()) {
+        completion();
+        return;
+    }
+}
+
+void AppDelegate::askToBecomeDefaultFeedReader() {
+    startApplication();
+}
+
+void AppDelegate::createLibraryFolders() {}
+
+void AppDelegate::loadLibrary() {}
+
+void AppDelegate::saveLibrary() {}
+
+void AppDelegate::loadSavedArticles() {}
+
+void AppDelegate::saveSavedArticles() {}
+
+void AppDelegate::registerSystemObservers() {}
+
+void AppDelegate::unregisterSystemObservers() {}
+
+void AppDelegate::showFeedsBrowserAtStart() {
+    if (!storyboard::sharedFeedsBrowserWindowController())
+        return;
+}
+
+void AppDelegate::updateCollections() {}
+
+void AppDelegate::notifyNewArticles(const FeedItemPtr& item,
+                                    const std::vector<FeedItemArticlePtr>& articles) {
+    (void)item;
+    (void)articles;
+}
+
+void AppDelegate::notifyError(const FeedItemPtr& item) {
+    (void)item;
+}
+
+void AppDelegate::performMenuAction(MenuAction action, QAction* sender) {
+    (void)action;
+    (void)sender;
+}
+
+bool AppDelegate::validateMenuItem(MenuAction action, const QAction& item) {
+    (void)action;
+    (void)item;
+    return true;
+}

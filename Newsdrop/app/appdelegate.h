@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/menuaction.h"
+#include "model/feeditem.h"
+#include "model/feedsession.h"
+
+class FeedsManager;
+class MenuExtraManager;
+class StatusItem;
+
+namespace platform {
+class LauncherBadge;
+class UserDefaults;
+} // namespace platform
+
+// The program's delegate and service locator: decides the order in which the
+// program comes up and what is saved when it ends, and owns the long-lived
+// services that every other part reaches through AppDelegate::shared(). Exactly
+// one lives at a time, on the main thread, for the whole run.
+class AppDelegate : public QObject, public MenuActionResponder {
+    Q_OBJECT
+  public:
+    struct Options {
+        platform::UserDefaults* defaults = nullptr; // null: UserDefaults::standard()
+        FeedSessionFactory sessionFactory;          // empty: real sessions
+        QString defaultFeedURL;                     // empty: the build's default feed
+    };
+
+    AppDelegate();
+    explicit AppDelegate(Options options, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The program's delegate; null outside its lifetime.
+    [[nodiscard]] static AppDelegate* shared();
+
+    // Made on first use, kept to the end.
+    virtual FeedsManager& feedsManager();
+    virtual MenuExtraManager& menuExtraManager();
+
+    [[nodiscard]] const QString& launcherApplicationBundleID() const { return m_launcherApplicationBundleID; }
+    [[nodiscard]] platform::UserDefaults& defaults() const { return *m_defaults; }
+    [[nodiscard]] const FeedSessionFactory& sessionFactory() const { return m_sessionFactory; }
+
+    virtual void applicationWillFinishLaunching();
+    virtual void applicationDidFinishLaunching();
+    virtual void applicationWillTerminate();
+    virtual void startApplication();
+    virtual void addDefaultFeedIfNeeded();
+    virtual void terminateLauncherIfRunning();
+
+    // The session manager asks for unsaved data before a logout: the same files
+    // as at quit are written, so a logout loses nothing even if no quit follows.
+    virtual void saveForLogout();
+
+    // The steps the start and termination run, each the call of another part.
+    virtual void registerDefaultPreferences();
+    virtual void setActivationPolicy(bool isAccessory);
+    virtual void showSplashWithCompletion(std::function<void()> completion);
+    virtual void askToBecomeDefaultFeedReader();
+    virtual void createLibraryFolders();
+    virtual void loadLibrary();
+    virtual void saveLibrary();
+    virtual void loadSavedArticles();
+    virtual void saveSavedArticles();
+    virtual void registerSystemObservers();
+    virtual void unregisterSystemObservers();
+    virtual void showFeedsBrowserAtStart();
+    // Reloads the collections the menu or the feeds browser shows.
+    virtual void updateCollections();
+    // Hand-offs to the notifier of new articles and failures.
+    virtual void notifyNewArticles(const FeedItemPtr& item, const std::vector<FeedItemArticlePtr>& articles);
+    virtual void notifyError(const FeedItemPtr& item);
+
+    void performMenuAction(MenuAction action, QAction* sender) override;
+    [[nodiscard]] bool validateMenuItem(MenuAction action, const QAction& item) override;
+
+  protected:
+    // The tray entry; tests hand in one without a tray host.
+    [[nodiscard]] virtual std::unique_ptr<StatusItem> makeStatusItem();
+
+  private:
+    void firstLaunchCompletion();
+
+    platform::UserDefaults* m_defaults;
+    FeedSessionFactory m_sessionFactory;
+    QString m_defaultFeedURL;
+    std::unique_ptr<FeedsManager> m_feedsManager;
+    std::unique_ptr<platform::LauncherBadge> m_launcherBadge;
+    std::unique_ptr<MenuExtraManager> m_menuExtraManager;
+    const QString m_launcherApplicationBundleID;
+};

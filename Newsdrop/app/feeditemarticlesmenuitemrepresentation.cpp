@@ -1,0 +1,183 @@
+#include "app/feeditemarticlesmenuitemrepresentation.h"
+
+#include <QApplication>
+#include <QTextBoundaryFinder>
+
+#include "VellumParser/vellumenclosure.h"
+#include "app/articlepreviewhostaction.h"
+#include "app/articlepreviewviewcontroller.h"
+#include "app/feedimage.h"
+#include "app/menutext.h"
+#include "app/representedobject.h"
+#include "app/statusicons.h"
+#include "app/storedcolor.h"
+#include "app/styledmenu.h"
+#include "model/feeditem.h"
+#include "platform/userdefaults.h"
+
+namespace {
+
+constexpr qsizetype shortTitleLength = 64;
+
+ArticlePreviewHostAction* hostActionOf(QMenu* menu) {
+    for (QAction* action : menu->actions()) {
+        if (auto* host = qobject_cast<ArticlePreviewHostAction*>(action))
+            return host;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString articleMenuTitle(const QString& title, bool useShortArticleNames) {
+    QString trimmed = title.trimmed();
+    if (!useShortArticleNames)
+        return trimmed;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, trimmed);
+    qsizetype count = 0;
+    qsizetype cut = -1;
+    while (finder.toNextBoundary() != -1) {
+        ++count;
+        if (count == shortTitleLength)
+            cut = finder.position();
+        if (count > shortTitleLength)
+            return trimmed.left(cut) + QStringLiteral("...");
+    }
+    return trimmed;
+}
+
+FeedItemArticlesMenuItemRepresentation::FeedItemArticlesMenuItemRepresentation(
+    const MenuBuildContext& context, std::vector<FeedItemArticlePtr> articles, bool isCollection)
+    : m_context(context), m_articles(std::move(articles)), m_isCollection(isCollection) {
+    autoEnableItems(submenu(), context.responder);
+}
+
+FeedItemArticlesMenuItemRepresentation::~FeedItemArticlesMenuItemRepresentation() = default;
+
+void FeedItemArticlesMenuItemRepresentation::update() {
+    if (m_articles.empty())
+        return;
+    menuItem()->setEnabled(true);
+    submenu()->clear();
+    for (const FeedItemArticlePtr& article : m_articles)
+        makeArticleMenuItem(article, submenu());
+    menuItem()->setText(QString());
+}
+
+void FeedItemArticlesMenuItemRepresentation::makeArticleMenuItem(const FeedItemArticlePtr& article,
+                                                                 QMenu* menu) {
+    const platform::UserDefaults& defaults = m_context.defaults;
+    const VellumEntry& entry = *article->entry();
+    const QString title =
+        articleMenuTitle(entry.title(), defaults.boolForKey(QStringLiteral("useShortArticleNames")));
+
+    // Owned by this representation's submenu, wherever the feed's submenu shows it.
+    auto* item = new QAction(menuText(title), submenu());
+    setMenuAction(item, MenuAction::showArticle, m_context.responder);
+    setRepresentedObject(item, article);
+
+    std::optional<QIcon> image;
+    const std::shared_ptr<FeedItem> feedItem = article->feedItem();
+    const std::optional<QByteArray> iconData = feedItem ? feedItem->feedImageData() : std::nullopt;
+    image = iconData ? imageFromData(*iconData) : genericFeedImage();
+    if (image)
+        item->setIcon(*image);
+
+    bool marked = entry.state() == VellumEntry::State::unread;
+    if (defaults.boolForKey(QStringLiteral("markMenuItems"))) {
+        marked = marked != defaults.boolForKey(QStringLiteral("markMenuItemsWhenRead"));
+        item->setCheckable(true);
+        item->setChecked(marked);
+    }
+
+    // The check mark and the styling follow the same value, so with both mark
+    // switches on the read articles take the unread look.
+    if (marked) {
+        if (defaults.boolForKey(QStringLiteral("allowCustomColorForUnreadArticles"))) {
+            if (const auto color = storedColor(defaults, QStringLiteral("customColorForUnreadArticles")))
+                StyledMenu::setItemTextColor(item, *color);
+        }
+        if (defaults.boolForKey(QStringLiteral("allowBoldTextForUnreadArticles"))) {
+            QFont bold = QApplication::font();
+            bold.setBold(true);
+            item->setFont(bold);
+        }
+    } else if (defaults.boolForKey(QStringLiteral("allowCustomColorForReadArticles"))) {
+        if (const auto color = storedColor(defaults, QStringLiteral("customColorForReadArticles")))
+            StyledMenu::setItemTextColor(item, *color);
+    }
+
+    for (const VellumEnclosurePtr& enclosure : entry.enclosures()) {
+        if (!enclosure)
+            continue;
+        if (enclosure->kind() == VellumEnclosure::Kind::audio)
+            item->setIcon(bundledImage(QStringLiteral("feed_audio")).value_or(QIcon()));
+        else if (enclosure->kind() == VellumEnclosure::Kind::video)
+            item->setIcon(bundledImage(QStringLiteral("feed_video")).value_or(QIcon()));
+    }
+
+    if (QMenu* preview = articlePreviewSubmenu(article))
+        item->setMenu(preview);
+    menu->addAction(item);
+}
+
+QMenu* FeedItemArticlesMenuItemRepresentation::articlePreviewSubmenu(const FeedItemArticlePtr& article) {
+    if (!m_context.defaults.boolForKey(QStringLiteral("allowFeedArticlePreview")))
+        return nullptr;
+    auto* preview = new QMenu(submenu());
+    auto* item = new QAction(preview);
+    setRepresentedObject(item, article);
+    preview->addAction(item);
+    connect(preview, &QMenu::aboutToShow, this, [this, preview] { previewMenuWillOpen(preview); });
+    connect(preview, &QMenu::aboutToHide, this, [this, preview] { previewMenuDidClose(preview); });
+    return preview;
+}
+
+ArticlePreviewViewController* FeedItemArticlesMenuItemRepresentation::attachArticlePreview(QAction* item) {
+    const FeedItemArticlePtr article = representedArticle(item);
+    ArticlePreviewViewController* controller =
+        m_context.articlePreview ? m_context.articlePreview() : nullptr;
+    if (!article || !controller)
+        return nullptr;
+    QMenu* menu = qobject_cast<QMenu*>(item->parent());
+    if (menu && !hostActionOf(menu)) {
+        auto* host = new ArticlePreviewHostAction(controller->view(), item);
+        menu->insertAction(item, host);
+        item->setVisible(false);
+    }
+    controller->setFeedItemArticle(article);
+    controller->showArticleText();
+    return controller;
+}
+
+void FeedItemArticlesMenuItemRepresentation::detachArticlePreview(QAction* item) {
+    if (!representedArticle(item))
+        return;
+    if (QMenu* menu = qobject_cast<QMenu*>(item->parent())) {
+        delete hostActionOf(menu);
+        item->setVisible(true);
+    }
+}
+
+void FeedItemArticlesMenuItemRepresentation::previewMenuWillOpen(QMenu* menu) {
+    const QList<QAction*> items = menu->actions();
+    if (items.isEmpty())
+        return;
+    QAction* first = items.first();
+    if (qobject_cast<ArticlePreviewHostAction*>(first) && items.size() > 1)
+        first = items.at(1);
+    m_currentFeedBrowserArticleViewController = attachArticlePreview(first);
+}
+
+void FeedItemArticlesMenuItemRepresentation::previewMenuDidClose(QMenu* menu) {
+    const QList<QAction*> items = menu->actions();
+    if (items.isEmpty())
+        return;
+    for (QAction* item : items) {
+        if (!qobject_cast<ArticlePreviewHostAction*>(item)) {
+            detachArticlePreview(item);
+            break;
+        }
+    }
+    m_currentFeedBrowserArticleViewController = nullptr;
+}

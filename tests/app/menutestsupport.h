@@ -1,0 +1,165 @@
+#pragma once
+
+#include <QAction>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "app/menuaction.h"
+#include "app/styledmenu.h"
+#include "model/feedgroup.h"
+#include "model/feeditem.h"
+#include "model/feeditemarticle.h"
+#include "model/feedseparator.h"
+#include "platform/userdefaults.h"
+
+// Preferences in a temporary file, with the menu's keys registered as the program
+// registers them.
+class TestDefaults {
+  public:
+    TestDefaults() : m_defaults(m_folder.filePath("test.conf")) {
+        m_defaults.registerDefaults({
+            {"hideInDock", false},
+            {"showFeedsBrowser", true},
+            {"showUpdateAll", true},
+            {"showMarkAllRead", true},
+            {"showMarkAllUnread", true},
+            {"showOpenAllUnread", true},
+            {"showTodayCollectionInMenu", false},
+            {"showUnreadCollectionInMenu", false},
+            {"showSavedArticlesCollectionInMenu", false},
+            {"showUnreadArticlesInMenu", true},
+            {"showUnreadArticlesInFeeds", true},
+            {"showUnreadArticlesInGroups", true},
+            {"showBadgeInDock", true},
+            {"markMenuItems", false},
+            {"markMenuItemsWhenRead", false},
+            {"useShortArticleNames", true},
+            {"allowFeedArticlePreview", false},
+            {"allowBoldTextForUnreadArticles", false},
+            {"allowCustomColorForUnreadArticles", false},
+            {"allowCustomColorForReadArticles", false},
+            {"hideFBOnStartup", false},
+            {"isFrstLaunch", false},
+            {"addedDefaultFeed", false},
+        });
+    }
+    platform::UserDefaults& operator*() { return m_defaults; }
+    platform::UserDefaults* operator->() { return &m_defaults; }
+
+  private:
+    QTemporaryDir m_folder;
+    platform::UserDefaults m_defaults;
+};
+
+// A session that never fetches; counts the fetches asked for.
+class CountingSession : public FeedSession {
+  public:
+    explicit CountingSession(QUrl url) : m_url(std::move(url)) {}
+    [[nodiscard]] QUrl url() const override { return m_url; }
+    [[nodiscard]] VellumFeedPtr feed() const override { return m_feed; }
+    void setDelegate(std::weak_ptr<VellumSessionDelegate>) override {}
+    void setCustomUserAgent(const QString&) override {}
+    void start(const QByteArray& data) override { fetches += data.isEmpty() ? 1 : 0; }
+
+    int fetches = 0;
+
+  private:
+    QUrl m_url;
+    VellumFeedPtr m_feed = std::make_shared<VellumFeed>(VellumFeedKind::unknown);
+};
+
+struct CountingSessions {
+    std::vector<std::shared_ptr<CountingSession>> made;
+    FeedSessionFactory factory() {
+        return [this](const QUrl& url) {
+            auto session = std::make_shared<CountingSession>(url);
+            made.push_back(session);
+            return session;
+        };
+    }
+    [[nodiscard]] int fetches() const {
+        int total = 0;
+        for (const auto& session : made)
+            total += session->fetches;
+        return total;
+    }
+};
+
+struct ArticleSpec {
+    QString title;
+    bool isRead = false;
+};
+
+inline FeedItemPtr makeFeedItem(CountingSessions& sessions, const QString& name,
+                                const std::vector<ArticleSpec>& articles = {}) {
+    FeedItemPtr item =
+        FeedItem::create(name, QUrl("http://127.0.0.1/" + QString::number(sessions.made.size())), 30, {}, {},
+                         sessions.factory());
+    std::vector<FeedItemArticlePtr> made;
+    for (const ArticleSpec& spec : articles) {
+        auto entry = std::make_shared<VellumEntry>();
+        entry->setTitle(spec.title);
+        entry->setState(spec.isRead ? VellumEntry::State::read : VellumEntry::State::unread);
+        made.push_back(std::make_shared<FeedItemArticle>(entry, item));
+    }
+    item->setArticles(std::move(made));
+    return item;
+}
+
+inline FeedGroupPtr makeGroup(const QString& name, const std::vector<FeedPtr>& children) {
+    auto group = std::make_shared<FeedGroup>(name);
+    for (const FeedPtr& child : children)
+        group->insertChild(child, -1);
+    return group;
+}
+
+// The menu as text: one line per item, two spaces deeper per submenu; "---" for a
+// separator; flags in brackets. Preview submenus show as "[preview]".
+inline void dumpMenu(const QMenu& menu, QString& out, int depth = 0) {
+    for (const QAction* item : menu.actions()) {
+        if (!item->isVisible())
+            continue;
+        out += QString(depth * 2, ' ');
+        if (item->isSeparator()) {
+            out += "---\n";
+            continue;
+        }
+        out += item->text();
+        if (!item->isEnabled())
+            out += " [disabled]";
+        if (item->isCheckable() && item->isChecked())
+            out += " [checked]";
+        if (item->font().bold())
+            out += " [bold]";
+        if (StyledMenu::itemTextColor(*item).isValid())
+            out += " [" + StyledMenu::itemTextColor(*item).name() + "]";
+        const QMenu* submenu = item->menu();
+        if (submenu && depth > 0 && submenu->actions().size() == 1 &&
+            submenu->actions().first()->text().isEmpty()) {
+            out += " [preview]\n";
+            continue;
+        }
+        out += "\n";
+        if (submenu)
+            dumpMenu(*submenu, out, depth + 1);
+    }
+}
+
+inline QString dumpMenu(const QMenu& menu) {
+    QString out;
+    dumpMenu(menu, out);
+    return out;
+}
+
+// Answers the menu's actions like an application that enables everything.
+class RecordingResponder : public MenuActionResponder {
+  public:
+    void performMenuAction(MenuAction action, QAction* sender) override {
+        performed.push_back({action, sender});
+    }
+    bool validateMenuItem(MenuAction, const QAction&) override { return true; }
+
+    std::vector<std::pair<MenuAction, QAction*>> performed;
+};
