@@ -1,5 +1,6 @@
 #include "model/opmltreebuilder.h"
 
+#include <QStringDecoder>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
@@ -9,8 +10,15 @@
 
 namespace {
 
+// libxml2 hands over UTF-8. QString::fromUtf8 would drop a U+FEFF that begins a
+// name as if it were a byte order mark.
+QString fromXml(QByteArrayView utf8) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(utf8);
+}
+
 QString fromXml(const xmlChar* text) {
-    return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
+    return text ? fromXml(QByteArrayView(reinterpret_cast<const char*>(text))) : QString();
 }
 
 QString qualifiedName(const xmlChar* prefix, const xmlChar* localName) {
@@ -24,7 +32,7 @@ QString qualifiedName(const xmlChar* prefix, const xmlChar* localName) {
 // expecting the tree builder to decode it. Every ampersand of the value arrives
 // that way, so the replacement is unambiguous.
 QString attributeValue(const xmlChar* begin, const xmlChar* end) {
-    QString value = QString::fromUtf8(reinterpret_cast<const char*>(begin), end - begin);
+    QString value = fromXml(QByteArrayView(reinterpret_cast<const char*>(begin), end - begin));
     if (value.contains(QLatin1Char('&')))
         value.replace(QLatin1String("&#38;"), QLatin1String("&"));
     return value;

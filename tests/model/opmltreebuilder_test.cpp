@@ -179,3 +179,12 @@ TEST_F(HostileOPML, EntityExpansionBombFailsAtTheFirstReference) {
     EXPECT_TRUE(builder.addDocument(document("opml-billion-laughs.opml")).has_value());
     EXPECT_EQ(describe(builder.takeEntries()), QStringLiteral("Before <https://before.example/rss>"));
 }
+
+TEST(OPMLTreeBuilder, KeepsAZeroWidthNoBreakSpaceThatBeginsAName) {
+    OPMLTreeBuilder builder(anyNonEmptyAddress);
+    EXPECT_EQ(builder.addDocument("<opml><body><outline text='\xef\xbb\xbfword'/></body></opml>"),
+              std::nullopt);
+    const auto entries = builder.takeEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]->title, QString(QChar(0xFEFF)) + QStringLiteral("word"));
+}
