@@ -1,0 +1,65 @@
+#include "model/libraryfiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "platform/console.h"
+
+namespace libraryfiles {
+
+std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+ReadResult readWholeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {std::nullopt, file.errorString()};
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {std::nullopt, file.errorString()};
+    return {std::move(bytes), QString()};
+}
+
+QString freePath(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return path;
+    const QString folder = info.path() + QLatin1Char('/');
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 2;; ++n) {
+        const QString candidate = folder + base + QLatin1Char(' ') + QString::number(n) + suffix;
+        const QFileInfo candidateInfo(candidate);
+        if (!candidateInfo.exists() && !candidateInfo.isSymLink())
+            return candidate;
+    }
+}
+
+bool moveUnreadableAside(const QString& path, const QString& what) {
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString backup = freePath(info.path() + QLatin1Char('/') + info.completeBaseName() +
+                                    QStringLiteral(".unreadable") + suffix);
+    QFile file(path);
+    if (!file.rename(backup)) {
+        platform::printLine(QStringLiteral("Could not keep unreadable ") + what +
+                            QStringLiteral(" aside, error: ") + file.errorString());
+        return false;
+    }
+    platform::printLine(QStringLiteral("Kept unreadable ") + what + QStringLiteral(" as ") + backup);
+    return true;
+}
+
+} // namespace libraryfiles

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Names in the library folder and the file operations its managers share.
+namespace libraryfiles {
+
+inline const QString folderName = QStringLiteral("Newsdrop");
+inline const QString cachesFolder = QStringLiteral("Caches");
+inline const QString imagesFolder = QStringLiteral("Images");
+inline const QString dataFolder = QStringLiteral("Data");
+inline const QString libraryFile = QStringLiteral("Feeds.newsdrop");
+inline const QString legacyLibraryFile = QStringLiteral("Feeds Library.newsdrop");
+inline const QString oldLegacyLibraryFile = QStringLiteral("Old Feeds Library.newsdrop");
+inline const QString savedArticlesFile = QStringLiteral("Saved Articles.newsdrop");
+
+// Writes through a temporary file renamed into place, so the file is either old or
+// new. The error's description on failure.
+[[nodiscard]] std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes);
+
+// The whole file, or the error's description ("No such file or directory" and the like).
+struct ReadResult {
+    std::optional<QByteArray> bytes;
+    QString error;
+};
+[[nodiscard]] ReadResult readWholeFile(const QString& path);
+
+// `path` when nothing is there, else the first free "<base> <n><suffix>" from 2 on, in
+// the same folder ("Old Feeds Library 2.newsdrop").
+[[nodiscard]] QString freePath(const QString& path);
+
+// Renames a file that could not be read to a free backup name next to it
+// ("Feeds.newsdrop" to "Feeds.unreadable.newsdrop", then "... 2", ...) and prints a
+// line naming the backup. False (with a printed reason) when the rename failed.
+bool moveUnreadableAside(const QString& path, const QString& what);
+
+} // namespace libraryfiles

@@ -1,0 +1,268 @@
+#include "model/librarystorage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+#include "model/feedarchiving.h"
+#include "model/feedseparator.h"
+#include "model/feedsmanager.h"
+#include "model/feedurl.h"
+#include "model/libraryfiles.h"
+#include "model/statecachefile.h"
+#include "model/uuidtext.h"
+#include "platform/console.h"
+#include "platform/keyedarchiveclasses.h"
+#include "platform/keyedarchivelayout.h"
+#include "platform/keyedarchiver.h"
+#include "platform/keyedunarchiver.h"
+#include "platform/plistreader.h"
+
+namespace {
+
+using platform::PlistValue;
+
+const QString savedRootName = QStringLiteral("__SAVED_FEED_GROUP__");
+const QString legacyRootName = QStringLiteral("__LEGACY_FEED_GROUP__");
+
+const PlistValue* legacyField(const PlistValue& element, const char* key, PlistValue::Type type) {
+    const PlistValue* value = element.find(QString::fromLatin1(key));
+    return value && value->type() == type ? value : nullptr;
+}
+
+// A number's integer value; none for anything else, and for a real that has none.
+std::optional<qint64> legacyUpdateRate(const PlistValue& rate) {
+    if (rate.type() == PlistValue::Type::Integer)
+        return rate.toInteger();
+    if (rate.type() != PlistValue::Type::Real)
+        return std::nullopt;
+    const double value = std::trunc(rate.toReal());
+    constexpr double limit = 9.2e18;
+    if (!std::isfinite(value) || value > limit || value < -limit)
+        return std::nullopt;
+    return static_cast<qint64>(value);
+}
+
+QStringList libraryRootClasses() {
+    return {feedarchive::feedClass,
+            feedarchive::groupClass,
+            feedarchive::itemClass,
+            feedarchive::separatorClass,
+            platform::keyedarchive::mutableArrayClass,
+            platform::keyedarchive::arrayClass};
+}
+
+void appendChild(const FeedGroupPtr& group, const FeedPtr& feed) {
+    group->insertChild(feed, static_cast<qint64>(group->feeds().size()));
+}
+
+} // namespace
+
+LibraryStorage::LibraryStorage(QString libraryFolder, FeedSessionFactory sessionFactory)
+    : m_libraryFolder(std::move(libraryFolder)), m_sessionFactory(std::move(sessionFactory)) {}
+
+QString LibraryStorage::path(const QString& name) const {
+    return m_libraryFolder + QLatin1Char('/') + name;
+}
+
+QString LibraryStorage::itemFilePath(const QString& folder, const FeedItem& item) const {
+    // Only the parsed uuid names a file, so no stored text can point a write elsewhere.
+    return path(folder) + QLatin1Char('/') + uuidText(item.uuid());
+}
+
+void LibraryStorage::load(FeedsManager& manager) {
+    if (!loadLegacyLibrary(manager))
+        loadLibraryFile(manager);
+    manager.assignDelegates(manager.feeds());
+    loadItemFiles(manager.feeds());
+}
+
+bool LibraryStorage::loadLegacyLibrary(FeedsManager& manager) {
+    const QString legacyPath = path(libraryfiles::legacyLibraryFile);
+    const QFileInfo legacyInfo(legacyPath);
+    if (!legacyInfo.exists())
+        return false;
+    auto group = std::make_shared<FeedGroup>(legacyRootName);
+    const auto bytes = libraryfiles::readWholeFile(legacyPath);
+    if (bytes.bytes) {
+        const auto value = platform::readPropertyList(*bytes.bytes);
+        if (value && value.value().type() == PlistValue::Type::Array)
+            importLegacyFeeds(group, value.value().toArray());
+    }
+    if (group->feeds().empty()) {
+        // Nothing to import: the library file, if any, still holds the user's library.
+        moveLegacyLibrary(legacyPath, m_libraryFolder);
+        return false;
+    }
+    for (const auto& feed : group->feeds())
+        manager.feeds().push_back(feed);
+    m_fileState = FileState::loaded;
+    // The imported library must be on disk before its only other copy moves away;
+    // when it cannot be written the legacy file stays and is imported again next time.
+    if (writeLibraryFile(manager.feeds()))
+        moveLegacyLibrary(legacyPath, m_libraryFolder);
+    return true;
+}
+
+void LibraryStorage::loadLibraryFile(FeedsManager& manager) {
+    const QString libraryPath = path(libraryfiles::libraryFile);
+    const bool exists = QFileInfo::exists(libraryPath);
+    const auto bytes = libraryfiles::readWholeFile(libraryPath);
+    if (!bytes.bytes) {
+        platform::printLine(QStringLiteral("Could not load library, error: ") + bytes.error);
+        m_fileState = exists ? FileState::unreadable : FileState::loaded;
+        return;
+    }
+    platform::KeyedArchiveClasses classes;
+    feedarchive::registerClasses(classes, m_sessionFactory);
+    const auto root = platform::KeyedUnarchiver::unarchive(*bytes.bytes, classes, libraryRootClasses());
+    if (!root) {
+        platform::printLine(QStringLiteral("Could not unarchive feeds, error: ") +
+                            root.error().description());
+        m_fileState = FileState::unreadable;
+        return;
+    }
+    const auto group = root.value().objectAs<FeedGroup>();
+    if (!group) {
+        m_fileState = FileState::unreadable;
+        return;
+    }
+    for (const auto& feed : group->feeds())
+        manager.feeds().push_back(feed);
+    m_fileState = FileState::loaded;
+}
+
+void LibraryStorage::save(FeedsManager& manager) {
+    const QString libraryPath = path(libraryfiles::libraryFile);
+    bool mayWriteLibrary = true;
+    if (m_fileState == FileState::unreadable && QFileInfo::exists(libraryPath)) {
+        if (libraryfiles::moveUnreadableAside(libraryPath, QStringLiteral("library")))
+            m_fileState = FileState::notLoaded;
+        else
+            mayWriteLibrary = false;
+    }
+    const auto& feeds = manager.feeds();
+    // An empty list is written only over a library that was read (the user emptied
+    // it); after a failed or missing load it would only hide what was there.
+    if (feeds.empty() && m_fileState != FileState::loaded)
+        return;
+    if (mayWriteLibrary && writeLibraryFile(feeds))
+        m_fileState = FileState::loaded;
+    saveItemFiles(feeds);
+}
+
+bool LibraryStorage::writeLibraryFile(const std::vector<FeedPtr>& feeds) {
+    auto root = std::make_shared<FeedGroup>(savedRootName);
+    root->setFeeds(feeds);
+    const auto bytes = platform::KeyedArchiver::archive(platform::ArchiveValue::object(root));
+    if (!bytes) {
+        platform::printLine(QStringLiteral("Could not convert feed group to data, error: ") +
+                            bytes.error().description());
+        return false;
+    }
+    if (const auto error = libraryfiles::writeAtomically(path(libraryfiles::libraryFile), bytes.value())) {
+        platform::printLine(QStringLiteral("Could not write Feeds Library, error: ") + *error);
+        return false;
+    }
+    return true;
+}
+
+void LibraryStorage::loadItemFiles(const std::vector<FeedPtr>& feeds) const {
+    for (const auto& item : FeedsManager::feedItems(feeds)) {
+        const QString dataPath = itemFilePath(libraryfiles::dataFolder, *item);
+        if (QFileInfo::exists(dataPath)) {
+            if (auto read = libraryfiles::readWholeFile(dataPath); read.bytes)
+                item->setData(*read.bytes);
+        }
+        const QString cachePath = itemFilePath(libraryfiles::cachesFolder, *item);
+        if (QFileInfo::exists(cachePath)) {
+            if (auto read = libraryfiles::readWholeFile(cachePath); read.bytes) {
+                if (auto cache = statecachefile::decode(*read.bytes))
+                    item->setArticleStateCache(std::move(*cache));
+            }
+        }
+        const QString imagePath = itemFilePath(libraryfiles::imagesFolder, *item);
+        if (QFileInfo::exists(imagePath))
+            item->setFeedImageData(libraryfiles::readWholeFile(imagePath).bytes);
+    }
+}
+
+void LibraryStorage::saveItemFiles(const std::vector<FeedPtr>& feeds) const {
+    for (const auto& item : FeedsManager::feedItems(feeds)) {
+        (void)libraryfiles::writeAtomically(itemFilePath(libraryfiles::dataFolder, *item), item->data());
+        if (const auto cache = statecachefile::encode(item->articleStateCache()))
+            (void)libraryfiles::writeAtomically(itemFilePath(libraryfiles::cachesFolder, *item), *cache);
+        if (const auto image = item->feedImageData())
+            (void)libraryfiles::writeAtomically(itemFilePath(libraryfiles::imagesFolder, *item), *image);
+    }
+}
+
+void LibraryStorage::removeItemFiles(const FeedItemPtr& item) const {
+    for (const QString& folderName :
+         {libraryfiles::dataFolder, libraryfiles::cachesFolder, libraryfiles::imagesFolder}) {
+        const QString folder = path(folderName);
+        if (!QFileInfo::exists(folder))
+            continue;
+        if (item) {
+            QFile::remove(itemFilePath(folderName, *item));
+            continue;
+        }
+        QDir dir(folder);
+        const auto entries = dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo& entry : entries) {
+            if (entry.isDir() && !entry.isSymLink())
+                QDir(entry.filePath()).removeRecursively();
+            else
+                QFile::remove(entry.filePath());
+        }
+    }
+}
+
+void LibraryStorage::importLegacyFeeds(const FeedGroupPtr& group, const platform::PlistArray& array) const {
+    for (const PlistValue& element : array) {
+        const PlistValue* kind = legacyField(element, "Kind", PlistValue::Type::String);
+        if (!kind)
+            continue;
+        if (kind->toString() == QLatin1String("feedSeparator")) {
+            appendChild(group, std::make_shared<FeedSeparator>());
+        } else if (kind->toString() == QLatin1String("feedGroup")) {
+            const PlistValue* name = legacyField(element, "groupName", PlistValue::Type::String);
+            auto child = std::make_shared<FeedGroup>(name ? name->toString() : QString());
+            appendChild(group, child);
+            if (const PlistValue* list = legacyField(element, "groupList", PlistValue::Type::Array))
+                importLegacyFeeds(child, list->toArray());
+        } else if (kind->toString() == QLatin1String("feedItem")) {
+            const PlistValue* name = legacyField(element, "name", PlistValue::Type::String);
+            const PlistValue* urlText = legacyField(element, "feedURL", PlistValue::Type::String);
+            const PlistValue* rate = element.find(QStringLiteral("feedRefreshrate"));
+            const PlistValue* username = legacyField(element, "feedUsername", PlistValue::Type::String);
+            if (!name || !urlText || !username || !rate)
+                continue;
+            const auto url = urlFromText(urlText->toString());
+            if (!url)
+                continue;
+            const auto updateRate = legacyUpdateRate(*rate);
+            if (!updateRate)
+                continue;
+            auto item = FeedItem::create(name->toString(), *url, *updateRate, username->toString(), QString(),
+                                         m_sessionFactory);
+            if (const PlistValue* uuid = legacyField(element, "feedUUID", PlistValue::Type::String)) {
+                if (const auto parsed = uuidFromText(uuid->toString()))
+                    item->setUuid(*parsed);
+            }
+            appendChild(group, item);
+        }
+    }
+}
+
+bool LibraryStorage::moveLegacyLibrary(const QString& legacyPath, const QString& folder) const {
+    const QString target =
+        libraryfiles::freePath(folder + QLatin1Char('/') + libraryfiles::oldLegacyLibraryFile);
+    QFile file(legacyPath);
+    if (!file.rename(target)) {
+        platform::printLine(QStringLiteral("Could not move legacy library, error: ") + file.errorString());
+        return false;
+    }
+    return true;
+}

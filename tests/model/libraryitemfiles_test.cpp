@@ -1,0 +1,124 @@
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include "librarytesthelpers.h"
+#include "model/feedsmanager.h"
+#include "model/librarystorage.h"
+#include "model/statecachefile.h"
+#include "model/uuidtext.h"
+
+namespace {
+
+class LibraryItemFilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        item = FeedItem::create("Item", QUrl("https://example.org/item.xml"), 30, {}, {}, sessions.factory());
+        feeds = {item};
+    }
+    QString itemPath(const QString& folder) const {
+        return library.path(folder + "/" + uuidText(item->uuid()));
+    }
+
+    TemporaryLibrary library;
+    FakeSessions sessions;
+    FeedItemPtr item;
+    std::vector<FeedPtr> feeds;
+    LibraryStorage storage{library.folder};
+};
+
+TEST_F(LibraryItemFilesTest, StateCacheFilesAreTakenWholeOrNotAtAll) {
+    const ArticleStateStore::StateCache before{{"Before&", 1}};
+    struct Row {
+        const char* fixture;
+        bool accepted;
+    };
+    // An XML cache is read like a binary one; a non-integer value or another root
+    // discards the file and keeps the cache in memory.
+    for (const Row& row : {Row{"statecache-xml.plist", true}, Row{"statecache-real-value.plist", false},
+                           Row{"statecache-root-array.plist", false}, Row{"legacy-mixed.plist", false}}) {
+        SCOPED_TRACE(row.fixture);
+        QFile::remove(itemPath("Caches"));
+        QFile::copy(fixturePath(row.fixture), itemPath("Caches"));
+        item->setArticleStateCache(before);
+        storage.loadItemFiles(feeds);
+        if (row.accepted) {
+            const ArticleStateStore::StateCache expected{{"Read one&https://example.org/1", 1},
+                                                         {"Unread one&", 0},
+                                                         {"Odd&https://example.org/odd", 2}};
+            EXPECT_EQ(item->articleStateCache(), expected);
+        } else {
+            EXPECT_EQ(item->articleStateCache(), before);
+        }
+    }
+    writeBytes(itemPath("Caches"), "not a property list");
+    storage.loadItemFiles(feeds);
+    EXPECT_EQ(item->articleStateCache(), before);
+}
+
+TEST_F(LibraryItemFilesTest, ClearedIconKeepsItsFileUntilANewOneArrives) {
+    item->setFeedImageData(QByteArray("old icon"));
+    storage.saveItemFiles(feeds);
+    item->setFeedImageData(std::nullopt);
+    storage.saveItemFiles(feeds);
+    EXPECT_EQ(fileBytes(itemPath("Images")), "old icon");
+    storage.loadItemFiles(feeds);
+    EXPECT_EQ(item->feedImageData(), QByteArray("old icon"));
+}
+
+TEST_F(LibraryItemFilesTest, EmptyDataIsWrittenAndMissingFilesChangeNothing) {
+    storage.saveItemFiles(feeds);
+    EXPECT_TRUE(QFileInfo::exists(itemPath("Data")));
+    EXPECT_EQ(QFileInfo(itemPath("Data")).size(), 0);
+    QFile::remove(itemPath("Data"));
+    QFile::remove(itemPath("Caches"));
+    item->setData("kept");
+    item->setArticleStateCache({{"kept&", 1}});
+    storage.loadItemFiles(feeds);
+    EXPECT_EQ(item->data(), "kept");
+    EXPECT_EQ(item->articleStateCache().size(), 1);
+}
+
+TEST_F(LibraryItemFilesTest, RemoveItemFilesDeletesOneItemOrEveryVisibleEntry) {
+    auto other =
+        FeedItem::create("Other", QUrl("https://example.org/other.xml"), 30, {}, {}, sessions.factory());
+    item->setFeedImageData(QByteArray("icon"));
+    other->setFeedImageData(QByteArray("icon"));
+    storage.saveItemFiles({item, other});
+    writeBytes(library.path("Data/.hidden"), "hidden");
+
+    storage.removeItemFiles(item);
+    for (const char* folder : {"Data", "Caches", "Images"}) {
+        EXPECT_FALSE(QFileInfo::exists(itemPath(folder))) << folder;
+        EXPECT_TRUE(QFileInfo::exists(library.path(QString(folder) + "/" + uuidText(other->uuid()))))
+            << folder;
+    }
+
+    storage.removeItemFiles(nullptr);
+    EXPECT_EQ(library.entries("Data"), QStringList{".hidden"});
+    EXPECT_TRUE(library.entries("Caches").isEmpty());
+    EXPECT_TRUE(library.entries("Images").isEmpty());
+    storage.saveItemFiles(feeds);
+    EXPECT_TRUE(QFileInfo::exists(itemPath("Data")));
+}
+
+TEST_F(LibraryItemFilesTest, DataPathThatIsAFileFailsQuietly) {
+    QDir(library.path("Data")).removeRecursively();
+    writeBytes(library.path("Data"), "a file");
+    createLibraryFolders(library.folder);
+    EXPECT_TRUE(QFileInfo(library.path("Data")).isFile());
+    item->setData("text");
+    storage.saveItemFiles(feeds);
+    EXPECT_EQ(fileBytes(library.path("Data")), "a file");
+    EXPECT_TRUE(QFileInfo::exists(itemPath("Caches")));
+}
+
+TEST(StateCacheFile, RoundTripsInBinaryForm) {
+    const ArticleStateStore::StateCache cache{
+        {"Title & more&https://example.org/?a=1&b=2", 1}, {"&", 0}, {"é&", -1}};
+    const auto bytes = statecachefile::encode(cache);
+    ASSERT_TRUE(bytes);
+    EXPECT_TRUE(bytes->startsWith("bplist00"));
+    EXPECT_EQ(statecachefile::decode(*bytes), cache);
+}
+
+} // namespace
