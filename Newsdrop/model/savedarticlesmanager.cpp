@@ -1,0 +1,105 @@
+#include "model/savedarticlesmanager.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+#include "model/articlearchive.h"
+#include "model/libraryfiles.h"
+#include "platform/console.h"
+#include "platform/keyedarchiver.h"
+#include "platform/keyedunarchiver.h"
+
+namespace {
+
+auto findByKey(std::vector<FeedItemArticlePtr>& articles, const FeedItemArticle& article) {
+    const QString key = article.entry()->key();
+    return std::find_if(articles.begin(), articles.end(),
+                        [&key](const FeedItemArticlePtr& saved) { return saved->entry()->key() == key; });
+}
+
+} // namespace
+
+SavedArticlesManager::SavedArticlesManager(QString libraryFolder, FeedSessionFactory sessionFactory)
+    : m_libraryFolder(std::move(libraryFolder)), m_sessionFactory(std::move(sessionFactory)) {}
+
+QString SavedArticlesManager::filePath() const {
+    return m_libraryFolder + QLatin1Char('/') + libraryfiles::savedArticlesFile;
+}
+
+void SavedArticlesManager::load() {
+    const QString path = filePath();
+    const bool exists = QFileInfo::exists(path);
+    const auto bytes = libraryfiles::readWholeFile(path);
+    if (!bytes.bytes) {
+        platform::printLine(QStringLiteral("Could not load saved articles, error: ") + bytes.error);
+        m_fileState = exists ? FileState::unreadable : FileState::loaded;
+        return;
+    }
+    const auto root = platform::KeyedUnarchiver::unarchive(
+        *bytes.bytes, articlearchive::savedArticlesClasses(m_sessionFactory),
+        articlearchive::savedArticlesRootClasses());
+    if (!root) {
+        platform::printLine(QStringLiteral("Could not unarchive saved articles, error: ") +
+                            root.error().description());
+        m_fileState = FileState::unreadable;
+        return;
+    }
+    m_fileState = FileState::unreadable;
+    if (root.value().type() != platform::ArchiveValue::Type::Array)
+        return;
+    std::vector<FeedItemArticlePtr> articles;
+    for (const auto& element : root.value().toArray()) {
+        const auto archived = element.objectAs<articlearchive::ArchivedArticle>();
+        if (!archived)
+            return;
+        articles.push_back(archived->article());
+    }
+    m_fileState = FileState::loaded;
+    m_savedArticles.insert(m_savedArticles.end(), articles.begin(), articles.end());
+}
+
+void SavedArticlesManager::save() {
+    const QString path = filePath();
+    if (m_fileState == FileState::unreadable && QFileInfo::exists(path)) {
+        if (!libraryfiles::moveUnreadableAside(path, QStringLiteral("saved articles")))
+            return;
+        m_fileState = FileState::notLoaded;
+    }
+    // An empty list is written only over a file that was read (the user unsaved the
+    // last article); after a failed or missing load it would only hide what was there.
+    if (m_savedArticles.empty() && m_fileState != FileState::loaded)
+        return;
+    platform::ArchiveArray articles;
+    articles.reserve(m_savedArticles.size());
+    for (const auto& article : m_savedArticles)
+        articles.push_back(
+            platform::ArchiveValue::object(std::make_shared<articlearchive::ArchivedArticle>(article)));
+    const auto bytes = platform::KeyedArchiver::archive(platform::ArchiveValue::array(std::move(articles)));
+    if (!bytes) {
+        platform::printLine(QStringLiteral("Could not convert saved articles to data, error: ") +
+                            bytes.error().description());
+        return;
+    }
+    if (const auto error = libraryfiles::writeAtomically(path, bytes.value())) {
+        platform::printLine(QStringLiteral("Could not write saved articles, error: ") + *error);
+        return;
+    }
+    m_fileState = FileState::loaded;
+}
+
+void SavedArticlesManager::saveArticle(const FeedItemArticlePtr& article) {
+    if (!article || findByKey(m_savedArticles, *article) != m_savedArticles.end())
+        return;
+    m_savedArticles.push_back(article);
+    save();
+}
+
+void SavedArticlesManager::unsaveArticle(const FeedItemArticlePtr& article) {
+    if (!article)
+        return;
+    const auto found = findByKey(m_savedArticles, *article);
+    if (found == m_savedArticles.end())
+        return;
+    m_savedArticles.erase(found);
+    save();
+}
