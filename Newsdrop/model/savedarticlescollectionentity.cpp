@@ -1,0 +1,34 @@
+#include "model/savedarticlescollectionentity.h"
+
+#include <QCoreApplication>
+
+#include "model/savedarticlesmanager.h"
+
+std::shared_ptr<SavedArticlesCollectionEntity>
+SavedArticlesCollectionEntity::make(const SavedArticlesManager& savedArticlesManager,
+                                    platform::NotificationCenter* center) {
+    auto collection = std::make_shared<SavedArticlesCollectionEntity>(savedArticlesManager);
+    collection->reload();
+    auto& notifications = center ? *center : platform::NotificationCenter::defaultCenter();
+    // The observations live in the collection, so they end with it.
+    auto* raw = collection.get();
+    collection->m_didSave =
+        notifications.addObserver(SavedArticlesManager::didSaveArticleNotification, nullptr,
+                                  [raw](const auto&) { raw->didUpdateSavedArticles(); });
+    collection->m_didUnsave =
+        notifications.addObserver(SavedArticlesManager::didUnsaveArticleNotification, nullptr,
+                                  [raw](const auto&) { raw->didUpdateSavedArticles(); });
+    return collection;
+}
+
+SavedArticlesCollectionEntity::SavedArticlesCollectionEntity(const SavedArticlesManager& savedArticlesManager)
+    : CollectionEntity(QCoreApplication::translate("CollectionEntity", "Saved Articles"), false, {}),
+      m_savedArticlesManager(savedArticlesManager) {}
+
+void SavedArticlesCollectionEntity::reload() {
+    setEntities(m_savedArticlesManager.savedArticles());
+}
+
+void SavedArticlesCollectionEntity::didUpdateSavedArticles() {
+    reload();
+}

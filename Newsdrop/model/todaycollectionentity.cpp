@@ -1,0 +1,33 @@
+#include "model/todaycollectionentity.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+#include "model/feedsmanager.h"
+
+std::shared_ptr<TodayCollectionEntity> TodayCollectionEntity::make(const FeedsManager& feedsManager,
+                                                                   Clock clock) {
+    auto collection = std::make_shared<TodayCollectionEntity>(feedsManager, std::move(clock));
+    collection->reload();
+    return collection;
+}
+
+TodayCollectionEntity::TodayCollectionEntity(const FeedsManager& feedsManager, Clock clock)
+    : CollectionEntity(QCoreApplication::translate("CollectionEntity", "Today"), false, {}),
+      m_feedsManager(feedsManager), m_clock(clock ? std::move(clock) : Clock(&QDateTime::currentDateTime)) {}
+
+void TodayCollectionEntity::reload() {
+    const QDate today = m_clock().toLocalTime().date();
+    std::vector<FeedItemArticlePtr> articles;
+    for (const auto& article : m_feedsManager.articles(ArticleStateFilter::any)) {
+        if (article->entry()->dateUpdated().toLocalTime().date() == today)
+            articles.push_back(article);
+    }
+    // A stable sort keeps articles of equal date in library order; a comparison that
+    // is not a strict weak ordering would let std::sort read past the range.
+    std::stable_sort(articles.begin(), articles.end(),
+                     [](const FeedItemArticlePtr& a, const FeedItemArticlePtr& b) {
+                         return a->entry()->dateUpdated() > b->entry()->dateUpdated();
+                     });
+    setEntities(std::move(articles));
+}

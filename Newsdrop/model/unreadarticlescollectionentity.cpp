@@ -1,0 +1,20 @@
+#include "model/unreadarticlescollectionentity.h"
+
+#include <QCoreApplication>
+
+#include "model/feedsmanager.h"
+
+std::shared_ptr<UnreadArticlesCollectionEntity>
+UnreadArticlesCollectionEntity::make(const FeedsManager& feedsManager) {
+    auto collection = std::make_shared<UnreadArticlesCollectionEntity>(feedsManager);
+    collection->reload();
+    return collection;
+}
+
+UnreadArticlesCollectionEntity::UnreadArticlesCollectionEntity(const FeedsManager& feedsManager)
+    : CollectionEntity(QCoreApplication::translate("CollectionEntity", "Unread Articles"), false, {}),
+      m_feedsManager(feedsManager) {}
+
+void UnreadArticlesCollectionEntity::reload() {
+    setEntities(m_feedsManager.articles(ArticleStateFilter::unread));
+}

@@ -1,0 +1,143 @@
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "fakefeedsession.h"
+#include "model/collectionentitymanager.h"
+#include "model/feedsmanager.h"
+#include "model/preferencekeys.h"
+#include "model/preferences.h"
+#include "model/savedarticlesmanager.h"
+#include "platform/notificationcenter.h"
+#include "platform/userdefaults.h"
+
+namespace {
+
+const QDate today(2026, 12, 14);
+
+QDateTime at(const QDate& date, int hour, int minute = 0) {
+    return QDateTime(date, QTime(hour, minute));
+}
+
+class CollectionsTest : public ::testing::Test {
+  protected:
+    void SetUp() override { registerDefaultPreferences(defaults); }
+
+    // Gives a new subscription one parse with articles updated at `dates`.
+    FeedItemPtr addItem(const std::vector<std::pair<QString, QDateTime>>& articles) {
+        auto item =
+            FeedItem::create("Feed", QUrl("https://example.org/feed"), 30, {}, {}, sessions.factory());
+        std::vector<VellumEntryPtr> entries;
+        for (const auto& [title, date] : articles) {
+            auto entry = std::make_shared<VellumEntry>();
+            entry->setTitle(title);
+            entry->setDateUpdated(date);
+            entries.push_back(entry);
+        }
+        sessions.made.back()->feed()->setEntries(entries);
+        item->handleFinishedParsing();
+        feedsManager.feeds().push_back(item);
+        return item;
+    }
+    static QStringList titles(const std::vector<FeedItemArticlePtr>& articles) {
+        QStringList result;
+        for (const auto& article : articles)
+            result << article->entry()->title();
+        return result;
+    }
+    void setAllShown(bool shown) {
+        namespace k = preferencekeys;
+        for (const QString& key :
+             {k::showTodayCollectionInMenu, k::showTodayCollectionInFeedsBrowser,
+              k::showUnreadCollectionInMenu, k::showUnreadCollectionInFeedsBrowser,
+              k::showSavedArticlesCollectionInMenu, k::showSavedArticlesCollectionInFeedsBrowser})
+            defaults.setValue(key, shown);
+    }
+
+    QTemporaryDir folder;
+    platform::UserDefaults defaults{folder.path() + "/Newsdrop.conf"};
+    platform::NotificationCenter center;
+    FakeSessions sessions;
+    FeedsManager feedsManager;
+    SavedArticlesManager savedArticlesManager{folder.path()};
+    QDateTime now = at(today, 12);
+    TodayCollectionEntity::Clock clock = [this] { return now; };
+};
+
+TEST_F(CollectionsTest, TodayHoldsTodaysArticlesNewestFirst) {
+    addItem(
+        {{"nine", at(today, 9)}, {"eleven", at(today, 11)}, {"yesterday", at(today.addDays(-1), 23, 59)}});
+    addItem({{"ten", at(today, 10)}, {"tomorrow", at(today.addDays(1), 0)}});
+    auto collection = TodayCollectionEntity::make(feedsManager, clock);
+    EXPECT_EQ(titles(collection->entities()), QStringList({"eleven", "ten", "nine"}));
+
+    // Past midnight only a reload drops them.
+    now = at(today.addDays(1), 0, 1);
+    EXPECT_EQ(collection->entities().size(), 3u);
+    collection->reload();
+    EXPECT_EQ(titles(collection->entities()), QStringList({"tomorrow"}));
+}
+
+TEST_F(CollectionsTest, TodayKeepsLibraryOrderAmongEqualDates) {
+    std::vector<std::pair<QString, QDateTime>> articles;
+    for (int i = 0; i < 40; ++i)
+        articles.emplace_back(QString::number(i), at(today, i % 2 ? 10 : 8));
+    addItem(articles);
+    QStringList expected;
+    for (int i = 1; i < 40; i += 2)
+        expected << QString::number(i);
+    for (int i = 0; i < 40; i += 2)
+        expected << QString::number(i);
+    EXPECT_EQ(titles(TodayCollectionEntity::make(feedsManager, clock)->entities()), expected);
+}
+
+TEST_F(CollectionsTest, UnreadHoldsUnreadArticlesInLibraryOrder) {
+    auto first = addItem({{"a", at(today, 9)}, {"b", at(today, 9)}});
+    addItem({{"c", at(today, 9)}});
+    first->markArticle(*first->articles()[0], ArticleStateFilter::read);
+    EXPECT_EQ(titles(UnreadArticlesCollectionEntity::make(feedsManager)->entities()),
+              QStringList({"b", "c"}));
+}
+
+TEST_F(CollectionsTest, UpdateCollectionsReloadsOnlyShownCollections) {
+    CollectionEntityManager manager(feedsManager, savedArticlesManager, defaults, &center, clock);
+    EXPECT_TRUE(manager.todayCollectionEntity()->entities().empty());
+    auto item = addItem({{"a", at(today, 9)}});
+    savedArticlesManager.setSavedArticles(item->articles());
+
+    setAllShown(false);
+    manager.updateCollections();
+    EXPECT_TRUE(manager.todayCollectionEntity()->entities().empty());
+    EXPECT_TRUE(manager.unreadArticlesCollectionEntity()->entities().empty());
+    EXPECT_TRUE(manager.savedArticlesCollectionEntity()->entities().empty());
+
+    defaults.setValue(preferencekeys::showTodayCollectionInFeedsBrowser, true);
+    manager.updateCollections();
+    EXPECT_EQ(manager.todayCollectionEntity()->entities().size(), 1u);
+    EXPECT_TRUE(manager.unreadArticlesCollectionEntity()->entities().empty());
+}
+
+TEST_F(CollectionsTest, SavedCollectionFollowsTheNotificationsEvenWhenHidden) {
+    setAllShown(false);
+    auto item = addItem({{"a", at(today, 9)}, {"b", at(today, 9)}});
+    auto collection = SavedArticlesCollectionEntity::make(savedArticlesManager, &center);
+    EXPECT_TRUE(collection->entities().empty());
+    savedArticlesManager.setSavedArticles({item->articles()[1]});
+    center.post(SavedArticlesManager::didSaveArticleNotification);
+    EXPECT_EQ(titles(collection->entities()), QStringList({"b"}));
+    savedArticlesManager.setSavedArticles({});
+    center.post(SavedArticlesManager::didUnsaveArticleNotification, &savedArticlesManager);
+    EXPECT_TRUE(collection->entities().empty());
+}
+
+TEST_F(CollectionsTest, NewCollectionsAreFilledAndNamed) {
+    addItem({{"a", at(today, 9)}});
+    CollectionEntityManager manager(feedsManager, savedArticlesManager, defaults, &center, clock);
+    EXPECT_EQ(manager.todayCollectionEntity()->name(), "Today");
+    EXPECT_EQ(manager.unreadArticlesCollectionEntity()->name(), "Unread Articles");
+    EXPECT_EQ(manager.savedArticlesCollectionEntity()->name(), "Saved Articles");
+    EXPECT_EQ(manager.todayCollectionEntity()->entities().size(), 1u);
+    EXPECT_EQ(manager.unreadArticlesCollectionEntity()->entities().size(), 1u);
+    EXPECT_FALSE(manager.todayCollectionEntity()->isGroup());
+}
+
+} // namespace
