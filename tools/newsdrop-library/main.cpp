@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <iterator>
 
+#include "dumpcommand.h"
 #include "importopmlcommand.h"
+#include "resavecommand.h"
 
 namespace {
 
@@ -16,6 +18,8 @@ struct Subcommand {
 
 const Subcommand subcommands[] = {
     {"import-opml", "FILE...", &runImportOPML},
+    {"dump", "DIR", &runDump},
+    {"resave", "DIR", &runResave},
 };
 
 int usage() {
