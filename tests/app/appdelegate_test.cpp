@@ -1,0 +1,108 @@
+#include <QUrl>
+#include <csignal>
+#include <gtest/gtest.h>
+
+#include "app/terminationhandler.h"
+#include "app/uisyncdispatcher.h"
+#include "platform/unixsignalwatcher.h"
+#include "recordingappdelegate.h"
+#include "support/eventloop.h"
+
+TEST(AppStart, LaterRunStartsEverythingBeforeLaunchingFinishes) {
+    TestDefaults defaults;
+    CountingSessions sessions;
+    RecordingAppDelegate app(*defaults, sessions);
+    app.libraryFile = {makeFeedItem(sessions, "Loaded"),
+                       makeGroup("Group", {makeFeedItem(sessions, "Inner")})};
+
+    app.applicationWillFinishLaunching();
+    EXPECT_EQ(app.steps, QStringList({"registerDefaultPreferences", "activation:regular", "startApplication",
+                                      "createLibraryFolders", "loadLibrary",
+                                      // Every subscription has its timer and was fetched before this.
+                                      "loadSavedArticles(timers:2)", "registerSystemObservers",
+                                      "menuExtraManager", "showFeedsBrowser"}));
+    EXPECT_EQ(sessions.fetches(), 2);
+    EXPECT_TRUE(app.feedsManager().allowUpdates());
+    EXPECT_EQ(app.feedsManager().feeds().size(), 2u); // no default feed on a later run
+
+    app.steps.clear();
+    app.applicationDidFinishLaunching();
+    app.applicationWillTerminate();
+    EXPECT_EQ(app.steps, QStringList({"terminateLauncherIfRunning", "unregisterSystemObservers",
+                                      "saveLibrary", "saveSavedArticles"}));
+}
+
+TEST(AppStart, FirstRunAddsTheDefaultFeedAheadOfTheLibraryThenStarts) {
+    TestDefaults defaults;
+    defaults->setValue("isFrstLaunch", true);
+    defaults->setValue("hideInDock", true);
+    defaults->setValue("hideFBOnStartup", true);
+    CountingSessions sessions;
+    RecordingAppDelegate app(*defaults, sessions);
+    // The library file already holds the default address: it is added anyway.
+    FeedItemPtr loaded =
+        FeedItem::create("Same", QUrl("http://127.0.0.1/default.xml"), 30, {}, {}, sessions.factory());
+    app.libraryFile = {loaded};
+
+    app.applicationWillFinishLaunching();
+    // Without a splash window the first-run completion runs at once.
+    EXPECT_EQ(app.steps,
+              QStringList({"registerDefaultPreferences", "activation:accessory", "showSplash",
+                           "addDefaultFeedIfNeeded", "askToBecomeDefaultFeedReader", "startApplication",
+                           "createLibraryFolders", "loadLibrary", "loadSavedArticles(timers:2)",
+                           "registerSystemObservers", "menuExtraManager"}));
+    EXPECT_FALSE(defaults->boolForKey("isFrstLaunch"));
+    EXPECT_TRUE(defaults->boolForKey("addedDefaultFeed"));
+    const auto& feeds = app.feedsManager().feeds();
+    ASSERT_EQ(feeds.size(), 2u);
+    auto defaultFeed = std::dynamic_pointer_cast<FeedItem>(feeds.front());
+    ASSERT_TRUE(defaultFeed);
+    EXPECT_EQ(defaultFeed->vellumSession().url(), QUrl("http://127.0.0.1/default.xml"));
+    EXPECT_EQ(defaultFeed->updateRate(), 30);
+    EXPECT_EQ(defaultFeed->delegate(), UISyncDispatcher::shared());
+    EXPECT_EQ(feeds.back(), loaded);
+}
+
+TEST(AppStart, DefaultFeedIsAddedOnlyOnceAndOnlyForAUsableAddress) {
+    struct Row {
+        const char* name;
+        const char* url;
+        bool alreadyAdded;
+        bool alreadySubscribed;
+        bool expectAdded;
+    } rows[] = {
+        {"fresh", "http://127.0.0.1/default.xml", false, false, true},
+        {"flag set", "http://127.0.0.1/default.xml", true, false, false},
+        {"not a URL", "http://[bad", false, false, false},
+        {"already in the library", "http://127.0.0.1/default.xml", false, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestDefaults defaults;
+        defaults->setValue("addedDefaultFeed", row.alreadyAdded);
+        CountingSessions sessions;
+        RecordingAppDelegate app(*defaults, sessions, row.url);
+        if (row.alreadySubscribed)
+            app.feedsManager().feeds().push_back(
+                FeedItem::create("Mine", QUrl(row.url), 30, {}, {}, sessions.factory()));
+        const size_t before = app.feedsManager().feeds().size();
+        app.addDefaultFeedIfNeeded();
+        EXPECT_EQ(app.feedsManager().feeds().size(), before + (row.expectAdded ? 1 : 0));
+        EXPECT_EQ(defaults->boolForKey("addedDefaultFeed"), row.alreadyAdded || row.expectAdded);
+        EXPECT_EQ(sessions.fetches(), row.expectAdded ? 1 : 0);
+    }
+}
+
+TEST(AppTermination, SigtermRunsTheTerminationStepsOnce) {
+    TestDefaults defaults;
+    CountingSessions sessions;
+    RecordingAppDelegate app(*defaults, sessions);
+    platform::UnixSignalWatcher watcher({SIGTERM});
+    TerminationHandler termination(app, &watcher);
+
+    std::raise(SIGTERM);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return termination.hasTerminated(); }));
+    // The quit that follows the signal runs aboutToQuit's handler again: nothing more.
+    termination.terminate();
+    EXPECT_EQ(app.steps, QStringList({"unregisterSystemObservers", "saveLibrary", "saveSavedArticles"}));
+}

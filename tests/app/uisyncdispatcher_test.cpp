@@ -1,0 +1,104 @@
+#include <QBuffer>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include "app/uisyncdispatcher.h"
+#include "platform/notificationcenter.h"
+#include "recordingappdelegate.h"
+#include "support/eventloop.h"
+
+namespace {
+
+struct Posted {
+    QString name;
+    const void* object;
+    QVariantMap userInfo;
+};
+
+class NotificationLog {
+  public:
+    NotificationLog() {
+        for (const QString& name : {UISyncDispatcher::didReceiveNewArticlesNotification,
+                                    UISyncDispatcher::didUpdateFeedItemImageNotification})
+            m_observations.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+                name, nullptr, [this](const platform::Notification& n) {
+                    posted.push_back({n.name, n.object, n.userInfo});
+                }));
+    }
+    std::vector<Posted> posted;
+
+  private:
+    std::vector<platform::NotificationCenter::Observation> m_observations;
+};
+
+int menuRequests(RecordingAppDelegate& app) {
+    testsupport::drainEvents();
+    return app.steps.count("menuExtraManager");
+}
+
+} // namespace
+
+TEST(UISyncDispatcher, FinishedParseNotifiesOnlyWithNewArticlesButAlwaysSyncsAndPosts) {
+    TestDefaults defaults;
+    CountingSessions sessions;
+    RecordingAppDelegate app(*defaults, sessions);
+    NotificationLog log;
+    FeedItemPtr item = makeFeedItem(sessions, "Feed", {{"A"}, {"B"}});
+    const auto& dispatcher = UISyncDispatcher::shared();
+
+    dispatcher->feedItemDidFinishParsing(item, item->articles());
+    dispatcher->feedItemDidFinishParsing(item, {});
+    ASSERT_EQ(app.notifiedNewArticles.size(), 1u);
+    EXPECT_EQ(app.notifiedNewArticles[0].second, 2u);
+    EXPECT_EQ(app.collectionUpdates, 2);
+    EXPECT_EQ(menuRequests(app), 2);
+    ASSERT_EQ(log.posted.size(), 2u);
+    EXPECT_EQ(log.posted[0].object, item.get());
+    EXPECT_EQ(log.posted[0].userInfo.value("newArticles"), QVariant(true));
+    EXPECT_EQ(log.posted[1].userInfo.value("newArticles"), QVariant(false));
+}
+
+TEST(UISyncDispatcher, FailureOnlyNotifiesAndDiscoveryChangesNothing) {
+    TestDefaults defaults;
+    CountingSessions sessions;
+    RecordingAppDelegate app(*defaults, sessions);
+    NotificationLog log;
+    FeedItemPtr item = makeFeedItem(sessions, "Feed");
+    const auto& dispatcher = UISyncDispatcher::shared();
+
+    dispatcher->feedItemDidFail(item, std::nullopt);
+    dispatcher->feedItemDidDiscoverFeedItems(item, {makeFeedItem(sessions, "Found")});
+    EXPECT_EQ(app.notifiedErrors, std::vector<FeedItemPtr>{item});
+    EXPECT_EQ(app.collectionUpdates, 0);
+    EXPECT_EQ(menuRequests(app), 0);
+    EXPECT_TRUE(log.posted.empty());
+}
+
+TEST(UISyncDispatcher, IconSyncsAndPostsOnlyWhenTheBytesAreAnImage) {
+    TestDefaults defaults;
+    CountingSessions sessions;
+    RecordingAppDelegate app(*defaults, sessions);
+    NotificationLog log;
+    FeedItemPtr item = makeFeedItem(sessions, "Feed");
+    const auto& dispatcher = UISyncDispatcher::shared();
+
+    dispatcher->feedItemHasImageData(item); // no icon
+    item->setFeedImageData(QByteArray("not an image"));
+    dispatcher->feedItemHasImageData(item);
+    EXPECT_TRUE(log.posted.empty());
+    EXPECT_EQ(app.collectionUpdates, 0);
+
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    item->setFeedImageData(png);
+    dispatcher->feedItemHasImageData(item);
+    ASSERT_EQ(log.posted.size(), 1u);
+    EXPECT_EQ(log.posted[0].name, "UISyncDispatcherDidUpdateFeedItemImage");
+    EXPECT_TRUE(log.posted[0].userInfo.value("image").canConvert<QIcon>());
+    EXPECT_EQ(app.collectionUpdates, 1);
+    EXPECT_EQ(menuRequests(app), 1);
+}
