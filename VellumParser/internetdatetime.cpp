@@ -1,7 +1,5 @@
 #include "VellumParser/internetdatetime.h"
 
-#include <QTimeZone>
-
 namespace {
 // Reads `count` digits at `position`; -1 when one of them is not a digit.
 int digits(std::string_view text, std::size_t position, std::size_t count) {
@@ -48,5 +46,6 @@ std::optional<QDateTime> dateFromInternetDateTime(std::string_view text) {
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time, QTimeZone(offsetSeconds)).toUTC();
+    // Shifting a UTC time avoids building a named offset zone for every date.
+    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
 }
