@@ -1,0 +1,142 @@
+// Saving and loading a large library as start and quit do: 500 subscriptions holding
+// 100,000 remembered read states between them, and 1,000 saved articles. Each run
+// reports the process's peak resident size so far ("peak_rss_MiB"); run one benchmark
+// per process (--benchmark_filter) to read it for that benchmark alone.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QTemporaryDir>
+
+#include "model/feedgroup.h"
+#include "model/feedsmanager.h"
+#include "model/libraryhelper.h"
+#include "model/librarystorage.h"
+#include "model/savedarticlesmanager.h"
+
+namespace {
+
+constexpr int subscriptionCount = 500;
+constexpr int statesPerSubscription = 200;
+constexpr int savedArticleCount = 1000;
+constexpr int subscriptionsPerGroup = 25;
+
+// A session that never fetches, so the figures are the storage's own.
+class InertSession : public FeedSession {
+  public:
+    explicit InertSession(QUrl url) : m_url(std::move(url)) {}
+    [[nodiscard]] QUrl url() const override { return m_url; }
+    [[nodiscard]] VellumFeedPtr feed() const override { return nullptr; }
+    void setDelegate(std::weak_ptr<VellumSessionDelegate>) override {}
+    void setCustomUserAgent(const QString&) override {}
+    void start(const QByteArray&) override {}
+
+  private:
+    QUrl m_url;
+};
+
+FeedSessionFactory inertSessions() {
+    return [](const QUrl& url) { return std::make_shared<InertSession>(url); };
+}
+
+double peakRssMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+std::vector<FeedPtr> makeLibrary() {
+    std::vector<FeedPtr> feeds;
+    FeedGroupPtr group;
+    for (int i = 0; i < subscriptionCount; ++i) {
+        if (i % subscriptionsPerGroup == 0) {
+            group = std::make_shared<FeedGroup>(QStringLiteral("Group %1").arg(i / subscriptionsPerGroup));
+            feeds.push_back(group);
+        }
+        auto item = FeedItem::create(QStringLiteral("Feed %1").arg(i),
+                                     QUrl(QStringLiteral("https://example%1.org/feed.xml").arg(i)), 30,
+                                     QString(), QString(), inertSessions());
+        ArticleStateStore::StateCache cache;
+        cache.reserve(statesPerSubscription);
+        for (int j = 0; j < statesPerSubscription; ++j)
+            cache.insert(
+                QStringLiteral("Article title number %1&https://example%2.org/articles/%1").arg(j).arg(i),
+                j % 2);
+        item->setArticleStateCache(std::move(cache));
+        item->setData(QByteArray(8 * 1024, 'x'));
+        group->insertChild(item, -1);
+    }
+    return feeds;
+}
+
+std::vector<FeedItemArticlePtr> makeSavedArticles(const std::vector<FeedPtr>& feeds) {
+    const auto items = FeedsManager::feedItems(feeds);
+    std::vector<FeedItemArticlePtr> articles;
+    for (int i = 0; i < savedArticleCount; ++i) {
+        auto entry = std::make_shared<VellumEntry>();
+        entry->setIdentifier(QStringLiteral("urn:article:%1").arg(i));
+        entry->setTitle(QStringLiteral("Saved article %1").arg(i));
+        entry->setContent(std::make_shared<VellumContent>(
+            VellumContent::MIMEType::raw, QStringLiteral("<p>%1</p>").arg(QString(600, 'y'))));
+        auto link = std::make_shared<VellumLink>();
+        link->setUrl(QUrl(QStringLiteral("https://example.org/saved/%1").arg(i)));
+        entry->insertLink(link);
+        entry->insertEnclosure(
+            std::make_shared<VellumEnclosure>(QUrl(QStringLiteral("https://example.org/saved/%1.mp3").arg(i)),
+                                              1000000 + i, VellumEnclosure::Kind::audio));
+        articles.push_back(
+            std::make_shared<FeedItemArticle>(entry, items[static_cast<size_t>(i) % items.size()]));
+    }
+    return articles;
+}
+
+struct BenchLibrary {
+    QTemporaryDir root;
+    QString folder = root.path() + QStringLiteral("/Newsdrop");
+    std::vector<FeedPtr> feeds = makeLibrary();
+    std::vector<FeedItemArticlePtr> saved = makeSavedArticles(feeds);
+
+    BenchLibrary() { createLibraryFolders(folder); }
+    void save() {
+        FeedsManager manager;
+        manager.setFeeds(feeds);
+        LibraryStorage(folder, inertSessions()).save(manager);
+        SavedArticlesManager articles(folder, inertSessions());
+        articles.setSavedArticles(saved);
+        articles.save();
+    }
+};
+
+void storageSave(benchmark::State& state) {
+    BenchLibrary library;
+    for (auto _ : state)
+        library.save();
+    state.counters["peak_rss_MiB"] = peakRssMiB();
+}
+BENCHMARK(storageSave)->Name("storage/save/500")->Unit(benchmark::kMillisecond);
+
+void storageLoad(benchmark::State& state) {
+    BenchLibrary library;
+    library.save();
+    library.feeds.clear();
+    library.saved.clear();
+    for (auto _ : state) {
+        auto manager = std::make_unique<FeedsManager>();
+        LibraryStorage storage(library.folder, inertSessions());
+        storage.load(*manager);
+        auto articles = std::make_unique<SavedArticlesManager>(library.folder, inertSessions());
+        articles->load();
+        benchmark::DoNotOptimize(manager->feeds().data());
+        if (manager->feeds().size() != subscriptionCount / subscriptionsPerGroup ||
+            articles->savedArticles().size() != savedArticleCount)
+            state.SkipWithError("the library did not load whole");
+        // Quitting is not loading: the lines the objects print as they go are not timed.
+        state.PauseTiming();
+        articles.reset();
+        manager.reset();
+        state.ResumeTiming();
+    }
+    state.counters["peak_rss_MiB"] = peakRssMiB();
+}
+BENCHMARK(storageLoad)->Name("storage/load/500")->Unit(benchmark::kMillisecond);
+
+} // namespace
