@@ -8,8 +8,13 @@
 #include "app/traystatusitem.h"
 #include "app/uisyncdispatcher.h"
 #include "buildconfig.h"
+#include "model/collectionentitymanager.h"
 #include "model/defaultfeeditemdelegate.h"
 #include "model/feedsmanager.h"
+#include "model/libraryhelper.h"
+#include "model/librarystorage.h"
+#include "model/preferences.h"
+#include "model/savedarticlesmanager.h"
 #include "platform/launcherbadge.h"
 #include "platform/userdefaults.h"
 
@@ -24,6 +29,7 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
       m_sessionFactory(std::move(options.sessionFactory)),
       m_defaultFeedURL(options.defaultFeedURL.isEmpty() ? QString::fromUtf8(buildconfig::defaultFeedUrl)
                                                         : options.defaultFeedURL),
+      m_libraryFolder(std::move(options.libraryFolder)),
       m_launcherApplicationBundleID(QString::fromUtf8(buildconfig::launcherId)) {
     sharedDelegate = this;
     storyboard::setUserDefaults(m_defaults);
@@ -32,8 +38,9 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
 }
 
 AppDelegate::~AppDelegate() {
-    // The menu refers to the library; it goes first.
+    // The menu and the collections refer to the managers; they go first.
     m_menuExtraManager.reset();
+    m_collectionEntityManager.reset();
     if (sharedDelegate == this)
         sharedDelegate = nullptr;
 }
@@ -50,12 +57,53 @@ FeedsManager& AppDelegate::feedsManager() {
     return *m_feedsManager;
 }
 
+const QString& AppDelegate::libraryFolder() {
+    if (m_libraryFolder.isEmpty())
+        m_libraryFolder = libraryFolderURL();
+    return m_libraryFolder;
+}
+
+LibraryStorage& AppDelegate::libraryStorage() {
+    if (!m_libraryStorage)
+        m_libraryStorage = std::make_unique<LibraryStorage>(libraryFolder(), m_sessionFactory);
+    return *m_libraryStorage;
+}
+
+SavedArticlesManager& AppDelegate::savedArticlesManager() {
+    if (!m_savedArticlesManager)
+        m_savedArticlesManager = std::make_unique<SavedArticlesManager>(libraryFolder(), m_sessionFactory);
+    return *m_savedArticlesManager;
+}
+
+CollectionEntityManager& AppDelegate::collectionEntityManager() {
+    if (!m_collectionEntityManager)
+        m_collectionEntityManager =
+            std::make_unique<CollectionEntityManager>(feedsManager(), savedArticlesManager(), *m_defaults);
+    return *m_collectionEntityManager;
+}
+
+namespace {
+template <typename Collection> MenuCollection menuCollection(const std::shared_ptr<Collection>& collection) {
+    return MenuCollection{[collection] { return collection->entities(); },
+                          [collection] { collection->reload(); }};
+}
+} // namespace
+
 MenuExtraManager& AppDelegate::menuExtraManager() {
     if (!m_menuExtraManager) {
         MenuExtraManager::Environment environment{feedsManager(), *m_defaults, makeStatusItem()};
         environment.launcherBadge = m_launcherBadge.get();
         environment.responder = this;
         environment.articlePreview = [] { return storyboard::sharedArticlePreviewViewController(); };
+        environment.todayCollection = [this] {
+            return menuCollection(collectionEntityManager().todayCollectionEntity());
+        };
+        environment.unreadCollection = [this] {
+            return menuCollection(collectionEntityManager().unreadArticlesCollectionEntity());
+        };
+        environment.savedCollection = [this] {
+            return menuCollection(collectionEntityManager().savedArticlesCollectionEntity());
+        };
         environment.saveLibrary = [this] { saveLibrary(); };
         environment.terminate = [] { QCoreApplication::quit(); };
         environment.showAboutPanel = [] {
@@ -138,7 +186,12 @@ void AppDelegate::addDefaultFeedIfNeeded() {
 
 void AppDelegate::terminateLauncherIfRunning() {}
 
-void AppDelegate::registerDefaultPreferences() {}
+void AppDelegate::registerDefaultPreferences() {
+    PlatformPreferenceDefaults platformDefaults;
+    platformDefaults.systemFontSize = QApplication::font().pointSizeF();
+    platformDefaults.menuFontSize = QApplication::font("QMenu").pointSizeF();
+    ::registerDefaultPreferences(*m_defaults, platformDefaults);
+}
 
 void AppDelegate::setActivationPolicy(bool isAccessory) {
     // Without a launcher icon there is nothing to put a badge on.
@@ -160,15 +213,25 @@ void AppDelegate::askToBecomeDefaultFeedReader() {
     startApplication();
 }
 
-void AppDelegate::createLibraryFolders() {}
+void AppDelegate::createLibraryFolders() {
+    ::createLibraryFolders(libraryFolder());
+}
 
-void AppDelegate::loadLibrary() {}
+void AppDelegate::loadLibrary() {
+    libraryStorage().load(feedsManager());
+}
 
-void AppDelegate::saveLibrary() {}
+void AppDelegate::saveLibrary() {
+    libraryStorage().save(feedsManager());
+}
 
-void AppDelegate::loadSavedArticles() {}
+void AppDelegate::loadSavedArticles() {
+    savedArticlesManager().load();
+}
 
-void AppDelegate::saveSavedArticles() {}
+void AppDelegate::saveSavedArticles() {
+    savedArticlesManager().save();
+}
 
 void AppDelegate::registerSystemObservers() {}
 
@@ -179,7 +242,9 @@ void AppDelegate::showFeedsBrowserAtStart() {
         return;
 }
 
-void AppDelegate::updateCollections() {}
+void AppDelegate::updateCollections() {
+    collectionEntityManager().updateCollections();
+}
 
 void AppDelegate::notifyNewArticles(const FeedItemPtr& item,
                                     const std::vector<FeedItemArticlePtr>& articles) {

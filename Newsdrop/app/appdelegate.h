@@ -10,8 +10,11 @@
 #include "model/feeditem.h"
 #include "model/feedsession.h"
 
+class CollectionEntityManager;
 class FeedsManager;
+class LibraryStorage;
 class MenuExtraManager;
+class SavedArticlesManager;
 class StatusItem;
 
 namespace platform {
@@ -30,6 +33,7 @@ class AppDelegate : public QObject, public MenuActionResponder {
         platform::UserDefaults* defaults = nullptr; // null: UserDefaults::standard()
         FeedSessionFactory sessionFactory;          // empty: real sessions
         QString defaultFeedURL;                     // empty: the build's default feed
+        QString libraryFolder;                      // empty: the user's library folder
     };
 
     AppDelegate();
@@ -41,7 +45,9 @@ class AppDelegate : public QObject, public MenuActionResponder {
 
     // Made on first use, kept to the end.
     virtual FeedsManager& feedsManager();
+    virtual SavedArticlesManager& savedArticlesManager();
     virtual MenuExtraManager& menuExtraManager();
+    virtual CollectionEntityManager& collectionEntityManager();
 
     [[nodiscard]] const QString& launcherApplicationBundleID() const { return m_launcherApplicationBundleID; }
     [[nodiscard]] platform::UserDefaults& defaults() const { return *m_defaults; }
@@ -86,11 +92,17 @@ class AppDelegate : public QObject, public MenuActionResponder {
 
   private:
     void firstLaunchCompletion();
+    [[nodiscard]] const QString& libraryFolder();
+    [[nodiscard]] LibraryStorage& libraryStorage();
 
     platform::UserDefaults* m_defaults;
     FeedSessionFactory m_sessionFactory;
     QString m_defaultFeedURL;
+    QString m_libraryFolder;
+    std::unique_ptr<LibraryStorage> m_libraryStorage;
     std::unique_ptr<FeedsManager> m_feedsManager;
+    std::unique_ptr<SavedArticlesManager> m_savedArticlesManager;
+    std::unique_ptr<CollectionEntityManager> m_collectionEntityManager;
     std::unique_ptr<platform::LauncherBadge> m_launcherBadge;
     std::unique_ptr<MenuExtraManager> m_menuExtraManager;
     const QString m_launcherApplicationBundleID;

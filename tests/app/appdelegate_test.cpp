@@ -1,9 +1,12 @@
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <csignal>
 #include <gtest/gtest.h>
 
 #include "app/terminationhandler.h"
 #include "app/uisyncdispatcher.h"
+#include "model/savedarticlesmanager.h"
 #include "platform/unixsignalwatcher.h"
 #include "recordingappdelegate.h"
 #include "support/eventloop.h"
@@ -105,4 +108,32 @@ TEST(AppTermination, SigtermRunsTheTerminationStepsOnce) {
     // The quit that follows the signal runs aboutToQuit's handler again: nothing more.
     termination.terminate();
     EXPECT_EQ(app.steps, QStringList({"unregisterSystemObservers", "saveLibrary", "saveSavedArticles"}));
+}
+
+TEST(AppTermination, SigtermWritesTheLibraryAndTheSavedArticles) {
+    TestDefaults defaults;
+    defaults->setValue("hideFBOnStartup", true);
+    defaults->setValue("isFrstLaunch", false);
+    CountingSessions sessions;
+    QTemporaryDir library;
+    TrayFreeAppDelegate app(*defaults, sessions, library.path());
+    platform::UnixSignalWatcher watcher({SIGTERM});
+    TerminationHandler termination(app, &watcher);
+    app.applicationWillFinishLaunching();
+    FeedItemPtr feed = makeFeedItem(sessions, "Kept", {{"Saved one"}});
+    app.feedsManager().feeds().push_back(feed);
+    app.savedArticlesManager().setSavedArticles({feed->articles().front()});
+
+    std::raise(SIGTERM);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return termination.hasTerminated(); }));
+    EXPECT_TRUE(QFile::exists(library.filePath("Feeds.newsdrop")));
+    EXPECT_TRUE(QFile::exists(library.filePath("Saved Articles.newsdrop")));
+
+    // The next start finds what the signal saved.
+    CountingSessions nextSessions;
+    TrayFreeAppDelegate next(*defaults, nextSessions, library.path());
+    next.applicationWillFinishLaunching();
+    ASSERT_EQ(next.feedsManager().feeds().size(), 1u);
+    EXPECT_EQ(next.feedsManager().feeds().front()->name(), "Kept");
+    EXPECT_EQ(next.savedArticlesManager().savedArticles().size(), 1u);
 }

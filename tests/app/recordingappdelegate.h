@@ -14,7 +14,8 @@ class RecordingAppDelegate : public AppDelegate {
   public:
     RecordingAppDelegate(platform::UserDefaults& defaults, CountingSessions& sessions,
                          const QString& defaultFeedURL = "http://127.0.0.1/default.xml")
-        : AppDelegate(Options{&defaults, sessions.factory(), defaultFeedURL}), m_sessions(sessions) {}
+        : AppDelegate(Options{&defaults, sessions.factory(), defaultFeedURL, QString()}),
+          m_sessions(sessions) {}
 
     QStringList steps;
     std::vector<FeedPtr> libraryFile; // what loadLibrary appends
@@ -80,4 +81,17 @@ class RecordingAppDelegate : public AppDelegate {
 
   private:
     CountingSessions& m_sessions;
+};
+
+// The real start and termination steps over a library folder of the test's own,
+// with a tray entry that needs no tray host.
+class TrayFreeAppDelegate : public AppDelegate {
+  public:
+    TrayFreeAppDelegate(platform::UserDefaults& defaults, CountingSessions& sessions,
+                        const QString& libraryFolder)
+        : AppDelegate(Options{&defaults, sessions.factory(), "http://127.0.0.1/default.xml", libraryFolder}) {
+    }
+
+  protected:
+    std::unique_ptr<StatusItem> makeStatusItem() override { return std::make_unique<RecordingStatusItem>(); }
 };
