@@ -29,7 +29,7 @@ class VellumDiscovery {
     // the main queue, with the icon's bytes or none. Any thread.
     static void discoverIcon(const QUrl& siteAddress, IconCompletion completion);
 
-    // The same search, synchronously on the calling thread.
+    // The feed-link search of discoverFeeds, synchronously on the calling thread.
     [[nodiscard]] static std::vector<VellumFeedPtr> feedsInPage(const QString& pageText,
                                                                 const QUrl& pageAddress);
 };
