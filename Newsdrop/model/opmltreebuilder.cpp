@@ -5,8 +5,9 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 #include <limits>
-#include <mutex>
 #include <utility>
+
+#include "VellumParser/safexmlloader.h"
 
 namespace {
 
@@ -102,8 +103,7 @@ struct OPMLSaxCallbacks {
 OPMLTreeBuilder::OPMLTreeBuilder(FeedURLFilter feedURLFilter) : m_feedURLFilter(std::move(feedURLFilter)) {}
 
 std::optional<QString> OPMLTreeBuilder::addDocument(QByteArrayView document) {
-    static std::once_flag libxmlInitialised;
-    std::call_once(libxmlInitialised, [] { xmlInitParser(); });
+    ensureSafeXmlLoader();
 
     // Each document starts at the top, so a file that breaks off inside a group
     // cannot pull the next file's entries into that group.
