@@ -146,7 +146,7 @@ QString FeedsOPMLWriter::document(const std::vector<FeedPtr>& feeds, const QStri
     return text;
 }
 
-void FeedsOPMLWriter::writeFeeds(const std::vector<FeedPtr>& feeds, const QUrl& url, bool keepGroups) const {
+bool FeedsOPMLWriter::writeFeeds(const std::vector<FeedPtr>& feeds, const QUrl& url, bool keepGroups) const {
     const QString path = url.toLocalFile();
     const QByteArray bytes = document(feeds, QFileInfo(path).completeBaseName(), keepGroups).toUtf8();
     QSaveFile file(path);
@@ -155,5 +155,7 @@ void FeedsOPMLWriter::writeFeeds(const std::vector<FeedPtr>& feeds, const QUrl& 
         const QString reason =
             path.isEmpty() ? QStringLiteral("not a local file: ") + url.toString() : file.errorString();
         platform::printLine(QStringLiteral("Could not export OPML file: ") + reason);
+        return false;
     }
+    return true;
 }

@@ -20,9 +20,9 @@ class FeedsOPMLWriter {
     // `now` gives the moment written as the file's creation date.
     explicit FeedsOPMLWriter(std::function<QDateTime()> now = &QDateTime::currentDateTime);
 
-    // Writes `feeds` to the local file `url`; a failure is printed, never thrown,
-    // and leaves an existing file as it was.
-    void writeFeeds(const std::vector<FeedPtr>& feeds, const QUrl& url, bool keepGroups) const;
+    // Writes `feeds` to the local file `url`; a failure is printed, leaves an
+    // existing file as it was and gives false.
+    bool writeFeeds(const std::vector<FeedPtr>& feeds, const QUrl& url, bool keepGroups) const;
 
     // The whole document as writeFeeds writes it, titled `title`.
     [[nodiscard]] QString document(const std::vector<FeedPtr>& feeds, const QString& title,

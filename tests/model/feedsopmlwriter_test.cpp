@@ -142,7 +142,7 @@ TEST_F(OPMLExport, AFailedWriteIsPrintedAndLeavesNoFile) {
     const QString path = m_folder.filePath(QStringLiteral("missing folder/feeds.opml"));
     const std::vector<FeedPtr> feeds = library();
     testsupport::StdoutCapture capture;
-    FeedsOPMLWriter(exportMoment).writeFeeds(feeds, QUrl::fromLocalFile(path), true);
+    EXPECT_FALSE(FeedsOPMLWriter(exportMoment).writeFeeds(feeds, QUrl::fromLocalFile(path), true));
     const QString printed = capture.text();
     EXPECT_TRUE(printed.startsWith(QStringLiteral("Could not export OPML file: "))) << printed.toStdString();
     EXPECT_EQ(printed.count(QLatin1Char('\n')), 1);

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "dumpcommand.h"
+#include "exportopmlcommand.h"
 #include "importopmlcommand.h"
 #include "resavecommand.h"
 
@@ -18,6 +19,7 @@ struct Subcommand {
 
 const Subcommand subcommands[] = {
     {"import-opml", "FILE...", &runImportOPML},
+    {"export-opml", "DIR OUT [--flat]", &runExportOPML},
     {"dump", "DIR", &runDump},
     {"resave", "DIR", &runResave},
 };
