@@ -133,8 +133,10 @@ void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, cons
             fail(VellumSessionError::invalidFeed());
             return;
         }
+        // The page as fetched, not its XML rewrite: discovery falls back to HTML mode
+        // for pages that are not XML, which only works on the original markup.
         VellumDiscovery::discoverFeeds(
-            textToParse, context->pageURL,
+            text, context->pageURL,
             [self = shared_from_this(), context](std::vector<VellumFeedPtr> feeds) {
                 platform::dispatchToMain([self, context, feeds = std::move(feeds)] {
                     self->handleDiscoveredFeeds(context, feeds);
