@@ -37,7 +37,6 @@ MenuExtraManager::MenuExtraManager(Environment environment, QObject* parent)
     connect(m_openTracker, &MenuOpenTracker::opened, this, &MenuExtraManager::menuWillOpen);
     connect(m_openTracker, &MenuOpenTracker::closed, this, &MenuExtraManager::menuDidClose);
     m_environment.statusItem->setMenu(m_menu.get());
-    m_environment.statusItem->show();
 }
 
 MenuExtraManager::~MenuExtraManager() {
@@ -249,6 +248,11 @@ void MenuExtraManager::updateStatusItem() {
     statusItem.setIcon(countedIcon(icon, title));
     statusItem.setToolTip(title.isEmpty() ? QStringLiteral("Newsdrop")
                                           : QStringLiteral("Newsdrop: %1 unread").arg(title));
+    // Shown once it has an icon: a tray entry without one is an empty slot.
+    if (!m_isStatusItemShown) {
+        statusItem.show();
+        m_isStatusItemShown = true;
+    }
 
     if (QAction* markAllRead = m_cachedMenuItems.value(MenuType::Kind::markAllRead))
         markAllRead->setEnabled(unread > 0);

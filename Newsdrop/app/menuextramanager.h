@@ -95,6 +95,7 @@ class MenuExtraManager : public QObject {
     std::unique_ptr<QMenu> m_menu;
     MenuOpenTracker* m_openTracker;
     bool m_isMenuUpdateRequested = false;
+    bool m_isStatusItemShown = false;
     std::unique_ptr<QMenu> m_generalMenuSubmenu;
     std::unique_ptr<QMenu> m_addMenuSubmenu;
     QHash<MenuType, QPointer<QAction>> m_cachedMenuItems;

@@ -204,7 +204,10 @@ TEST(StatusMenu, PauseAndUpdateAll) {
 TEST(StatusMenu, StatusItemCarriesTheUnreadCountInIconAndTooltip) {
     MenuHarness harness;
     harness.feedsManager.feeds() = {makeFeedItem(harness.sessions, "Feed", {{"A"}, {"B"}, {"C", true}})};
+    harness.make();
+    EXPECT_FALSE(harness.statusItem->isShown); // not before it has its icon
     harness.rebuild();
+    EXPECT_TRUE(harness.statusItem->isShown);
     EXPECT_EQ(harness.statusItem->toolTip, "Newsdrop: 2 unread");
     EXPECT_FALSE(harness.statusItem->icon.isNull());
     EXPECT_TRUE(harness.statusItem->menu == harness.manager->menu());
