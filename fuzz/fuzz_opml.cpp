@@ -10,16 +10,10 @@
 #include <cstring>
 
 #include "model/feedsopmlwriter.h"
+#include "model/feedurl.h"
 #include "model/opmltreebuilder.h"
 
 namespace {
-
-std::optional<QUrl> anyValidAddress(const QString& text) {
-    QUrl url(text);
-    if (text.isEmpty() || !url.isValid())
-        return std::nullopt;
-    return url;
-}
 
 // Every child must point back at the group that holds it.
 void checkParents(const std::vector<std::unique_ptr<OPMLOutline>>& entries, const OPMLOutline* parent) {
@@ -52,7 +46,7 @@ QString xmlCharactersOf(const QString& name) {
 }
 
 void checkExportedNameReadsBack(const QString& name) {
-    OPMLTreeBuilder builder(anyValidAddress);
+    OPMLTreeBuilder builder(&normalizedFeedURL);
     const QString document = QStringLiteral("<opml><body><outline text=\"") + FeedsOPMLWriter::escaped(name) +
                              QStringLiteral("\"/></body></opml>");
     if (builder.addDocument(document.toUtf8()))
@@ -67,7 +61,7 @@ void checkExportedNameReadsBack(const QString& name) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArrayView input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const auto* split = static_cast<const std::uint8_t*>(std::memchr(data, 0, size));
-    OPMLTreeBuilder builder(anyValidAddress);
+    OPMLTreeBuilder builder(&normalizedFeedURL);
     if (split) {
         const auto first = static_cast<qsizetype>(split - data);
         (void)builder.addDocument(input.first(first));
