@@ -118,7 +118,7 @@ void VellumSession::setDelegate(std::weak_ptr<VellumSessionDelegate> delegate) {
 
 void VellumSession::start(const QByteArray& data) {
     if (!data.isEmpty()) {
-        handleData(data, false, 200);
+        handleData(data, m_url, false, 200);
         return;
     }
     startOrQueue();
@@ -264,7 +264,7 @@ void VellumSession::handleReplyFinished(QNetworkReply* reply) {
     if (status == 401 && askForSessionChallenge(reply))
         return;
     m_currentReply = nullptr;
-    handleData(std::exchange(m_collectedData, {}), m_isDiscoveryHop, status);
+    handleData(std::exchange(m_collectedData, {}), m_currentTarget, m_isDiscoveryHop, status);
 }
 
 bool VellumSession::followRedirect(QNetworkReply* reply, int status) {

@@ -89,7 +89,8 @@ class VellumSession : public QObject, public std::enable_shared_from_this<Vellum
     [[nodiscard]] bool askForSessionChallenge(QNetworkReply* reply);
     void failConnection(const VellumSessionError::Underlying& error);
 
-    void handleData(const QByteArray& data, bool isDiscoveryHop, int httpStatus);
+    // `pageURL`: where the bytes came from, after redirects.
+    void handleData(const QByteArray& data, const QUrl& pageURL, bool isDiscoveryHop, int httpStatus);
     void parseText(const std::shared_ptr<FetchContext>& context, const QString& text);
     void handleParsedFeed(const std::shared_ptr<FetchContext>& context, const VellumFeedPtr& parsed,
                           const QString& text);

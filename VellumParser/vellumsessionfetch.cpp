@@ -81,7 +81,8 @@ void refill(const VellumFeedPtr& feed, const VellumFeed& parsed) {
 
 } // namespace
 
-void VellumSession::handleData(const QByteArray& data, bool isDiscoveryHop, int httpStatus) {
+void VellumSession::handleData(const QByteArray& data, const QUrl& pageURL, bool isDiscoveryHop,
+                               int httpStatus) {
     auto context = std::make_shared<FetchContext>();
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8(data);
@@ -96,7 +97,7 @@ void VellumSession::handleData(const QByteArray& data, bool isDiscoveryHop, int 
         return;
     }
     context->sessionURL = m_url;
-    context->pageURL = m_currentTarget.isEmpty() ? m_url : m_currentTarget;
+    context->pageURL = pageURL;
     context->isDiscoveryHop = isDiscoveryHop;
     context->isSuccessStatus = httpStatus >= 200 && httpStatus <= 299;
     context->base = m_feed;
@@ -136,8 +137,7 @@ void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, cons
         // The page as fetched, not its XML rewrite: discovery falls back to HTML mode
         // for pages that are not XML, which only works on the original markup.
         VellumDiscovery::discoverFeeds(
-            text, context->pageURL,
-            [self = shared_from_this(), context](std::vector<VellumFeedPtr> feeds) {
+            text, context->pageURL, [self = shared_from_this(), context](std::vector<VellumFeedPtr> feeds) {
                 platform::dispatchToMain([self, context, feeds = std::move(feeds)] {
                     self->handleDiscoveredFeeds(context, feeds);
                 });
