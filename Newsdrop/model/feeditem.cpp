@@ -1,10 +1,13 @@
 #include "model/feeditem.h"
 
+#include <QCoreApplication>
+
 #include "buildconfig.h"
 #include "model/feedarchiving.h"
 #include "model/feedurl.h"
 #include "model/uuidtext.h"
 #include "platform/console.h"
+#include "platform/mainqueue.h"
 #include "platform/keyedarchiver.h"
 #include "platform/keyedunarchiver.h"
 
@@ -21,16 +24,24 @@ std::shared_ptr<FeedItem> FeedItem::create(const QString& name, const QUrl& url,
                                            FeedSessionFactory sessionFactory) {
     if (!sessionFactory)
         sessionFactory = vellumFeedSessionFactory();
-    auto item = std::make_shared<FeedItem>(Token{}, name, updateRate, username, password,
-                                           std::move(sessionFactory), url);
+    // The fetch's queue holds the item while it asks its questions; should it hold the
+    // last reference, the item (with its timer) still goes away on the main thread.
+    std::shared_ptr<FeedItem> item(
+        new FeedItem(name, updateRate, username, password, std::move(sessionFactory), url),
+        [](FeedItem* doomed) {
+            if (!QCoreApplication::instance() || platform::isMainThread())
+                delete doomed;
+            else
+                platform::dispatchToMain([doomed] { delete doomed; });
+        });
     // The session holds its delegate weakly, so the item can only hand itself over
     // once a shared_ptr owns it.
     item->m_vellumSession->setDelegate(std::weak_ptr<VellumSessionDelegate>(item));
     return item;
 }
 
-FeedItem::FeedItem(Token, const QString& name, qint64 updateRate, const QString& username,
-                   const QString& password, FeedSessionFactory sessionFactory, const QUrl& url)
+FeedItem::FeedItem(const QString& name, qint64 updateRate, const QString& username, const QString& password,
+                   FeedSessionFactory sessionFactory, const QUrl& url)
     : Feed(name, Kind::item), m_uuid(QUuid::createUuid()), m_updateRate(updateRate), m_username(username),
       m_password(password), m_sessionFactory(std::move(sessionFactory)),
       m_vellumSession(m_sessionFactory(url)) {

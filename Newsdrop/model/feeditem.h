@@ -26,8 +26,6 @@ class KeyedUnarchiver;
 // to its FeedItemDelegate. Always owned by a std::shared_ptr (create()). Lives on
 // the main thread; only the icon fields are also read from the fetch's queue.
 class FeedItem : public Feed, public VellumSessionDelegate {
-    struct Token {};
-
   public:
     // Nothing is fetched and no timer runs until startUpdating() or
     // FeedsManager::scheduleUpdates(). `sessionFactory` defaults to real sessions.
@@ -35,8 +33,6 @@ class FeedItem : public Feed, public VellumSessionDelegate {
                                                           qint64 updateRate, const QString& username,
                                                           const QString& password,
                                                           FeedSessionFactory sessionFactory = {});
-    FeedItem(Token, const QString& name, qint64 updateRate, const QString& username, const QString& password,
-             FeedSessionFactory sessionFactory, const QUrl& url);
     ~FeedItem() override;
 
     // The stored name, or the feed's title while that is empty.
@@ -123,6 +119,8 @@ class FeedItem : public Feed, public VellumSessionDelegate {
     void handleFetchedIcon(const QByteArray& data);
 
   private:
+    FeedItem(const QString& name, qint64 updateRate, const QString& username, const QString& password,
+             FeedSessionFactory sessionFactory, const QUrl& url);
     [[nodiscard]] std::shared_ptr<FeedItem> self() {
         return std::static_pointer_cast<FeedItem>(shared_from_this());
     }

@@ -1,4 +1,5 @@
 #include <QDateTime>
+#include <QThread>
 #include <climits>
 #include <gtest/gtest.h>
 
@@ -328,4 +329,33 @@ TEST(RefreshTimer, LongIntervalsNeverWrapIntoShortOnes) {
         testsupport::drainEvents();
     }
     EXPECT_EQ(fired, 0);
+}
+
+namespace {
+// Notes the thread that destroys it, that is the thread that destroyed its item.
+class ThreadNotingSession : public FakeFeedSession {
+  public:
+    ThreadNotingSession(const QUrl& url, QThread** destroyedOn)
+        : FakeFeedSession(url), m_destroyedOn(destroyedOn) {}
+    ~ThreadNotingSession() override { *m_destroyedOn = QThread::currentThread(); }
+
+  private:
+    QThread** m_destroyedOn;
+};
+} // namespace
+
+TEST(FeedItemLifetime, LastReleaseOnTheFetchQueueStillEndsTheItemOnTheMainThread) {
+    QThread* destroyedOn = nullptr;
+    auto item = FeedItem::create("Feed", QUrl("https://example.org/feed"), 30, {}, {}, [&](const QUrl& url) {
+        return std::make_shared<ThreadNotingSession>(url, &destroyedOn);
+    });
+    item->startUpdating(false);
+    // The fetch's queue asks its question while the main thread lets the item go.
+    std::shared_ptr<VellumSessionDelegate> held = item;
+    item.reset();
+    std::unique_ptr<QThread> worker(QThread::create([held = std::move(held)]() mutable { held.reset(); }));
+    worker->start();
+    worker->wait();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return destroyedOn != nullptr; }));
+    EXPECT_EQ(destroyedOn, QCoreApplication::instance()->thread());
 }
