@@ -47,18 +47,19 @@ QString freePath(const QString& path) {
     }
 }
 
-bool moveUnreadableAside(const QString& path, const QString& what) {
+bool keepAside(const QString& path, const QString& label, const QString& what) {
     const QFileInfo info(path);
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     const QString backup = freePath(info.path() + QLatin1Char('/') + info.completeBaseName() +
-                                    QStringLiteral(".unreadable") + suffix);
+                                    QLatin1Char('.') + label + suffix);
     QFile file(path);
     if (!file.rename(backup)) {
-        platform::printLine(QStringLiteral("Could not keep unreadable ") + what +
+        platform::printLine(QStringLiteral("Could not keep ") + label + QLatin1Char(' ') + what +
                             QStringLiteral(" aside, error: ") + file.errorString());
         return false;
     }
-    platform::printLine(QStringLiteral("Kept unreadable ") + what + QStringLiteral(" as ") + backup);
+    platform::printLine(QStringLiteral("Kept ") + label + QLatin1Char(' ') + what + QStringLiteral(" as ") +
+                        backup);
     return true;
 }
 

@@ -31,9 +31,10 @@ struct ReadResult {
 // the same folder ("Old Feeds Library 2.newsdrop").
 [[nodiscard]] QString freePath(const QString& path);
 
-// Renames a file that could not be read to a free backup name next to it
-// ("Feeds.newsdrop" to "Feeds.unreadable.newsdrop", then "... 2", ...) and prints a
-// line naming the backup. False (with a printed reason) when the rename failed.
-bool moveUnreadableAside(const QString& path, const QString& what);
+// Renames a file that must not be overwritten to a free backup name next to it,
+// labelled with why ("Feeds.newsdrop" to "Feeds.unreadable.newsdrop", then
+// "Feeds.unreadable 2.newsdrop", ...), and prints a line naming the backup ("Kept
+// unreadable library as ..."). False, with a printed reason, when the rename failed.
+bool keepAside(const QString& path, const QString& label, const QString& what);
 
 } // namespace libraryfiles

@@ -98,6 +98,11 @@ bool LibraryStorage::loadLegacyLibrary(FeedsManager& manager) {
     for (const auto& feed : group->feeds())
         manager.feeds().push_back(feed);
     m_fileState = FileState::loaded;
+    // The import replaces a library file that is there already; it is kept, not lost.
+    const QString libraryPath = path(libraryfiles::libraryFile);
+    if (QFileInfo::exists(libraryPath) &&
+        !libraryfiles::keepAside(libraryPath, QStringLiteral("replaced"), QStringLiteral("library")))
+        return true;
     // The imported library must be on disk before its only other copy moves away;
     // when it cannot be written the legacy file stays and is imported again next time.
     if (writeLibraryFile(manager.feeds()))
@@ -137,7 +142,7 @@ void LibraryStorage::save(FeedsManager& manager) {
     const QString libraryPath = path(libraryfiles::libraryFile);
     bool mayWriteLibrary = true;
     if (m_fileState == FileState::unreadable && QFileInfo::exists(libraryPath)) {
-        if (libraryfiles::moveUnreadableAside(libraryPath, QStringLiteral("library")))
+        if (libraryfiles::keepAside(libraryPath, QStringLiteral("unreadable"), QStringLiteral("library")))
             m_fileState = FileState::notLoaded;
         else
             mayWriteLibrary = false;

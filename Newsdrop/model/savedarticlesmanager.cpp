@@ -61,7 +61,7 @@ void SavedArticlesManager::load() {
 void SavedArticlesManager::save() {
     const QString path = filePath();
     if (m_fileState == FileState::unreadable && QFileInfo::exists(path)) {
-        if (!libraryfiles::moveUnreadableAside(path, QStringLiteral("saved articles")))
+        if (!libraryfiles::keepAside(path, QStringLiteral("unreadable"), QStringLiteral("saved articles")))
             return;
         m_fileState = FileState::notLoaded;
     }

@@ -50,7 +50,15 @@ TEST_F(LegacyLibraryTest, ImportsUsableEntriesAndSkipsTheRest) {
 TEST_F(LegacyLibraryTest, ImportIsWrittenBeforeTheLegacyFileMoves) {
     const QByteArray legacy = fileBytes(library.path("Feeds Library.newsdrop"));
     writeLibrary("Older library");
-    load();
+    const QByteArray older = fileBytes(library.path("Feeds.newsdrop"));
+    {
+        StdoutCapture output;
+        load();
+        EXPECT_TRUE(
+            output.text().contains("Kept replaced library as " + library.path("Feeds.replaced.newsdrop")));
+    }
+    // The library file the import replaced is kept, not overwritten.
+    EXPECT_EQ(fileBytes(library.path("Feeds.replaced.newsdrop")), older);
     EXPECT_FALSE(QFileInfo::exists(library.path("Feeds Library.newsdrop")));
     EXPECT_EQ(fileBytes(library.path("Old Feeds Library.newsdrop")), legacy);
     // The next start reads the imported tree from the library file.
@@ -58,7 +66,8 @@ TEST_F(LegacyLibraryTest, ImportIsWrittenBeforeTheLegacyFileMoves) {
 }
 
 TEST_F(LegacyLibraryTest, UnwritableLibraryLeavesTheLegacyFileInPlace) {
-    QDir().mkpath(library.path("Feeds.newsdrop"));
+    // A link into a missing folder: nothing to keep aside, and no way to write.
+    ASSERT_TRUE(QFile::link(library.root.path() + "/missing/Feeds.newsdrop", library.path("Feeds.newsdrop")));
     StdoutCapture output;
     EXPECT_EQ(describeFeeds(load()), mixedTree);
     EXPECT_TRUE(output.text().contains("Could not write Feeds Library, error: "));
