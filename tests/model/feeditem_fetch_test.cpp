@@ -27,7 +27,12 @@ QByteArray rss(const QUrl& site, const QStringList& titles) {
 class FeedItemFetchTest : public ::testing::Test {
   protected:
     void SetUp() override { RefreshTimer::setMillisecondsPerSecondForTesting(2); } // a minute: 120 ms
-    void TearDown() override { RefreshTimer::setMillisecondsPerSecondForTesting(1000); }
+    void TearDown() override {
+        RefreshTimer::setMillisecondsPerSecondForTesting(1000);
+        // Let the sessions' network objects finish their deferred deletion while the
+        // application still exists.
+        testsupport::drainEvents();
+    }
 
     FeedItemPtr makeItem(const QString& path) {
         auto item = FeedItem::create("", server.url(path), 1, {}, {}, [this](const QUrl& url) {
