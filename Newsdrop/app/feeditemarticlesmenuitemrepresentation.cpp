@@ -18,6 +18,7 @@
 namespace {
 
 constexpr qsizetype shortTitleLength = 64;
+constexpr const char* wantsPreviewProperty = "newsdropWantsPreview";
 
 ArticlePreviewHostAction* hostActionOf(QMenu* menu) {
     for (QAction* action : menu->actions()) {
@@ -50,6 +51,7 @@ FeedItemArticlesMenuItemRepresentation::FeedItemArticlesMenuItemRepresentation(
     const MenuBuildContext& context, std::vector<FeedItemArticlePtr> articles, bool isCollection)
     : m_context(context), m_articles(std::move(articles)), m_isCollection(isCollection) {
     autoEnableItems(submenu(), context.responder);
+    makePreviewsWhenShown(submenu());
 }
 
 FeedItemArticlesMenuItemRepresentation::~FeedItemArticlesMenuItemRepresentation() = default;
@@ -116,13 +118,26 @@ void FeedItemArticlesMenuItemRepresentation::makeArticleMenuItem(const FeedItemA
             item->setIcon(bundledImage(QStringLiteral("feed_video")).value_or(QIcon()));
     }
 
-    if (QMenu* preview = articlePreviewSubmenu(article))
-        item->setMenu(preview);
+    // The preview submenu is made when the menu holding the item opens: one widget
+    // per article would make every rebuild of a large library several times slower.
+    if (defaults.boolForKey(QStringLiteral("allowFeedArticlePreview")))
+        item->setProperty(wantsPreviewProperty, true);
     menu->addAction(item);
 }
 
+void FeedItemArticlesMenuItemRepresentation::makePreviewsWhenShown(QMenu* menu) {
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        for (QAction* item : menu->actions()) {
+            if (item->menu() || !item->property(wantsPreviewProperty).toBool())
+                continue;
+            if (QMenu* preview = articlePreviewSubmenu(representedArticle(item)))
+                item->setMenu(preview);
+        }
+    });
+}
+
 QMenu* FeedItemArticlesMenuItemRepresentation::articlePreviewSubmenu(const FeedItemArticlePtr& article) {
-    if (!m_context.defaults.boolForKey(QStringLiteral("allowFeedArticlePreview")))
+    if (!article || !m_context.defaults.boolForKey(QStringLiteral("allowFeedArticlePreview")))
         return nullptr;
     auto* preview = new QMenu(submenu());
     auto* item = new QAction(preview);

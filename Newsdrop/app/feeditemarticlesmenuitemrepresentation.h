@@ -29,6 +29,9 @@ class FeedItemArticlesMenuItemRepresentation : public QObject, public MenuItemRe
     virtual void makeArticleMenuItem(const FeedItemArticlePtr& article, QMenu* menu);
 
     [[nodiscard]] QMenu* articlePreviewSubmenu(const FeedItemArticlePtr& article);
+    // Gives the article items in `menu` their preview submenus when it opens; for the
+    // menu the items were moved into.
+    void makePreviewsWhenShown(QMenu* menu);
     ArticlePreviewViewController* attachArticlePreview(QAction* item);
     void detachArticlePreview(QAction* item);
 

@@ -82,6 +82,7 @@ void FeedItemMenuItemRepresentation::update() {
             m_articlesRepresentation->submenu()->removeAction(item);
             submenu()->addAction(item);
         }
+        m_articlesRepresentation->makePreviewsWhenShown(submenu());
         if (m_context.defaults.boolForKey(QStringLiteral("showUnreadArticlesInFeeds")) && unread > 0)
             title = withCount(title, qsizetype(unread));
     }

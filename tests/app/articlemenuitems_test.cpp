@@ -86,6 +86,7 @@ TEST(ArticleMenuItems, ItemsCarryTheArticleTheActionAndTheRightIcon) {
     feed->articles()[0]->entry()->insertEnclosure(
         std::make_shared<VellumEnclosure>(QUrl("http://127.0.0.1/a.mp3"), 1, VellumEnclosure::Kind::audio));
     auto representation = f.make(feed->articles());
+    emit representation->submenu()->aboutToShow();
     const QList<QAction*> items = representation->submenu()->actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(representedArticle(items[0]), feed->articles()[0]);
@@ -109,6 +110,8 @@ TEST(ArticleMenuItems, PreviewShowsTheArticleTextWhileItsSubmenuIsOpen) {
         std::make_shared<VellumContent>(VellumContent::MIMEType::raw, "<p>Hello <b>there</b></p>"));
     auto representation = f.make(feed->articles());
     const QList<QAction*> items = representation->submenu()->actions();
+    EXPECT_EQ(items[0]->menu(), nullptr); // made when the menu holding the item opens
+    emit representation->submenu()->aboutToShow();
     QMenu* first = items[0]->menu();
     ASSERT_TRUE(first);
     ASSERT_EQ(first->actions().size(), 1);

@@ -254,10 +254,14 @@ TEST(StatusMenu, RebuildsKeepTheNumberOfLiveObjectsBounded) {
     harness.defaults->setValue("hideInDock", true);
 
     harness.rebuild();
+    openEveryMenu(*harness.manager->menu());
     const qsizetype widgets = QApplication::allWidgets().size();
     const qsizetype actions = harness.manager->menu()->findChildren<QAction*>().size();
-    for (int i = 0; i < 200; ++i)
+    ASSERT_GT(widgets, 40); // the preview submenus exist
+    for (int i = 0; i < 200; ++i) {
         harness.rebuild();
+        openEveryMenu(*harness.manager->menu());
+    }
     EXPECT_EQ(QApplication::allWidgets().size(), widgets);
     EXPECT_EQ(harness.manager->menu()->findChildren<QAction*>().size(), actions);
 }

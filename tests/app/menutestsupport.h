@@ -147,6 +147,17 @@ inline void dumpMenu(const QMenu& menu, QString& out, int depth = 0) {
     }
 }
 
+// Opens and closes `menu` and every submenu, as a user walking the whole menu would;
+// submenus made while a menu opens are walked too.
+inline void openEveryMenu(QMenu& menu) {
+    emit menu.aboutToShow();
+    for (QAction* item : menu.actions()) {
+        if (QMenu* submenu = item->menu())
+            openEveryMenu(*submenu);
+    }
+    emit menu.aboutToHide();
+}
+
 inline QString dumpMenu(const QMenu& menu) {
     QString out;
     dumpMenu(menu, out);
