@@ -6,11 +6,16 @@
 
 // Says what a fetched text is. The caller passes the text as both arguments;
 // on return `textToParse` holds what the chosen reader must read: the text
-// itself for JSON and for what is no document, else the document re-written
+// itself for JSON, for what is no document and for a clean XML document
+// (well-formed as it stands, no document type), else the document re-written
 // as well-formed UTF-8 XML without a DTD. A text that is neither JSON nor
 // readable XML prints "Could not parse feed: " and the reason, and gives
 // `unknown`. Keeps no state; runs on the caller's thread.
 [[nodiscard]] VellumFeedKind detectFeedKind(const QString& text, QString& textToParse);
+
+// The same, with every XML-like text re-written, clean or not; what the quick
+// path for clean documents is checked against.
+[[nodiscard]] VellumFeedKind detectFeedKindByRewriting(const QString& text, QString& textToParse);
 
 // The kind a root element's tag name stands for, case-insensitively: rss,
 // rdf (any name beginning so, such as "rdf:RDF"), feed (atom), html, opml.
