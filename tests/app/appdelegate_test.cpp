@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "app/terminationhandler.h"
+#include "buildconfig.h"
+#include "platform/launcherbadge.h"
+#include "support/dbussignalrecorder.h"
 #include "app/uisyncdispatcher.h"
 #include "model/savedarticlesmanager.h"
 #include "platform/unixsignalwatcher.h"
@@ -136,4 +139,32 @@ TEST(AppTermination, SigtermWritesTheLibraryAndTheSavedArticles) {
     ASSERT_EQ(next.feedsManager().feeds().size(), 1u);
     EXPECT_EQ(next.feedsManager().feeds().front()->name(), "Kept");
     EXPECT_EQ(next.savedArticlesManager().savedArticles().size(), 1u);
+}
+
+TEST(AppStart, LauncherBadgeOnlyWithALauncherIcon) {
+    for (const bool hideInDock : {false, true}) {
+        SCOPED_TRACE(hideInDock);
+        testsupport::DBusSignalRecorder recorder(platform::LauncherBadge::interfaceName, "Update");
+        ASSERT_TRUE(recorder.isListening());
+        TestDefaults defaults;
+        defaults->setValue("isFrstLaunch", false);
+        defaults->setValue("hideInDock", hideInDock);
+        CountingSessions sessions;
+        QTemporaryDir library;
+        TrayFreeAppDelegate app(*defaults, sessions, library.path());
+        app.applicationWillFinishLaunching();
+        testsupport::drainEvents();
+        // A marker sent after the start: every earlier signal has arrived with it.
+        platform::LauncherBadge marker("marker");
+        marker.clear();
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return !recorder.messages().empty() &&
+                   recorder.messages().back().arguments().value(0).toString() == marker.appUri();
+        }));
+        EXPECT_EQ(recorder.messages().size(), hideInDock ? 1u : 2u);
+        if (!hideInDock) {
+            EXPECT_EQ(recorder.messages().front().arguments().value(0).toString(),
+                      QString("application://%1.desktop").arg(buildconfig::appId));
+        }
+    }
 }
