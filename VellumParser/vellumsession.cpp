@@ -98,7 +98,7 @@ VellumSession::~VellumSession() {
 
 const QString& VellumSession::defaultUserAgent() {
     static const QString userAgent =
-        QStringLiteral("VellumParser/9.0.0 (macOS/iOS; %1)").arg(QString::fromUtf8(buildconfig::makerUrl));
+        QStringLiteral("VellumParser/9.0.0 (Linux; %1)").arg(QString::fromUtf8(buildconfig::makerUrl));
     return userAgent;
 }
 

@@ -41,7 +41,7 @@ class VellumSession : public QObject, public std::enable_shared_from_this<Vellum
     create(const QUrl& url, std::shared_ptr<platform::Reachability> reachability = nullptr);
     ~VellumSession() override;
 
-    // "VellumParser/9.0.0 (macOS/iOS; <maker's address>)", shared by all sessions.
+    // "VellumParser/9.0.0 (Linux; <maker's address>)", shared by all sessions.
     [[nodiscard]] static const QString& defaultUserAgent();
 
     // The feed address; permanent redirects and a single feed found in a web page

@@ -20,7 +20,7 @@ TEST_F(SessionConnection, SendsTheCustomUserAgentAsSetBeforeTheConnection) {
     const auto requests = server.requestsFor("/feed.xml");
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[0].header("User-Agent"), VellumSession::defaultUserAgent().toUtf8());
-    EXPECT_TRUE(VellumSession::defaultUserAgent().startsWith("VellumParser/9.0.0 (macOS/iOS; "));
+    EXPECT_TRUE(VellumSession::defaultUserAgent().startsWith("VellumParser/9.0.0 (Linux; "));
     EXPECT_EQ(requests[1].header("User-Agent"), "Newsdrop/1.0 (test)");
     EXPECT_TRUE(requests[1].header("Cookie").isNull());
 }
