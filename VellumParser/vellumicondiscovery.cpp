@@ -69,12 +69,8 @@ std::vector<QString> VellumIconDiscovery::iconHrefs(const QByteArray& html) {
     return hrefs;
 }
 
-void VellumIconDiscovery::requestPage() {
-    if (!isFetchableScheme(m_siteURL)) {
-        tryFavicon();
-        return;
-    }
-    QNetworkRequest request(m_siteURL);
+QNetworkReply* VellumIconDiscovery::get(const QUrl& url) {
+    QNetworkRequest request(url);
     request.setTransferTimeout(transferTimeoutMs);
     QNetworkReply* reply = m_network->get(request);
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) {
@@ -87,6 +83,15 @@ void VellumIconDiscovery::requestPage() {
         if (received > maximumBodyBytes)
             reply->abort();
     });
+    return reply;
+}
+
+void VellumIconDiscovery::requestPage() {
+    if (!isFetchableScheme(m_siteURL)) {
+        tryFavicon();
+        return;
+    }
+    QNetworkReply* reply = get(m_siteURL);
     QObject::connect(reply, &QNetworkReply::finished, this, [this, reply] { pageFinished(reply); });
 }
 
@@ -167,19 +172,7 @@ void VellumIconDiscovery::tryFavicon() {
 }
 
 void VellumIconDiscovery::load(const QUrl& url, std::function<void(std::optional<QByteArray>)> done) {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(transferTimeoutMs);
-    QNetworkReply* reply = m_network->get(request);
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) {
-        if (isFetchableScheme(target))
-            emit reply->redirectAllowed();
-        else
-            reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > maximumBodyBytes)
-            reply->abort();
-    });
+    QNetworkReply* reply = get(url);
     QObject::connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
         reply->deleteLater();
         // An error page is not an icon.

@@ -32,6 +32,8 @@ class VellumIconDiscovery : public QObject {
 
   private:
     VellumIconDiscovery(QUrl siteURL, Completion completion);
+    // A GET that follows only web redirects and stops past the body cap.
+    QNetworkReply* get(const QUrl& url);
     void requestPage();
     void pageFinished(QNetworkReply* reply);
     void tryIconLinks(std::vector<QUrl> candidates);

@@ -19,3 +19,19 @@ VellumSessionError VellumSessionError::noURL() {
 VellumSessionError VellumSessionError::invalidFeed() {
     return {Case::invalidFeed, std::nullopt};
 }
+
+QString caseName(VellumSessionError::Case kind) {
+    switch (kind) {
+    case VellumSessionError::Case::connection:
+        return QStringLiteral("connection");
+    case VellumSessionError::Case::other:
+        return QStringLiteral("other");
+    case VellumSessionError::Case::noData:
+        return QStringLiteral("noData");
+    case VellumSessionError::Case::noURL:
+        return QStringLiteral("noURL");
+    case VellumSessionError::Case::invalidFeed:
+        return QStringLiteral("invalidFeed");
+    }
+    return {};
+}

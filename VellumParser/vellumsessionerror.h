@@ -36,3 +36,6 @@ class VellumSessionError {
     Case m_kind;
     std::optional<Underlying> m_underlying;
 };
+
+// The case's name as written in code ("connection", "noData", ...), for tools and logs.
+[[nodiscard]] QString caseName(VellumSessionError::Case kind);

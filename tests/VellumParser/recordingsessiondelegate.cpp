@@ -4,22 +4,6 @@
 
 namespace testsupport {
 
-QString caseName(VellumSessionError::Case kind) {
-    switch (kind) {
-    case VellumSessionError::Case::connection:
-        return QStringLiteral("connection");
-    case VellumSessionError::Case::other:
-        return QStringLiteral("other");
-    case VellumSessionError::Case::noData:
-        return QStringLiteral("noData");
-    case VellumSessionError::Case::noURL:
-        return QStringLiteral("noURL");
-    case VellumSessionError::Case::invalidFeed:
-        return QStringLiteral("invalidFeed");
-    }
-    return {};
-}
-
 void RecordingSessionDelegate::record(const QString& name, const QString& detail) {
     std::lock_guard lock(m_mutex);
     m_calls.push_back({name, platform::isMainThread(), detail});

@@ -56,7 +56,6 @@ class RecordingSessionDelegate : public VellumSessionDelegate {
     QByteArray m_iconData;
 };
 
-[[nodiscard]] QString caseName(VellumSessionError::Case kind);
 
 } // namespace testsupport
 

@@ -16,22 +16,6 @@
 
 namespace {
 
-QString caseName(VellumSessionError::Case kind) {
-    switch (kind) {
-    case VellumSessionError::Case::connection:
-        return QStringLiteral("connection");
-    case VellumSessionError::Case::other:
-        return QStringLiteral("other");
-    case VellumSessionError::Case::noData:
-        return QStringLiteral("noData");
-    case VellumSessionError::Case::noURL:
-        return QStringLiteral("noURL");
-    case VellumSessionError::Case::invalidFeed:
-        return QStringLiteral("invalidFeed");
-    }
-    return {};
-}
-
 QString urlText(const std::optional<QUrl>& url) {
     return url ? url->toString() : QString();
 }
