@@ -15,6 +15,7 @@
 #include "app/statusitem.h"
 #include "app/uisyncdispatcher.h"
 #include "model/feedsmanager.h"
+#include "model/inertfeedsession.h"
 #include "model/librarystorage.h"
 #include "platform/mainqueue.h"
 #include "platform/notificationcenter.h"
@@ -44,20 +45,6 @@ class NullStatusItem : public StatusItem {
     void setToolTip(const QString&) override {}
     void setMenu(QMenu*) override {}
     void show() override {}
-};
-
-// A session that never fetches, for a library built in memory.
-class IdleSession : public FeedSession {
-  public:
-    explicit IdleSession(QUrl url) : m_url(std::move(url)) {}
-    [[nodiscard]] QUrl url() const override { return m_url; }
-    [[nodiscard]] VellumFeedPtr feed() const override { return nullptr; }
-    void setDelegate(std::weak_ptr<VellumSessionDelegate>) override {}
-    void setCustomUserAgent(const QString&) override {}
-    void start(const QByteArray&) override {}
-
-  private:
-    QUrl m_url;
 };
 
 // An RSS feed whose links stay on the loopback server, so icon discovery goes nowhere else.
@@ -103,7 +90,7 @@ void BM_StatusMenuRebuild(benchmark::State& state) {
     for (int f = 0; f < subscriptionCount; ++f) {
         FeedItemPtr item =
             FeedItem::create(QString("Feed %1").arg(f), QUrl(QString("http://127.0.0.1/%1").arg(f)), 30, {},
-                             {}, [](const QUrl& url) { return std::make_shared<IdleSession>(url); });
+                             {}, InertFeedSession::factory());
         std::vector<FeedItemArticlePtr> articles;
         for (int a = 0; a < articlesPerFeed; ++a) {
             auto entry = std::make_shared<VellumEntry>();

@@ -15,6 +15,7 @@
 
 #include "model/feedsmanager.h"
 #include "model/feedsession.h"
+#include "model/inertfeedsession.h"
 
 namespace {
 
@@ -44,21 +45,6 @@ class QuietStdout {
     int m_saved = -1;
 };
 
-// A session that never fetches; the benchmark fills its feed as a parse would.
-class OfflineSession : public FeedSession {
-  public:
-    explicit OfflineSession(const QUrl& url) : m_url(url) {}
-    QUrl url() const override { return m_url; }
-    VellumFeedPtr feed() const override { return m_feed; }
-    void setDelegate(std::weak_ptr<VellumSessionDelegate>) override {}
-    void setCustomUserAgent(const QString&) override {}
-    void start(const QByteArray&) override {}
-
-  private:
-    QUrl m_url;
-    VellumFeedPtr m_feed = std::make_shared<VellumFeed>(VellumFeedKind::rss);
-};
-
 std::vector<VellumEntryPtr> parseOf(int subscription) {
     std::vector<VellumEntryPtr> entries;
     entries.reserve(articlesPerSubscription);
@@ -79,9 +65,11 @@ std::vector<VellumEntryPtr> parseOf(int subscription) {
 }
 
 FeedItemPtr parsedSubscription(int index) {
-    auto item = FeedItem::create(QStringLiteral("Feed %1").arg(index),
-                                 QUrl(QStringLiteral("https://example.org/feeds/%1").arg(index)), 30, {}, {},
-                                 [](const QUrl& url) { return std::make_shared<OfflineSession>(url); });
+    auto item = FeedItem::create(
+        QStringLiteral("Feed %1").arg(index), QUrl(QStringLiteral("https://example.org/feeds/%1").arg(index)),
+        30, {}, {}, [](const QUrl& url) {
+            return std::make_shared<InertFeedSession>(url, std::make_shared<VellumFeed>(VellumFeedKind::rss));
+        });
     item->vellumSession().feed()->setEntries(parseOf(index));
     item->handleFinishedParsing();
     return item;

@@ -9,6 +9,7 @@
 
 #include "model/feedgroup.h"
 #include "model/feedsmanager.h"
+#include "model/inertfeedsession.h"
 #include "model/libraryhelper.h"
 #include "model/librarystorage.h"
 #include "model/savedarticlesmanager.h"
@@ -20,22 +21,8 @@ constexpr int statesPerSubscription = 200;
 constexpr int savedArticleCount = 1000;
 constexpr int subscriptionsPerGroup = 25;
 
-// A session that never fetches, so the figures are the storage's own.
-class InertSession : public FeedSession {
-  public:
-    explicit InertSession(QUrl url) : m_url(std::move(url)) {}
-    [[nodiscard]] QUrl url() const override { return m_url; }
-    [[nodiscard]] VellumFeedPtr feed() const override { return nullptr; }
-    void setDelegate(std::weak_ptr<VellumSessionDelegate>) override {}
-    void setCustomUserAgent(const QString&) override {}
-    void start(const QByteArray&) override {}
-
-  private:
-    QUrl m_url;
-};
-
 FeedSessionFactory inertSessions() {
-    return [](const QUrl& url) { return std::make_shared<InertSession>(url); };
+    return InertFeedSession::factory();
 }
 
 double peakRssMiB() {

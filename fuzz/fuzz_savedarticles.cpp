@@ -4,29 +4,12 @@
 #include <cstdint>
 
 #include "model/articlearchive.h"
+#include "model/inertfeedsession.h"
 #include "platform/keyedarchiver.h"
 #include "platform/keyedunarchiver.h"
 
-namespace {
-
-class InertSession : public FeedSession {
-  public:
-    explicit InertSession(QUrl url) : m_url(std::move(url)) {}
-    [[nodiscard]] QUrl url() const override { return m_url; }
-    [[nodiscard]] VellumFeedPtr feed() const override { return nullptr; }
-    void setDelegate(std::weak_ptr<VellumSessionDelegate>) override {}
-    void setCustomUserAgent(const QString&) override {}
-    void start(const QByteArray&) override {}
-
-  private:
-    QUrl m_url;
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const auto classes = articlearchive::savedArticlesClasses(
-        [](const QUrl& url) { return std::make_shared<InertSession>(url); });
+    static const auto classes = articlearchive::savedArticlesClasses(InertFeedSession::factory());
     const auto root =
         platform::KeyedUnarchiver::unarchive(QByteArrayView(data, static_cast<qsizetype>(size)), classes,
                                              articlearchive::savedArticlesRootClasses());
