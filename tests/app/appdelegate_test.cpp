@@ -157,11 +157,18 @@ TEST(AppStart, LauncherBadgeOnlyWithALauncherIcon) {
         // A marker sent after the start: every earlier signal has arrived with it.
         platform::LauncherBadge marker("marker");
         marker.clear();
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            return !recorder.messages().empty() &&
-                   recorder.messages().back().arguments().value(0).toString() == marker.appUri();
-        }));
-        EXPECT_EQ(recorder.messages().size(), hideInDock ? 1u : 2u);
+        // Badge updates may go on after the marker (queued menu updates), so look for
+        // the marker anywhere and count only what came before it.
+        const auto markerIndex = [&]() -> int {
+            const auto& messages = recorder.messages();
+            for (int i = 0; i < int(messages.size()); ++i) {
+                if (messages[i].arguments().value(0).toString() == marker.appUri())
+                    return i;
+            }
+            return -1;
+        };
+        ASSERT_TRUE(testsupport::waitUntil([&] { return markerIndex() >= 0; }));
+        EXPECT_EQ(markerIndex(), hideInDock ? 0 : 1);
         if (!hideInDock) {
             EXPECT_EQ(recorder.messages().front().arguments().value(0).toString(),
                       QString("application://%1.desktop").arg(buildconfig::appId));
