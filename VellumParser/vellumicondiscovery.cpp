@@ -13,16 +13,12 @@
 #include "VellumParser/markupdocument.h"
 #include "VellumParser/sanitizedurl.h"
 #include "VellumParser/vellumdiscovery.h"
+#include "VellumParser/fetchablescheme.h"
 
 namespace {
 
 constexpr int transferTimeoutMs = 60 * 1000;
 constexpr qsizetype maximumBodyBytes = 32 * 1024 * 1024;
-
-bool isFetchableScheme(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
 
 } // namespace
 

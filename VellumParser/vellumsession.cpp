@@ -1,4 +1,5 @@
 #include "VellumParser/vellumsession.h"
+#include "VellumParser/fetchablescheme.h"
 
 #include <QAuthenticator>
 #include <QNetworkAccessManager>
@@ -15,11 +16,6 @@
 namespace {
 
 constexpr int transferTimeoutMs = 60 * 1000;
-
-bool isFetchableScheme(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
 
 bool isRedirectStatus(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;

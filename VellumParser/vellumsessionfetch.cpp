@@ -11,6 +11,7 @@
 #include "VellumParser/feedkinddetection.h"
 #include "VellumParser/vellumdiscovery.h"
 #include "VellumParser/vellumfeedparser.h"
+#include "VellumParser/fetchablescheme.h"
 
 struct VellumSession::FetchContext {
     QUrl sessionURL;
@@ -26,11 +27,6 @@ struct VellumSession::FetchContext {
 };
 
 namespace {
-
-bool isFetchableScheme(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
 
 // A copy for the reader to refill, with what the merge reads from the earlier
 // entries. Made on the main thread, so the parse never touches objects the main
