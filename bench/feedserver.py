@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""A loopback feed server in a process of its own, for start-up and refresh benchmarks.
+
+Serves COUNT RSS feeds of ENTRIES entries each at /feeds/<i>.xml, a small site page for each
+at /site/<i>/ (no icon link, so icon discovery ends at a 404 for favicon.ico), and writes
+what a benchmark needs to drive it: an OPML file of the subscriptions and a curl config that
+downloads every feed (the floor to compare against).
+
+    python3 bench/feedserver.py --count 500 --entries 50 --opml subs.opml --curl urls.txt
+    curl --parallel --parallel-max 64 --config urls.txt
+
+Prints "READY <port>" on stdout once it accepts connections; runs until killed or until
+--lifetime seconds have passed. Binds 127.0.0.1 only.
+"""
+import argparse
+import email.utils
+import http.server
+import socketserver
+import sys
+import threading
+from xml.sax.saxutils import escape
+
+BASE_TIME = 1797000000  # fixed, so every run serves the same bytes
+
+
+def paragraph(i, j):
+    return (f"<p>Entry {j} of feed {i} says &amp; shows <b>bold</b> text, a "
+            f"<a href=\"https://example.invalid/{i}/{j}\">link</a> and &#8220;quotes&#8221;. "
+            "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor "
+            "incididunt ut labore et dolore magna aliqua.</p>")
+
+
+def rss_feed(base, i, entries):
+    items = []
+    for j in range(entries):
+        date = email.utils.formatdate(BASE_TIME - (i * 97 + j) * 3600, usegmt=True)
+        enclosure = ""
+        if j % 3 == 0:
+            enclosure = (f'<enclosure url="{base}/media/{i}/{j}.mp3" length="{1000 + j}" '
+                         'type="audio/mpeg"/>')
+        items.append(
+            f"<item><title>{escape(f'Feed {i} article {j} & more')}</title>"
+            f"<link>{base}/site/{i}/article/{j}</link>"
+            f"<guid isPermaLink=\"false\">feed-{i}-entry-{j}</guid>"
+            f"<pubDate>{date}</pubDate><category>News</category>"
+            f"<description>{escape(paragraph(i, j) * 2)}</description>{enclosure}</item>")
+    return ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
+            f"<title>Feed {i}</title><link>{base}/site/{i}/</link>"
+            f"<description>Synthetic feed {i}</description>" + "".join(items) +
+            "</channel></rss>\n").encode()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--count", type=int, default=500)
+    parser.add_argument("--entries", type=int, default=50)
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--opml", help="write an OPML file of the subscriptions here")
+    parser.add_argument("--curl", help="write a curl config downloading every feed here")
+    parser.add_argument("--lifetime", type=float, default=3600.0)
+    args = parser.parse_args()
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+        bodies = {}
+
+        def do_GET(self):
+            body = self.bodies.get(self.path)
+            status, kind = (200, "application/rss+xml; charset=utf-8") if body is not None else \
+                (404, "text/plain")
+            if body is None:
+                body = b"not found\n"
+            self.send_response(status)
+            self.send_header("Content-Type", kind)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def log_message(self, *unused):
+            pass
+
+    class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+        daemon_threads = True
+        request_queue_size = 1024
+
+    server = Server(("127.0.0.1", args.port), Handler)
+    base = f"http://127.0.0.1:{server.server_port}"
+    for i in range(args.count):
+        Handler.bodies[f"/feeds/{i}.xml"] = rss_feed(base, i, args.entries)
+        Handler.bodies[f"/site/{i}/"] = (f"<html><head><title>Site {i}</title></head>"
+                                         f"<body>Site {i}</body></html>").encode()
+
+    if args.opml:
+        with open(args.opml, "w", encoding="utf-8") as out:
+            out.write('<?xml version="1.0" encoding="UTF-8"?>\n<opml version="1.0"><head>'
+                      "<title>Benchmark</title></head><body>\n")
+            for i in range(args.count):
+                out.write(f'<outline text="Feed {i}" type="rss" xmlUrl="{base}/feeds/{i}.xml"/>\n')
+            out.write("</body></opml>\n")
+    if args.curl:
+        with open(args.curl, "w", encoding="utf-8") as out:
+            for i in range(args.count):
+                out.write(f'url = "{base}/feeds/{i}.xml"\noutput = "/dev/null"\n')
+
+    threading.Timer(args.lifetime, server.shutdown).start()
+    print(f"READY {server.server_port}", flush=True)
+    server.serve_forever()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
