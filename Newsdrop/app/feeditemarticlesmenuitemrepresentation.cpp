@@ -120,18 +120,38 @@ void FeedItemArticlesMenuItemRepresentation::makeArticleMenuItem(const FeedItemA
 
     // The preview submenu is made when the menu holding the item opens: one widget
     // per article would make every rebuild of a large library several times slower.
-    if (defaults.boolForKey(QStringLiteral("allowFeedArticlePreview")))
+    if (defaults.boolForKey(QStringLiteral("allowFeedArticlePreview"))) {
         item->setProperty(wantsPreviewProperty, true);
+        // Choosing the item opens the article; only hovering opens the preview.
+        StyledMenu::setChoosableWithSubmenu(item);
+    }
     menu->addAction(item);
 }
 
 void FeedItemArticlesMenuItemRepresentation::makePreviewsWhenShown(QMenu* menu) {
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        // A panel drawing the exported menu cannot show the preview widget: an item
+        // with a submenu there is one blank row and cannot be chosen. Previews go
+        // only where Qt draws the menu, which is opened from a menu Qt shows.
+        if (menu->platformMenu() && !QApplication::activePopupWidget())
+            return;
         for (QAction* item : menu->actions()) {
             if (item->menu() || !item->property(wantsPreviewProperty).toBool())
                 continue;
             if (QMenu* preview = articlePreviewSubmenu(representedArticle(item)))
                 item->setMenu(preview);
+        }
+    });
+    // Drawn by Qt while exported (the tray's left click): the exported menu gets its
+    // plain items back once Qt's menu closes.
+    connect(menu, &QMenu::aboutToHide, this, [menu] {
+        if (!menu->platformMenu())
+            return;
+        for (QAction* item : menu->actions()) {
+            if (QMenu* preview = item->menu(); preview && item->property(wantsPreviewProperty).toBool()) {
+                item->setMenu(nullptr);
+                preview->deleteLater();
+            }
         }
     });
 }

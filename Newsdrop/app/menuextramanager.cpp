@@ -109,10 +109,10 @@ void MenuExtraManager::buildMenu() {
     m_menu->clear();
     m_addMenuSubmenu.reset();
 
-    if (defaults.boolForKey(QStringLiteral("hideInDock"))) {
-        addGeneralMenu();
-        m_menu->addSeparator();
-    }
+    // Always: no Dock offers About, Preferences and Quit here, so without it a
+    // user could not quit ("hideInDock" only decides the launcher badge).
+    addGeneralMenu();
+    m_menu->addSeparator();
     if (defaults.boolForKey(QStringLiteral("showFeedsBrowser"))) {
         QAction* item = addItem(m_menu.get(), menuText(localizedString(QStringLiteral("browserMenuTitle"))));
         setMenuAction(item, MenuAction::showFeedsBrowser, m_environment.responder);

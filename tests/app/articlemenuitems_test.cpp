@@ -1,3 +1,6 @@
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -9,6 +12,7 @@
 #include "app/statusicons.h"
 #include "menutestsupport.h"
 #include "model/feedsmanager.h"
+#include "support/eventloop.h"
 
 TEST(ArticleMenuTitle, ShortensBeyondSixtyFourGraphemesAfterTrimming) {
     const QString family =
@@ -148,4 +152,64 @@ TEST(ArticleMenuItems, CustomPreviewFontSizeIsKeptWhenAlreadyEqual) {
     preview.textView()->setFont(font);
     preview.applyPreviewFont();
     EXPECT_EQ(preview.textView()->font().family(), "Sans Serif");
+}
+
+namespace {
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint at) {
+    QMouseEvent event(type, at, widget->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+// QMenu only opens the submenu of an item that has one, so an article with a
+// preview could never be chosen: clicks and Return reached no action.
+TEST(ArticleMenuItems, ClickOrReturnChoosesAnArticleWhileHoverOpensItsPreview) {
+    ArticleItemsFixture f;
+    f.defaults->setValue("allowFeedArticlePreview", true);
+    f.preview = std::make_unique<ArticlePreviewViewController>(*f.defaults);
+    FeedItemPtr feed = makeFeedItem(f.sessions, "Feed", {{"First"}, {"Second"}});
+    auto representation = f.make(feed->articles());
+    QMenu* menu = representation->submenu();
+
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Return" : "click");
+        f.responder.performed.clear();
+        menu->popup(QPoint(20, 20));
+        testsupport::drainEvents();
+        ASSERT_TRUE(menu->isVisible());
+        QAction* second = menu->actions().at(1);
+        ASSERT_TRUE(second->menu()) << "the preview is there to hover";
+        const QPoint at = menu->actionGeometry(second).center();
+        sendMouse(menu, QEvent::MouseMove, at);
+        ASSERT_EQ(menu->activeAction(), second);
+        if (byKey) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(menu, &press);
+        } else {
+            sendMouse(menu, QEvent::MouseButtonPress, at);
+            sendMouse(menu, QEvent::MouseButtonRelease, at);
+        }
+        testsupport::drainEvents();
+        ASSERT_EQ(f.responder.performed.size(), 1u);
+        EXPECT_EQ(f.responder.performed[0].first, MenuAction::showArticle);
+        EXPECT_EQ(representedArticle(f.responder.performed[0].second), feed->articles()[1]);
+        EXPECT_FALSE(menu->isVisible());
+    }
+
+    // Hovering alone opens the preview and chooses nothing.
+    f.responder.performed.clear();
+    menu->popup(QPoint(20, 20));
+    testsupport::drainEvents();
+    QAction* first = menu->actions().at(0);
+    ASSERT_TRUE(first->menu());
+    sendMouse(menu, QEvent::MouseMove, menu->actionGeometry(first).center());
+    testsupport::waitUntil([&] { return first->menu() && first->menu()->isVisible(); });
+    EXPECT_TRUE(first->menu()->isVisible());
+    EXPECT_EQ(f.preview->feedItemArticle(), feed->articles()[0]);
+    EXPECT_TRUE(f.responder.performed.empty());
+    menu->hide();
+    testsupport::drainEvents();
 }

@@ -10,7 +10,13 @@
 
 namespace {
 
-const QString head = "Feeds Browser\n"
+const QString general = "General\n"
+                        "  About Newsdrop\n"
+                        "  Preferences…\n"
+                        "  ---\n"
+                        "  Quit Newsdrop\n"
+                        "---\n";
+const QString head = general + "Feeds Browser\n"
                      "---\n"
                      "Add\n"
                      "  Feed\n"
@@ -34,19 +40,18 @@ TEST(StatusMenu, EmptyLibraryOffersOnlyTheBrowserAddAndThePlaceholder) {
     MenuHarness harness;
     EXPECT_EQ(harness.rebuild(), head + "No feeds... [disabled]\n");
 
-    harness.defaults->setValue("hideInDock", true);
-    harness.defaults->setValue("showFeedsBrowser", false);
-    EXPECT_EQ(harness.rebuild(), "General\n"
-                                 "  About Newsdrop\n"
-                                 "  Preferences…\n"
-                                 "  ---\n"
-                                 "  Quit Newsdrop\n"
-                                 "---\n"
-                                 "Add\n"
+    // The General submenu (with Quit) is there whatever "hideInDock" says: no Dock
+    // offers Quit on Linux.
+    for (const bool hideInDock : {false, true}) {
+        SCOPED_TRACE(hideInDock);
+        harness.defaults->setValue("hideInDock", hideInDock);
+        harness.defaults->setValue("showFeedsBrowser", false);
+        EXPECT_EQ(harness.rebuild(), general + "Add\n"
                                  "  Feed\n"
                                  "  Group\n"
                                  "---\n"
-                                 "No feeds... [disabled]\n");
+                                     "No feeds... [disabled]\n");
+    }
 }
 
 TEST(StatusMenu, ShowsGroupsInGroupsSeparatorsAndPlaceholders) {
