@@ -28,6 +28,13 @@ ArticlePreviewHostAction* hostActionOf(QMenu* menu) {
     return nullptr;
 }
 
+// Whether Qt itself is opening `menu`: as a submenu, from the open menu Qt draws
+// whose current item holds it. A panel opening the exported menu shows no widget.
+bool isOpeningFromQtMenu(const QMenu* menu) {
+    const auto* parent = qobject_cast<const QMenu*>(QApplication::activePopupWidget());
+    return parent && parent->activeAction() && parent->activeAction()->menu() == menu;
+}
+
 } // namespace
 
 QString articleMenuTitle(const QString& title, bool useShortArticleNames) {
@@ -132,8 +139,8 @@ void FeedItemArticlesMenuItemRepresentation::makePreviewsWhenShown(QMenu* menu) 
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         // A panel drawing the exported menu cannot show the preview widget: an item
         // with a submenu there is one blank row and cannot be chosen. Previews go
-        // only where Qt draws the menu, which is opened from a menu Qt shows.
-        if (menu->platformMenu() && !QApplication::activePopupWidget())
+        // only where Qt draws the menu.
+        if (menu->platformMenu() && !isOpeningFromQtMenu(menu))
             return;
         for (QAction* item : menu->actions()) {
             if (item->menu() || !item->property(wantsPreviewProperty).toBool())

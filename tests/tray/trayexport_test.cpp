@@ -189,6 +189,10 @@ TEST(TrayExport, ArticlesAreChoosableItemsWithTheUnreadCheckMark) {
     tray.defaults->setValue("allowFeedArticlePreview", true);
     tray.defaults->setValue("markMenuItems", true);
     tray.start();
+    // Also while the menu Qt draws is open (after a left click): the panel's own
+    // opening of a submenu gets no previews.
+    tray.call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", {10, 10});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tray.manager->menu()->isVisible(); }));
 
     const QString shown = tray.shown();
     EXPECT_NE(shown.indexOf("  Unread one [checked]\n  Read one [unchecked]\n"), -1) << shown.toStdString();
@@ -203,6 +207,8 @@ TEST(TrayExport, ArticlesAreChoosableItemsWithTheUnreadCheckMark) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return !tray.responder.performed.empty(); }));
     EXPECT_EQ(tray.responder.performed[0].first, MenuAction::showArticle);
     EXPECT_EQ(representedArticle(tray.responder.performed[0].second), feed->articles()[1]);
+    tray.manager->menu()->hide();
+    testsupport::drainEvents();
 }
 
 // A panel's primary click (Activate) opens the menu at the icon.
