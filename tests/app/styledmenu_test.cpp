@@ -5,24 +5,12 @@
 
 #include "app/menutext.h"
 #include "app/styledmenu.h"
+#include "app/traystatusitem.h"
+#include "support/dbusmenulabel.h"
 #include "support/eventloop.h"
+#include "support/stdoutcapture.h"
 
 namespace {
-
-// dbusmenu's reading of a label: "__" is "_", the first other "_" marks the
-// access key and is not shown, nor are later ones.
-QString dbusmenuShows(const QString& label) {
-    QString shown;
-    for (qsizetype i = 0; i < label.size(); ++i) {
-        if (label.at(i) != QLatin1Char('_')) {
-            shown += label.at(i);
-        } else if (i + 1 < label.size() && label.at(i + 1) == QLatin1Char('_')) {
-            shown += QLatin1Char('_');
-            ++i;
-        }
-    }
-    return shown;
-}
 
 // What Qt 6.4's export sends for a platform item's text: its first "&" that is
 // not the last character becomes "_".
@@ -54,7 +42,7 @@ TEST(MenuText, ExportedTextShowsTheTitleExactly) {
         const QString qtDrawn = menuText(title);
         QString expected = title;
         expected.replace(QLatin1Char('\t'), QLatin1Char(' '));
-        EXPECT_EQ(dbusmenuShows(qtSends(exportedMenuText(qtDrawn))), expected);
+        EXPECT_EQ(testsupport::dbusmenuShows(qtSends(exportedMenuText(qtDrawn))), expected);
     }
 }
 
@@ -95,4 +83,17 @@ TEST(StyledMenu, CheckedItemsWithAnIconCarryABullet) {
 
     const QStyleOptionMenuItem unmarkedOption = menu.option(unmarked);
     EXPECT_EQ(unmarkedOption.icon.pixmap(16, 16).toImage(), plain.toImage());
+}
+
+// Without a tray host the program would run invisibly: it says what it needs, once.
+TEST(TrayStatusItem, SaysOnceThatItNeedsASystemTray) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()); // the offscreen platform has none
+    testsupport::StdoutCapture capture;
+    {
+        TrayStatusItem item;
+        item.setIcon(QIcon(QPixmap(16, 16)));
+        item.show();
+    }
+    EXPECT_EQ(capture.text().count(noTrayHostMessage()), 1);
+    EXPECT_TRUE(noTrayHostMessage().contains("StatusNotifierItem host or XEmbed tray"));
 }

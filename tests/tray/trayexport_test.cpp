@@ -12,6 +12,7 @@
 #include "app/traystatusitem.h"
 #include "fakestatusnotifierwatcher.h"
 #include "model/feedsmanager.h"
+#include "support/dbusmenulabel.h"
 #include "support/eventloop.h"
 
 // The tray entry as a StatusNotifierItem panel sees it: the menu Qt exports over
@@ -41,19 +42,6 @@ LayoutItem readLayoutItem(const QDBusArgument& argument) {
     return item;
 }
 
-// dbusmenu's reading of a label: "__" is "_", the first other "_" marks the
-// access key and is not shown, nor are later ones.
-QString shownLabel(const QString& label) {
-    QString shown;
-    for (qsizetype i = 0; i < label.size(); ++i) {
-        if (label.at(i) != QLatin1Char('_'))
-            shown += label.at(i);
-        else if (i + 1 < label.size() && label.at(i + 1) == QLatin1Char('_'))
-            shown += label.at(++i);
-    }
-    return shown;
-}
-
 // One line per item as a panel shows it, two spaces deeper per submenu, with the
 // check state and "[submenu]" for an item that opens one.
 void dumpLayout(const LayoutItem& item, QString& out, int depth) {
@@ -65,7 +53,7 @@ void dumpLayout(const LayoutItem& item, QString& out, int depth) {
             out += "---\n";
             continue;
         }
-        out += shownLabel(child.properties.value("label").toString());
+        out += testsupport::dbusmenuShows(child.properties.value("label").toString());
         if (child.properties.value("toggle-type").toString() == "checkmark")
             out += child.properties.value("toggle-state").toInt() == 1 ? " [checked]" : " [unchecked]";
         if (child.properties.value("children-display").toString() == "submenu")
@@ -135,7 +123,7 @@ struct ExportedTray {
 
     const LayoutItem* find(const LayoutItem& root, const QString& label) {
         for (const LayoutItem& child : root.children) {
-            if (shownLabel(child.properties.value("label").toString()) == label)
+            if (testsupport::dbusmenuShows(child.properties.value("label").toString()) == label)
                 return &child;
             if (const LayoutItem* found = find(child, label))
                 return found;
