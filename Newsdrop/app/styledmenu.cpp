@@ -44,7 +44,13 @@ QStyle* scrollingMenuStyle() {
 } // namespace
 
 StyledMenu::StyledMenu(QWidget* parent) : QMenu(parent) {
-    setStyle(scrollingMenuStyle());
+    // Set when Qt is about to lay the menu out, not here: a rebuild makes a submenu
+    // per feed, and most are never drawn by Qt. The style change is sent at once,
+    // so the layout that follows already scrolls.
+    connect(this, &QMenu::aboutToShow, this, [this] {
+        if (style() != scrollingMenuStyle())
+            setStyle(scrollingMenuStyle());
+    });
 }
 
 void StyledMenu::setItemTextColor(QAction* item, const QColor& color) {
