@@ -119,8 +119,7 @@ void StyledMenu::actionEvent(QActionEvent* event) {
         exportMenuItemText(this, event->action(), event->type() == QEvent::ActionChanged);
 }
 
-template <typename Handle>
-void StyledMenu::chooseDespiteSubmenu(QAction* item, Handle handle) {
+template <typename Handle> void StyledMenu::chooseDespiteSubmenu(QAction* item, Handle handle) {
     // The submenu stays off: its owner makes it again when the menu next opens
     // (article previews are made that way), and the chosen item's action may
     // already have rebuilt or replaced it.
@@ -130,7 +129,8 @@ void StyledMenu::chooseDespiteSubmenu(QAction* item, Handle handle) {
 
 void StyledMenu::mouseReleaseEvent(QMouseEvent* event) {
     QAction* item = actionAt(event->position().toPoint());
-    if (item && item == activeAction() && item->menu() && isChoosableWithSubmenu(*item) && item->isEnabled()) {
+    if (item && item == activeAction() && item->menu() && isChoosableWithSubmenu(*item) &&
+        item->isEnabled()) {
         chooseDespiteSubmenu(item, [&] { QMenu::mouseReleaseEvent(event); });
         return;
     }

@@ -35,8 +35,7 @@ class StyledMenu : public QMenu {
   private:
     // Runs QMenu's handling of the event with `item`'s submenu taken off, so it
     // chooses the item the way it chooses any item without one.
-    template <typename Handle>
-    void chooseDespiteSubmenu(QAction* item, Handle handle);
+    template <typename Handle> void chooseDespiteSubmenu(QAction* item, Handle handle);
 };
 
 // The icon a checked item shows in menus Qt draws: `icon` with a bullet of `color`.

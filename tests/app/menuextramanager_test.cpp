@@ -17,11 +17,11 @@ const QString general = "General\n"
                         "  Quit Newsdrop\n"
                         "---\n";
 const QString head = general + "Feeds Browser\n"
-                     "---\n"
-                     "Add\n"
-                     "  Feed\n"
-                     "  Group\n"
-                     "---\n";
+                               "---\n"
+                               "Add\n"
+                               "  Feed\n"
+                               "  Group\n"
+                               "---\n";
 const QString actionItems = "Update All\n"
                             "---\n"
                             "Mark All as Read\n"
@@ -47,10 +47,10 @@ TEST(StatusMenu, EmptyLibraryOffersOnlyTheBrowserAddAndThePlaceholder) {
         harness.defaults->setValue("hideInDock", hideInDock);
         harness.defaults->setValue("showFeedsBrowser", false);
         EXPECT_EQ(harness.rebuild(), general + "Add\n"
-                                 "  Feed\n"
-                                 "  Group\n"
-                                 "---\n"
-                                     "No feeds... [disabled]\n");
+                                               "  Feed\n"
+                                               "  Group\n"
+                                               "---\n"
+                                               "No feeds... [disabled]\n");
     }
 }
 

@@ -34,8 +34,13 @@ class InspectableMenu : public StyledMenu {
 
 TEST(MenuText, ExportedTextShowsTheTitleExactly) {
     const QStringList titles = {
-        "Q&A: R&D", "snake_case_names", "__init__", "Label_Test & Co", "50% %1 %2", "&", "A&", "&&",
-        "_", "a_&_b", "Tab\tbefore", QString::fromUtf8("Ελληνικά & 日本語_テスト — עברית"), "plain",
+        "Q&A: R&D",    "snake_case_names",
+        "__init__",    "Label_Test & Co",
+        "50% %1 %2",   "&",
+        "A&",          "&&",
+        "_",           "a_&_b",
+        "Tab\tbefore", QString::fromUtf8("Ελληνικά & 日本語_テスト — עברית"),
+        "plain",
     };
     for (const QString& title : titles) {
         SCOPED_TRACE(title.toStdString());

@@ -54,7 +54,8 @@ void FakeStatusNotifierWatcher::addItem(const QString& service) {
 
 void FakeStatusNotifierWatcher::run() {
     {
-        QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
+        QDBusConnection connection =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
         WatcherObject watcher(*this);
         connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties);

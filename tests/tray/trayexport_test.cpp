@@ -73,7 +73,8 @@ struct ExportedTray {
     QString service;
 
     void start() {
-        MenuExtraManager::Environment environment{feedsManager, *defaults, std::make_unique<TrayStatusItem>()};
+        MenuExtraManager::Environment environment{feedsManager, *defaults,
+                                                  std::make_unique<TrayStatusItem>()};
         environment.responder = &responder;
         manager = std::make_unique<MenuExtraManager>(std::move(environment));
         manager->requestMenuUpdate();
@@ -136,8 +137,9 @@ struct ExportedTray {
 
 TEST(TrayExport, PanelsShowEveryTitleExactly) {
     ExportedTray tray;
-    const QStringList titles = {"Q&A: R&D", "snake_case_names", "__init__", "Label_Test & Co", "50% %1",
-                                QString::fromUtf8("Ελληνικά & 日本語_テスト — עברית")};
+    const QStringList titles = {"Q&A: R&D", "snake_case_names",
+                                "__init__", "Label_Test & Co",
+                                "50% %1",   QString::fromUtf8("Ελληνικά & 日本語_テスト — עברית")};
     for (const QString& title : titles)
         tray.feedsManager.feeds().push_back(makeFeedItem(tray.sessions, title, {{title}}));
     tray.defaults->setValue("showFeedsBrowser", false);
@@ -189,8 +191,8 @@ TEST(TrayExport, ArticlesAreChoosableItemsWithTheUnreadCheckMark) {
     const LayoutItem* article = tray.find(root, "Read one");
     ASSERT_TRUE(article);
     EXPECT_TRUE(article->children.empty());
-    const QDBusMessage reply =
-        tray.menuCall("Event", {article->id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
+    const QDBusMessage reply = tray.menuCall(
+        "Event", {article->id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
     EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !tray.responder.performed.empty(); }));
     EXPECT_EQ(tray.responder.performed[0].first, MenuAction::showArticle);
