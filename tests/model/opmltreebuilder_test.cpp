@@ -136,10 +136,13 @@ TEST(OPMLTreeBuilder, HostileDocumentsNeitherExpandNorLoad) {
                            document.attack == Attack::parameterEntity;
         OPMLTreeBuilder builder(anyNonEmptyAddress);
         EXPECT_EQ(builder.addDocument(document.text).has_value(), fails);
-        EXPECT_EQ(
-            describe(builder.takeEntries()),
-            fails ? QStringLiteral("Before <https://before.example/rss>")
-                  : QStringLiteral("Before <https://before.example/rss>, After <https://after.example/rss>"));
+        // A parameter entity that cannot be loaded ends the import in the document type.
+        const QString expected =
+            document.attack == Attack::parameterEntity ? QString()
+            : fails
+                ? QStringLiteral("Before <https://before.example/rss>")
+                : QStringLiteral("Before <https://before.example/rss>, After <https://after.example/rss>");
+        EXPECT_EQ(describe(builder.takeEntries()), expected);
     }
     EXPECT_FALSE(hostile.wasContacted());
 }
