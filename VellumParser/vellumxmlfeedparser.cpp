@@ -101,13 +101,21 @@ void VellumXMLFeedParser::onStartDocument(void* context) {
 void VellumXMLFeedParser::onStartElement(void* context, const unsigned char* name,
                                          const unsigned char** attributes) {
     auto* self = static_cast<VellumXMLFeedParser*>(context);
+    if (self->m_xhtml.isActive()) {
+        self->m_xhtml.startElement(reinterpret_cast<const char*>(name), attributes);
+        return;
+    }
     self->didStartElement(ElementName(name).lower(), Attributes(attributes));
 }
 
 void VellumXMLFeedParser::onEndElement(void* context, const unsigned char* name) {
     auto* self = static_cast<VellumXMLFeedParser*>(context);
     QString text;
-    if (self->m_shouldCollectCharacters) {
+    if (self->m_xhtml.isActive()) {
+        if (!self->m_xhtml.endElement(reinterpret_cast<const char*>(name)))
+            return;
+        text = self->m_xhtml.take();
+    } else if (self->m_shouldCollectCharacters) {
         text = QString::fromUtf8(self->m_collectedCharacters.data(),
                                  static_cast<qsizetype>(self->m_collectedCharacters.size()));
         if (!self->m_CDATA.isEmpty() && text.trimmed().isEmpty())
@@ -123,13 +131,19 @@ void VellumXMLFeedParser::onEndElement(void* context, const unsigned char* name)
 
 void VellumXMLFeedParser::onCharacters(void* context, const unsigned char* text, int length) {
     auto* self = static_cast<VellumXMLFeedParser*>(context);
-    if (self->m_shouldCollectCharacters && length > 0)
+    if (self->m_xhtml.isActive() && length > 0)
+        self->m_xhtml.characters({reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)});
+    else if (self->m_shouldCollectCharacters && length > 0)
         self->m_collectedCharacters.append(reinterpret_cast<const char*>(text),
                                            static_cast<std::size_t>(length));
 }
 
 void VellumXMLFeedParser::onCDATA(void* context, const unsigned char* text, int length) {
     auto* self = static_cast<VellumXMLFeedParser*>(context);
+    if (self->m_xhtml.isActive()) {
+        self->m_xhtml.characters({reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)});
+        return;
+    }
     // libxml2 hands over only valid UTF-8.
     self->m_CDATA = QString::fromUtf8(reinterpret_cast<const char*>(text), length).trimmed();
 }

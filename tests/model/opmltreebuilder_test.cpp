@@ -1,11 +1,9 @@
-#include <QCoreApplication>
 #include <QFile>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QStringList>
 #include <gtest/gtest.h>
 
 #include "model/opmltreebuilder.h"
+#include "support/hostilexml.h"
 
 static void PrintTo(const QString& text, std::ostream* out) {
     *out << text.toStdString();
@@ -120,64 +118,33 @@ TEST(OPMLTreeBuilder, ReportsTextThatIsNoXml) {
     }
 }
 
-namespace {
-
-// A fixture whose @DIR@ and @PORT@ stand for a folder of files that a parser
-// following entities would read (an outline to inject, a DTD that names an entity)
-// and a listening loopback port that it would connect to.
-class HostileOPML : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_folder.isValid());
-        write(QStringLiteral("injected.xml"),
-              "<outline text='Injected' xmlUrl='https://injected.example/rss'/>");
-        write(QStringLiteral("evil.dtd"), "<!ENTITY fromdtd 'Injected'>");
-        ASSERT_TRUE(m_server.listen(QHostAddress::LocalHost));
+// Hostile XML: an entity bomb or an external entity ends the import at its reference;
+// an entity left to an external DTD is only dropped; nothing is fetched or read.
+TEST(OPMLTreeBuilder, HostileDocumentsNeitherExpandNorLoad) {
+    hostilexml::Fixture hostile(R"(<outline text="TOPSECRET" xmlUrl="https://injected.example/rss"/>)");
+    ASSERT_TRUE(hostile.isValid());
+    const auto documents = hostile.documents("opml", R"(<opml version="1.0"><body>
+<outline text="Before" xmlUrl="https://before.example/rss"/>
+@REF@
+<outline text="After" xmlUrl="https://after.example/rss"/>
+</body></opml>)");
+    for (const auto& document : documents) {
+        SCOPED_TRACE(document.name);
+        using hostilexml::Attack;
+        const bool fails = document.attack == Attack::billionLaughs ||
+                           document.attack == Attack::externalEntity ||
+                           document.attack == Attack::parameterEntity;
+        OPMLTreeBuilder builder(anyNonEmptyAddress);
+        EXPECT_EQ(builder.addDocument(document.text).has_value(), fails);
+        // A parameter entity that cannot be loaded ends the import in the document type.
+        const QString expected =
+            document.attack == Attack::parameterEntity ? QString()
+            : fails
+                ? QStringLiteral("Before <https://before.example/rss>")
+                : QStringLiteral("Before <https://before.example/rss>, After <https://after.example/rss>");
+        EXPECT_EQ(describe(builder.takeEntries()), expected);
     }
-
-    void write(const QString& name, const QByteArray& content) {
-        QFile file(m_folder.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-
-    QByteArray document(const char* name) {
-        QByteArray text = fixture(name);
-        text.replace("@DIR@", QFile::encodeName(m_folder.path()));
-        text.replace("@PORT@", QByteArray::number(m_server.serverPort()));
-        return text;
-    }
-
-    bool wasContacted() {
-        QCoreApplication::processEvents();
-        return m_server.hasPendingConnections();
-    }
-
-    QTemporaryDir m_folder;
-    QTcpServer m_server;
-};
-
-} // namespace
-
-TEST_F(HostileOPML, ExternalEntityFailsWithoutReadingTheFile) {
-    OPMLTreeBuilder builder(anyNonEmptyAddress);
-    EXPECT_TRUE(builder.addDocument(document("opml-xxe-local-file.opml")).has_value());
-    EXPECT_EQ(describe(builder.takeEntries()), QStringLiteral("Before <https://before.example/rss>"));
-}
-
-TEST_F(HostileOPML, ExternalDtdAndParameterEntitiesAreNeitherFetchedNorRead) {
-    OPMLTreeBuilder builder(anyNonEmptyAddress);
-    // An undeclared entity is only a warning when the document names an external
-    // subset, so the document reads through, with the reference dropped.
-    EXPECT_EQ(builder.addDocument(document("opml-xxe-external-dtd.opml")), std::nullopt);
-    EXPECT_EQ(describe(builder.takeEntries()), QStringLiteral("Kept <https://kept.example/rss>"));
-    EXPECT_FALSE(wasContacted());
-}
-
-TEST_F(HostileOPML, EntityExpansionBombFailsAtTheFirstReference) {
-    OPMLTreeBuilder builder(anyNonEmptyAddress);
-    EXPECT_TRUE(builder.addDocument(document("opml-billion-laughs.opml")).has_value());
-    EXPECT_EQ(describe(builder.takeEntries()), QStringLiteral("Before <https://before.example/rss>"));
+    EXPECT_FALSE(hostile.wasContacted());
 }
 
 TEST(OPMLTreeBuilder, KeepsAZeroWidthNoBreakSpaceThatBeginsAName) {
