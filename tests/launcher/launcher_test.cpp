@@ -97,26 +97,31 @@ bool keepsRunning(QProcess& process, QDBusConnection& bus, const QString& busNam
 
 } // namespace
 
-TEST(Launcher, MainProgramAlreadyRunningEndsTheLauncherWithoutStartingAnything) {
-    testsupport::PrivateBus bus;
-    ASSERT_TRUE(bus.isRunning());
-    QDBusConnection mainProgram = bus.connect();
-    ASSERT_TRUE(platform::claimBusName(buildconfig::appId, mainProgram));
-    LauncherPrefix prefix;
+TEST(Launcher, StartsTheMainProgramUnlessItRunsAndEndsWhenItSignals) {
+    const struct Row {
+        const char* name;
+        bool isMainRunning;
+        int mainStarts;
+    } rows[] = {
+        // Nothing started, nothing awaited.
+        {"main program already on the bus", true, 0},
+        // The fake main program sends the signal as the main program does after launching.
+        {"main program not running", false, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testsupport::PrivateBus bus;
+        ASSERT_TRUE(bus.isRunning());
+        QDBusConnection mainProgram = bus.connect();
+        if (row.isMainRunning) {
+            ASSERT_TRUE(platform::claimBusName(buildconfig::appId, mainProgram));
+        }
+        LauncherPrefix prefix;
 
-    auto launcher = prefix.start(bus.address());
-    EXPECT_TRUE(exitsWith(*launcher, 0));
-    EXPECT_EQ(prefix.mainStarts(), 0);
-}
-
-TEST(Launcher, StartsTheMainProgramAndEndsWhenItSignals) {
-    testsupport::PrivateBus bus;
-    ASSERT_TRUE(bus.isRunning());
-    LauncherPrefix prefix;
-
-    auto launcher = prefix.start(bus.address());
-    EXPECT_TRUE(exitsWith(*launcher, 0));
-    EXPECT_EQ(prefix.mainStarts(), 1);
+        auto launcher = prefix.start(bus.address());
+        EXPECT_TRUE(exitsWith(*launcher, 0));
+        EXPECT_EQ(prefix.mainStarts(), row.mainStarts);
+    }
 }
 
 TEST(Launcher, SignalForAnotherProgramLeavesItRunning) {
