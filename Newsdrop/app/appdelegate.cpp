@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "app/alertpresenter.h"
 #include "app/localizedstrings.h"
@@ -254,7 +255,10 @@ void AppDelegate::askToBecomeDefaultFeedReader() {
                                       {localizedString(QStringLiteral("buttonOK")),
                                        localizedString(QStringLiteral("buttonCancel"))}};
     // The start sequence waits for the answer, without a nested event loop.
-    AlertPresenter::runSheetOrModal(alert, [this, handler, ownHandler, registry](int response) {
+    AlertPresenter::runSheetOrModal(alert, [self = QPointer<AppDelegate>(this), this, handler, ownHandler,
+                                            registry](int response) {
+        if (!self)
+            return;
         if (response == AlertPresenter::FirstButtonReturn) {
             if (handler)
                 m_defaults->setValue(keys::previousFeedReader, handler->desktopFileId);
