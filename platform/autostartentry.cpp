@@ -49,10 +49,11 @@ bool AutostartEntry::enable(const QString& name, const QString& executable, QStr
             *error = QStringLiteral("cannot create %1").arg(m_folder);
         return false;
     }
-    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nTerminal=false\n"
-                                        "NoDisplay=true\n")
-                             .arg(QString(name).replace(QLatin1Char('\n'), QLatin1Char(' ')),
-                                  desktopEntryExecArgument(executable));
+    const QString text =
+        QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nTerminal=false\n"
+                       "NoDisplay=true\n")
+            .arg(QString(name).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                 desktopEntryExecArgument(executable));
     return saveFileAtomically(m_filePath, text.toUtf8(), error);
 }
 

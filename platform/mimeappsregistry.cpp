@@ -72,7 +72,8 @@ MimeAppsRegistry::Locations MimeAppsRegistry::locationsFromEnvironment() {
     locations.configDirs = xdgConfigDirs();
     locations.dataHome = xdgDataHome();
     locations.dataDirs = xdgDataDirs();
-    for (const QString& desktop : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+    for (const QString& desktop :
+         qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         // The name becomes part of a file name: anything but a plain word is skipped.
         if (!desktop.contains(QLatin1Char('/')) && !desktop.startsWith(QLatin1Char('.')))
             locations.desktops << desktop.toLower();

@@ -11,7 +11,7 @@ namespace platform {
 // as `ownRelativePath` has are dropped and `otherRelativePath` is appended. None
 // when `ownPath` is not absolute or too short to hold its relative place, so a
 // relative path (resolved against the working folder) is never produced. Pure.
-[[nodiscard]] std::optional<QString> siblingProgramPath(const QString& ownPath, const QString& ownRelativePath,
-                                                        const QString& otherRelativePath);
+[[nodiscard]] std::optional<QString>
+siblingProgramPath(const QString& ownPath, const QString& ownRelativePath, const QString& otherRelativePath);
 
 } // namespace platform

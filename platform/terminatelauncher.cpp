@@ -16,15 +16,15 @@ bool isBusNameOwned(const QString& name, QDBusConnection bus) {
 bool terminateLauncherIfRunning(const QString& launcherId, const QString& mainId, QDBusConnection bus) {
     if (!isBusNameOwned(launcherId, bus))
         return false;
-    QDBusMessage message =
-        QDBusMessage::createSignal(QString::fromLatin1(terminatelauncher::objectPath),
-                                   QString::fromLatin1(terminatelauncher::interfaceName),
-                                   QString::fromLatin1(terminatelauncher::member));
+    QDBusMessage message = QDBusMessage::createSignal(QString::fromLatin1(terminatelauncher::objectPath),
+                                                      QString::fromLatin1(terminatelauncher::interfaceName),
+                                                      QString::fromLatin1(terminatelauncher::member));
     message << mainId;
     return bus.send(message);
 }
 
-bool observeTerminateLauncher(const QString& mainId, QObject* receiver, const char* slot, QDBusConnection bus) {
+bool observeTerminateLauncher(const QString& mainId, QObject* receiver, const char* slot,
+                              QDBusConnection bus) {
     if (!bus.isConnected())
         return false;
     if (!bus.connect(QString(), QString::fromLatin1(terminatelauncher::objectPath),

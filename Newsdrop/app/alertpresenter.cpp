@@ -7,20 +7,22 @@
 #include <memory>
 #include <vector>
 
-QMessageBox* AlertPresenter::runSheetOrModal(const Alert& alert, std::function<void(int response)> completion) {
+QMessageBox* AlertPresenter::runSheetOrModal(const Alert& alert,
+                                             std::function<void(int response)> completion) {
     QWidget* window = QApplication::activeWindow();
     auto* box = new QMessageBox(alert.icon, QApplication::applicationDisplayName(), alert.messageText,
                                 QMessageBox::NoButton, window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setInformativeText(alert.informativeText);
-    const QStringList titles = alert.buttonTitles.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttonTitles;
+    const QStringList titles =
+        alert.buttonTitles.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttonTitles;
     std::vector<QAbstractButton*> buttons;
     for (const QString& title : titles.mid(0, 3)) {
         // The roles only place the buttons; the answer comes from the button itself.
         const bool isCancel = title == QLatin1String("Cancel");
-        QPushButton* button =
-            box->addButton(title, buttons.empty() ? QMessageBox::AcceptRole
-                                                  : (isCancel ? QMessageBox::RejectRole : QMessageBox::ActionRole));
+        QPushButton* button = box->addButton(
+            title, buttons.empty() ? QMessageBox::AcceptRole
+                                   : (isCancel ? QMessageBox::RejectRole : QMessageBox::ActionRole));
         if (isCancel)
             box->setEscapeButton(button);
         buttons.push_back(button);

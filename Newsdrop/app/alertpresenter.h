@@ -23,5 +23,6 @@ class AlertPresenter {
 
     // The box shown; it deletes itself after its answer. The completion runs once,
     // after the box has closed.
-    static QMessageBox* runSheetOrModal(const Alert& alert, std::function<void(int response)> completion = {});
+    static QMessageBox* runSheetOrModal(const Alert& alert,
+                                        std::function<void(int response)> completion = {});
 };

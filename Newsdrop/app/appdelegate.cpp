@@ -195,7 +195,8 @@ void AppDelegate::addDefaultFeedIfNeeded() {
 }
 
 void AppDelegate::terminateLauncherIfRunning() {
-    (void)platform::terminateLauncherIfRunning(m_launcherApplicationBundleID, QString::fromUtf8(buildconfig::appId));
+    (void)platform::terminateLauncherIfRunning(m_launcherApplicationBundleID,
+                                               QString::fromUtf8(buildconfig::appId));
 }
 
 bool AppDelegate::setLaunchOnLogin(bool isEnabled) {
@@ -244,30 +245,31 @@ void AppDelegate::askToBecomeDefaultFeedReader() {
     }
     const QString ownHandler = QString::fromUtf8(buildconfig::appId) + QStringLiteral(".desktop");
     const platform::MimeAppsRegistry registry;
-    const std::optional<platform::MimeAppsRegistry::Handler> handler = registry.defaultHandler(QStringLiteral("feed"));
+    const std::optional<platform::MimeAppsRegistry::Handler> handler =
+        registry.defaultHandler(QStringLiteral("feed"));
     if (handler && handler->desktopFileId == ownHandler) {
         startApplication();
         return;
     }
     m_defaults->setValue(keys::askedSetAsDefaultFeedReader, true);
-    const AlertPresenter::Alert alert{localizedString(QStringLiteral("askForDefaultFeedReaderTitle")),
-                                      localizedString(QStringLiteral("askForDefaultFeedReaderMessage")),
-                                      {localizedString(QStringLiteral("buttonOK")),
-                                       localizedString(QStringLiteral("buttonCancel"))}};
+    const AlertPresenter::Alert alert{
+        localizedString(QStringLiteral("askForDefaultFeedReaderTitle")),
+        localizedString(QStringLiteral("askForDefaultFeedReaderMessage")),
+        {localizedString(QStringLiteral("buttonOK")), localizedString(QStringLiteral("buttonCancel"))}};
     // The start sequence waits for the answer, without a nested event loop.
-    AlertPresenter::runSheetOrModal(alert, [self = QPointer<AppDelegate>(this), this, handler, ownHandler,
-                                            registry](int response) {
-        if (!self)
-            return;
-        if (response == AlertPresenter::FirstButtonReturn) {
-            if (handler)
-                m_defaults->setValue(keys::previousFeedReader, handler->desktopFileId);
-            // Only a handler that was written makes this the default reader.
-            if (registry.setDefaultHandler(QStringLiteral("feed"), ownHandler))
-                m_defaults->setValue(keys::isDefaultReader, true);
-        }
-        startApplication();
-    });
+    AlertPresenter::runSheetOrModal(
+        alert, [self = QPointer<AppDelegate>(this), this, handler, ownHandler, registry](int response) {
+            if (!self)
+                return;
+            if (response == AlertPresenter::FirstButtonReturn) {
+                if (handler)
+                    m_defaults->setValue(keys::previousFeedReader, handler->desktopFileId);
+                // Only a handler that was written makes this the default reader.
+                if (registry.setDefaultHandler(QStringLiteral("feed"), ownHandler))
+                    m_defaults->setValue(keys::isDefaultReader, true);
+            }
+            startApplication();
+        });
 }
 
 void AppDelegate::createLibraryFolders() {

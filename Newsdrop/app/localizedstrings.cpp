@@ -20,7 +20,8 @@ QString localizedString(const QString& key) {
         {"noArticlesMenuItem", "No Articles"},
         {"Show Feeds Browser", "Show Feeds Browser"},
         {"askForDefaultFeedReaderTitle", "Make Newsdrop your default feed reader?"},
-        {"askForDefaultFeedReaderMessage", "Feed links you open in other programs will then be added to Newsdrop."},
+        {"askForDefaultFeedReaderMessage",
+         "Feed links you open in other programs will then be added to Newsdrop."},
         {"buttonOK", "OK"},
         {"buttonCancel", "Cancel"},
     };

@@ -19,7 +19,8 @@ void click(QMessageBox& box, const QString& title) {
 } // namespace
 
 TEST(AlertPresenter, AnswersByTheButtonClickedWhateverItsPlace) {
-    const AlertPresenter::Alert alert{"Save changes?", "They are lost otherwise.", {"Save", "Cancel", "Don't Save"}};
+    const AlertPresenter::Alert alert{
+        "Save changes?", "They are lost otherwise.", {"Save", "Cancel", "Don't Save"}};
     const struct Row {
         const char* name;
         const char* clicked; // none: the box is closed by its window
@@ -33,9 +34,8 @@ TEST(AlertPresenter, AnswersByTheButtonClickedWhateverItsPlace) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::vector<int> responses;
-        QPointer<QMessageBox> box = AlertPresenter::runSheetOrModal(alert, [&](int response) {
-            responses.push_back(response);
-        });
+        QPointer<QMessageBox> box =
+            AlertPresenter::runSheetOrModal(alert, [&](int response) { responses.push_back(response); });
         ASSERT_TRUE(box);
         EXPECT_TRUE(box->isVisible());
         EXPECT_TRUE(responses.empty()); // it returns at once, before any answer
@@ -63,7 +63,8 @@ TEST(AlertPresenter, WindowModalOnTheActiveWindowElseApplicationModal) {
     window.activateWindow();
     ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::activeWindow() == &window; }));
     int response = 0;
-    QPointer<QMessageBox> box = AlertPresenter::runSheetOrModal(alert, [&](int answer) { response = answer; });
+    QPointer<QMessageBox> box =
+        AlertPresenter::runSheetOrModal(alert, [&](int answer) { response = answer; });
     EXPECT_EQ(box->parentWidget(), &window);
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
     click(*box, "OK");

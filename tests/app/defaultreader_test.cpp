@@ -124,8 +124,8 @@ TEST(LauncherTermination, SignalsOnceOnlyWhileALauncherRuns) {
         for (int i = 0; i < launchers; ++i) {
             connections << QString("fake-launcher-%1").arg(i);
             // The second one waits in vain for the name, as a second launcher does.
-            (void)platform::claimBusName(launcherId, QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                                                   connections.back()));
+            (void)platform::claimBusName(
+                launcherId, QDBusConnection::connectToBus(QDBusConnection::SessionBus, connections.back()));
         }
         TestDefaults defaults;
         CountingSessions sessions;

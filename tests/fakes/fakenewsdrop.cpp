@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     QFile log(qEnvironmentVariable("NEWSDROP_FAKE_MAIN_LOG"));
     if (log.open(QIODevice::Append | QIODevice::Unbuffered))
         log.write("started\n");
-    const QString mainId = qEnvironmentVariable("NEWSDROP_FAKE_MAIN_ID", QString::fromUtf8(buildconfig::appId));
+    const QString mainId =
+        qEnvironmentVariable("NEWSDROP_FAKE_MAIN_ID", QString::fromUtf8(buildconfig::appId));
     if (mainId != QLatin1String("-"))
         (void)platform::terminateLauncherIfRunning(QString::fromUtf8(buildconfig::launcherId), mainId);
     // The reply comes after the bus has taken the signal, which then cannot be lost at exit.

@@ -54,10 +54,13 @@ class LauncherPrefix {
         }
     }
 
-    [[nodiscard]] QString launcherPath() const { return m_prefix.filePath(buildconfig::launcherRelativePath); }
+    [[nodiscard]] QString launcherPath() const {
+        return m_prefix.filePath(buildconfig::launcherRelativePath);
+    }
 
     // Starts a launcher; `fakeMainId` is the id the fake main program signals with.
-    std::unique_ptr<QProcess> start(const QString& busAddress, const QString& fakeMainId = buildconfig::appId) {
+    std::unique_ptr<QProcess> start(const QString& busAddress,
+                                    const QString& fakeMainId = buildconfig::appId) {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
@@ -173,7 +176,8 @@ TEST(Launcher, FailuresPrintOneLineAndExitNonZero) {
         QTemporaryDir nowhere;
         auto launcher = prefix.start(row.hasBus ? bus.address() : "unix:path=" + nowhere.filePath("none"));
         EXPECT_TRUE(exitsWith(*launcher, 1));
-        const QStringList lines = QString::fromUtf8(launcher->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        const QStringList lines =
+            QString::fromUtf8(launcher->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 1);
         EXPECT_TRUE(lines.front().startsWith(row.line)) << lines.front().toStdString();
         EXPECT_EQ(prefix.mainStarts(), 0);

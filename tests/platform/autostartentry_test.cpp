@@ -92,5 +92,6 @@ TEST(AutostartEntry, UnwritableFolderFails) {
     EXPECT_FALSE(entry.enable("Newsdrop", "/other/NWDPLauncher"));
     EXPECT_FALSE(entry.disable());
     EXPECT_TRUE(QFile::exists(entry.filePath()));
-    QFile::setPermissions(root.filePath("config/autostart"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(root.filePath("config/autostart"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

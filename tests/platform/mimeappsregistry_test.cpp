@@ -31,30 +31,35 @@ TEST(MimeAppsRegistry, ReadsTheDefaultThroughTheChainOfLists) {
         QString expected;
     } rows[] = {
         {"no list", "", {}, ""},
-        {"user list", "", {{"config/mimeapps.list", "[Default Applications]\nx-scheme-handler/feed=other-reader.desktop\n"}},
+        {"user list",
+         "",
+         {{"config/mimeapps.list", "[Default Applications]\nx-scheme-handler/feed=other-reader.desktop\n"}},
          "other-reader.desktop"},
         // Only the defaults group counts, and the key's last line in it.
         {"other groups ignored",
          "",
          {{"config/mimeapps.list", "[Added Associations]\nx-scheme-handler/feed=other-reader.desktop;\n"
-                                   "[Default Applications]\nx-scheme-handler/feed=" + own.toUtf8() +
-                                       ";\nx-scheme-handler/feed = other-reader.desktop ;\n"}},
+                                   "[Default Applications]\nx-scheme-handler/feed=" +
+                                       own.toUtf8() + ";\nx-scheme-handler/feed = other-reader.desktop ;\n"}},
          "other-reader.desktop"},
         // The current desktop's own list comes first, also for a desktop named in a later place.
         {"desktop list first",
          "X-Cinnamon:GNOME",
          {{"config/mimeapps.list", "[Default Applications]\nx-scheme-handler/feed=other-reader.desktop\n"},
-          {"config/gnome-mimeapps.list", "[Default Applications]\nx-scheme-handler/feed=" + own.toUtf8() + "\n"}},
+          {"config/gnome-mimeapps.list",
+           "[Default Applications]\nx-scheme-handler/feed=" + own.toUtf8() + "\n"}},
          own},
         {"other desktop's list ignored",
          "KDE",
          {{"config/mimeapps.list", "[Default Applications]\nx-scheme-handler/feed=other-reader.desktop\n"},
-          {"config/gnome-mimeapps.list", "[Default Applications]\nx-scheme-handler/feed=" + own.toUtf8() + "\n"}},
+          {"config/gnome-mimeapps.list",
+           "[Default Applications]\nx-scheme-handler/feed=" + own.toUtf8() + "\n"}},
          "other-reader.desktop"},
         // Configuration folders before data folders, the user's before the system's.
         {"config before data",
          "",
-         {{"data/applications/mimeapps.list", "[Default Applications]\nx-scheme-handler/feed=other-reader.desktop\n"},
+         {{"data/applications/mimeapps.list",
+           "[Default Applications]\nx-scheme-handler/feed=other-reader.desktop\n"},
           {"etc-xdg/mimeapps.list", "[Default Applications]\nx-scheme-handler/feed=" + own.toUtf8() + "\n"}},
          own},
         {"user before system",
@@ -65,18 +70,20 @@ TEST(MimeAppsRegistry, ReadsTheDefaultThroughTheChainOfLists) {
         // A handler that is not installed gives way to the next one, in the list or after it.
         {"not installed skipped",
          "",
-         {{"config/mimeapps.list", "[Default Applications]\nx-scheme-handler/feed=gone.desktop;other-reader.desktop;\n"}},
+         {{"config/mimeapps.list",
+           "[Default Applications]\nx-scheme-handler/feed=gone.desktop;other-reader.desktop;\n"}},
          "other-reader.desktop"},
         {"next list when none installed",
          "",
          {{"config/mimeapps.list", "[Default Applications]\nx-scheme-handler/feed=gone.desktop\n"},
-          {"usr-share/applications/mimeapps.list", "[Default Applications]\nx-scheme-handler/feed=" + own.toUtf8() + "\n"}},
+          {"usr-share/applications/mimeapps.list",
+           "[Default Applications]\nx-scheme-handler/feed=" + own.toUtf8() + "\n"}},
          own},
         // Ids that are no plain desktop-file ids never count, even when a file answers to them.
         {"hostile ids ignored",
          "",
-         {{"config/mimeapps.list", "[Default Applications]\nx-scheme-handler/feed=../applications/" + own.toUtf8() +
-                                       ";$(touch pwned).desktop;other-reader.desktop\n"}},
+         {{"config/mimeapps.list", "[Default Applications]\nx-scheme-handler/feed=../applications/" +
+                                       own.toUtf8() + ";$(touch pwned).desktop;other-reader.desktop\n"}},
          "other-reader.desktop"},
     };
     for (const Row& row : rows) {
@@ -108,11 +115,13 @@ TEST(MimeAppsRegistry, WritingKeepsEveryOtherLine) {
                                                 "[Added Associations]\n"
                                                 "x-scheme-handler/feed=other-reader.desktop;\n"
                                                 "[Default Applications]\n"
-                                                "x-scheme-handler/feed=" + own.toUtf8() + ";\n"
-                                                "text/html=browser.desktop\n"
-                                                "\n"
-                                                "[Default Applications]\n"
-                                                "x-scheme-handler/feedx=other-reader.desktop\n");
+                                                "x-scheme-handler/feed=" +
+                                                    own.toUtf8() +
+                                                    ";\n"
+                                                    "text/html=browser.desktop\n"
+                                                    "\n"
+                                                    "[Default Applications]\n"
+                                                    "x-scheme-handler/feedx=other-reader.desktop\n");
     EXPECT_EQ(defaultId(), own);
     expectGioAgrees(xdg, own);
 
@@ -126,7 +135,8 @@ TEST(MimeAppsRegistry, WritingWithoutAListMakesOne) {
     testsupport::XdgFixture xdg(own);
     QDir(xdg.configHome()).removeRecursively();
     ASSERT_TRUE(platform::MimeAppsRegistry().setDefaultHandler("feed", own));
-    EXPECT_EQ(xdg.read("config/mimeapps.list"), "[Default Applications]\nx-scheme-handler/feed=" + own.toUtf8() + ";\n");
+    EXPECT_EQ(xdg.read("config/mimeapps.list"),
+              "[Default Applications]\nx-scheme-handler/feed=" + own.toUtf8() + ";\n");
     expectGioAgrees(xdg, own);
 }
 
@@ -134,7 +144,8 @@ TEST(MimeAppsRegistry, RefusesHostileIdsAndReportsWriteFailures) {
     testsupport::XdgFixture xdg(own);
     const QByteArray before = "[Default Applications]\nx-scheme-handler/feed=other-reader.desktop\n";
     xdg.write("config/mimeapps.list", before);
-    for (const QString id : {"../x.desktop", "a b.desktop", "x.desktop;y.desktop", "x.desktop\n[Evil]", "noextension", ".desktop"}) {
+    for (const QString id : {"../x.desktop", "a b.desktop", "x.desktop;y.desktop", "x.desktop\n[Evil]",
+                             "noextension", ".desktop"}) {
         SCOPED_TRACE(id.toStdString());
         EXPECT_FALSE(platform::MimeAppsRegistry().setDefaultHandler("feed", id));
     }

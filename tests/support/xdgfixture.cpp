@@ -15,10 +15,11 @@ const QByteArray desktopFile = "[Desktop Entry]\nType=Application\nName=Reader\n
 } // namespace
 
 XdgFixture::XdgFixture(const QString& ownDesktopFileId, const QString& currentDesktop) {
-    const std::map<QByteArray, QString> variables{
-        {"XDG_CONFIG_HOME", path("config")},         {"XDG_CONFIG_DIRS", path("etc-xdg")},
-        {"XDG_DATA_HOME", path("data")},             {"XDG_DATA_DIRS", path("usr-share")},
-        {"XDG_CURRENT_DESKTOP", currentDesktop}};
+    const std::map<QByteArray, QString> variables{{"XDG_CONFIG_HOME", path("config")},
+                                                  {"XDG_CONFIG_DIRS", path("etc-xdg")},
+                                                  {"XDG_DATA_HOME", path("data")},
+                                                  {"XDG_DATA_DIRS", path("usr-share")},
+                                                  {"XDG_CURRENT_DESKTOP", currentDesktop}};
     for (const auto& [name, value] : variables) {
         m_savedVariables[name] = qEnvironmentVariableIsSet(name.constData())
                                      ? std::optional<QByteArray>(qgetenv(name.constData()))

@@ -27,7 +27,8 @@ QString busOwner(const QString& name) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (app.arguments().size() > 1) {
-        platform::printLine("usage: newsdrop-xdg  (prints the feed handler, the autostart entry and the bus owners)");
+        platform::printLine(
+            "usage: newsdrop-xdg  (prints the feed handler, the autostart entry and the bus owners)");
         return 2;
     }
     const QString appId = QString::fromUtf8(buildconfig::appId);
@@ -36,18 +37,21 @@ int main(int argc, char** argv) {
     const platform::MimeAppsRegistry registry;
     const auto handler = registry.defaultHandler(QStringLiteral("feed"));
     platform::printLine(QStringLiteral("feed handler: %1")
-                            .arg(handler ? QStringLiteral("%1 (from %2)%3")
-                                               .arg(handler->desktopFileId, handler->listFile,
-                                                    handler->desktopFileId == appId + QStringLiteral(".desktop")
-                                                        ? QStringLiteral(", this program")
-                                                        : QString())
-                                         : QStringLiteral("none")));
+                            .arg(handler
+                                     ? QStringLiteral("%1 (from %2)%3")
+                                           .arg(handler->desktopFileId, handler->listFile,
+                                                handler->desktopFileId == appId + QStringLiteral(".desktop")
+                                                    ? QStringLiteral(", this program")
+                                                    : QString())
+                                     : QStringLiteral("none")));
 
     const platform::AutostartEntry entry(platform::xdgConfigHome(), launcherId);
     const auto exec = entry.execLine();
-    platform::printLine(QStringLiteral("autostart: %1").arg(exec ? entry.filePath() : QStringLiteral("none")));
+    platform::printLine(
+        QStringLiteral("autostart: %1").arg(exec ? entry.filePath() : QStringLiteral("none")));
     if (exec)
-        platform::printLine(QStringLiteral("  %1").arg(exec->isEmpty() ? QStringLiteral("(no Exec line)") : *exec));
+        platform::printLine(
+            QStringLiteral("  %1").arg(exec->isEmpty() ? QStringLiteral("(no Exec line)") : *exec));
 
     platform::printLine(QStringLiteral("bus %1: %2").arg(appId, busOwner(appId)));
     platform::printLine(QStringLiteral("bus %1: %2").arg(launcherId, busOwner(launcherId)));
