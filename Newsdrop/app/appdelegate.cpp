@@ -25,8 +25,8 @@
 #include "platform/mimeappsregistry.h"
 #include "platform/programlayout.h"
 #include "platform/terminatelauncher.h"
-#include "platform/xdgfolders.h"
 #include "platform/userdefaults.h"
+#include "platform/xdgfolders.h"
 
 namespace {
 AppDelegate* sharedDelegate = nullptr;
