@@ -11,6 +11,14 @@ using simdjson::dom::array;
 using simdjson::dom::element;
 using simdjson::dom::object;
 
+// A "\u0000" escape is valid JSON, but no text the library keeps may hold U+0000.
+QString textFromUtf8(std::string_view text) {
+    QString converted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (text.find('\0') != std::string_view::npos)
+        converted.remove(QChar(u'\0'));
+    return converted;
+}
+
 std::optional<element> member(const object& container, std::string_view key) {
     element value;
     if (container.at_key(key).get(value) != simdjson::SUCCESS)
@@ -24,7 +32,7 @@ std::optional<QString> textAt(const object& container, std::string_view key) {
     std::string_view text;
     if (!value || value->get_string().get(text) != simdjson::SUCCESS)
         return std::nullopt;
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return textFromUtf8(text);
 }
 
 std::optional<array> arrayAt(const object& container, std::string_view key) {
@@ -159,7 +167,7 @@ std::optional<QString> text(const std::optional<element>& value) {
     const auto raw = rawText(value);
     if (!raw)
         return std::nullopt;
-    return QString::fromUtf8(raw->data(), static_cast<qsizetype>(raw->size()));
+    return textFromUtf8(*raw);
 }
 
 std::optional<QUrl> url(const std::optional<element>& value) {
@@ -216,12 +224,35 @@ VellumEntryPtr entryFromItem(const object& item) {
         readAttachments(*attachments, *entry);
     return entry;
 }
+// Fills the feed from the document's top-level object.
+void fillFeed(VellumFeed& target, const object& document) {
+    if (auto version = textAt(document, "version"))
+        target.setVersion(*version);
+    if (auto title = textAt(document, "title"))
+        target.setTitle(*title);
+    if (textAt(document, "home_page_url"))
+        target.links().push_back(makeLink(urlAt(document, "home_page_url"), VellumLinkRelation::alternate));
+    if (textAt(document, "feed_url"))
+        target.links().push_back(makeLink(urlAt(document, "feed_url"), VellumLinkRelation::self));
+    if (auto description = textAt(document, "description"))
+        target.setSubtitle(*description);
+    const auto items = arrayAt(document, "items");
+    if (!items)
+        return;
+    for (const element itemValue : *items) {
+        object item;
+        if (itemValue.get_object().get(item) != simdjson::SUCCESS)
+            continue;
+        target.entries().push_back(entryFromItem(item));
+    }
+}
+
 } // namespace
 
 void VellumJSONFeedParser::parse(Completion completion) {
     if (prepare(std::move(completion)))
         return;
-    const QByteArray bytes = parseString().toUtf8();
+    const QByteArray& bytes = parseString();
     if (bytes.size() > maximumDocumentBytes) {
         fail(VellumFeedParserError::Kind::invalidFeed);
         return;
@@ -243,30 +274,8 @@ void VellumJSONFeedParser::parse(Completion completion) {
         fail(VellumFeedParserError::Kind::invalidFeed);
         return;
     }
-    fillFeed(top);
+    fillFeed(*feed(), top);
     mergeCachedEntries();
     completeWithFeed();
 }
 
-void VellumJSONFeedParser::fillFeed(const simdjson::dom::object& document) {
-    VellumFeed& target = *feed();
-    if (auto version = textAt(document, "version"))
-        target.setVersion(*version);
-    if (auto title = textAt(document, "title"))
-        target.setTitle(*title);
-    if (textAt(document, "home_page_url"))
-        target.links().push_back(makeLink(urlAt(document, "home_page_url"), VellumLinkRelation::alternate));
-    if (textAt(document, "feed_url"))
-        target.links().push_back(makeLink(urlAt(document, "feed_url"), VellumLinkRelation::self));
-    if (auto description = textAt(document, "description"))
-        target.setSubtitle(*description);
-    const auto items = arrayAt(document, "items");
-    if (!items)
-        return;
-    for (const element itemValue : *items) {
-        object item;
-        if (itemValue.get_object().get(item) != simdjson::SUCCESS)
-            continue;
-        target.entries().push_back(entryFromItem(item));
-    }
-}
