@@ -1,9 +1,8 @@
 #include "VellumParser/feedkinddetection.h"
 
-#include <simdjson.h>
-
 #include "VellumParser/cleanxmlroot.h"
 #include "VellumParser/feedtextdecoding.h"
+#include "VellumParser/jsonsupport.h"
 #include "VellumParser/markupdocument.h"
 #include "platform/console.h"
 
@@ -30,8 +29,7 @@ bool isJsonObjectOrArray(const QByteArray& utf8) {
         return false;
     simdjson::dom::parser parser;
     simdjson::dom::element element;
-    if (parser.parse(utf8.constData(), static_cast<std::size_t>(utf8.size())).get(element) !=
-        simdjson::SUCCESS)
+    if (parseJson(parser, utf8).get(element) != simdjson::SUCCESS)
         return false;
     return element.is_object() || element.is_array();
 }

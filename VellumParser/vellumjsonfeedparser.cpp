@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <limits>
-#include <simdjson.h>
 
 #include "VellumParser/internetdatetime.h"
+#include "VellumParser/jsonsupport.h"
 
 namespace {
 using simdjson::dom::array;
@@ -268,8 +268,7 @@ void VellumJSONFeedParser::parse(Completion completion) {
     simdjson::dom::parser& parser = ownParser ? *ownParser : sharedParser;
     element document;
     object top;
-    if (parser.parse(bytes.constData(), static_cast<std::size_t>(bytes.size())).get(document) !=
-            simdjson::SUCCESS ||
+    if (parseJson(parser, bytes).get(document) != simdjson::SUCCESS ||
         document.get_object().get(top) != simdjson::SUCCESS) {
         fail(VellumFeedParserError::Kind::invalidFeed);
         return;
