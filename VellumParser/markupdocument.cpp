@@ -9,6 +9,7 @@
 #include <libxml/xmlstring.h>
 #include <mutex>
 
+#include "VellumParser/feedtextdecoding.h"
 #include "VellumParser/libxmlsupport.h"
 #include "VellumParser/xmlmodeprepass.h"
 
@@ -266,7 +267,7 @@ MarkupDocument::~MarkupDocument() = default;
 
 MarkupDocument::ParseResult MarkupDocument::parseXml(const QString& text) {
     prepareLibxml();
-    const QByteArray utf8 = preparedForXmlMode(text).toUtf8();
+    const QByteArray utf8 = compactUtf8(preparedForXmlMode(text));
     if (utf8.size() > maximumInputBytes)
         return {nullptr, tooLargeDescription()};
     ParserContext context(xmlNewParserCtxt());
