@@ -73,13 +73,14 @@ void pathMemory(benchmark::State& state, FeedFormat format, int entryCount) {
 
 const bool registered = [] {
     const FeedFormat formats[] = {FeedFormat::rss, FeedFormat::rdf, FeedFormat::atom, FeedFormat::json};
-    for (const int entryCount : {2000, 20000}) {
+    for (const int entryCount : benchinputs::feedEntryCounts) {
         for (const FeedFormat format : formats) {
             const std::string suffix =
                 std::string(benchinputs::formatName(format)) + "/" + std::to_string(entryCount);
             benchmark::RegisterBenchmark(("path/" + suffix).c_str(), pathTime, format, entryCount);
-            benchmark::RegisterBenchmark(("memory/path/" + suffix).c_str(), pathMemory, format, entryCount)
-                ->Iterations(1);
+            if (entryCount == 2000)
+                benchmark::RegisterBenchmark(("memory/path/" + suffix).c_str(), pathMemory, format, entryCount)
+                    ->Iterations(1);
         }
     }
     return true;
