@@ -27,11 +27,12 @@ bool mayBeJsonObjectOrArray(const QByteArray& utf8) {
 bool isJsonObjectOrArray(const QByteArray& utf8) {
     if (utf8.size() > MarkupDocument::maximumInputBytes)
         return false;
-    simdjson::dom::parser parser;
-    simdjson::dom::element element;
-    if (parseJson(parser, utf8).get(element) != simdjson::SUCCESS)
-        return false;
-    return element.is_object() || element.is_array();
+    return withJsonParser(utf8, [&utf8](simdjson::dom::parser& parser) {
+        simdjson::dom::element element;
+        if (parseJson(parser, utf8).get(element) != simdjson::SUCCESS)
+            return false;
+        return element.is_object() || element.is_array();
+    });
 }
 
 bool isJson(const QByteArray& utf8) {

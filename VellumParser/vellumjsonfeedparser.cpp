@@ -257,23 +257,19 @@ void VellumJSONFeedParser::parse(Completion completion) {
         fail(VellumFeedParserError::Kind::invalidFeed);
         return;
     }
-    // A reader thread keeps one parser for ordinary feeds, so its buffers are not
-    // allocated again for every fetch; a rare large document gets a parser of its own
-    // that goes away with it.
-    constexpr qsizetype reusedParserLimit = 1024 * 1024;
-    thread_local simdjson::dom::parser sharedParser(reusedParserLimit);
-    std::optional<simdjson::dom::parser> ownParser;
-    if (bytes.size() > reusedParserLimit)
-        ownParser.emplace();
-    simdjson::dom::parser& parser = ownParser ? *ownParser : sharedParser;
-    element document;
-    object top;
-    if (parseJson(parser, bytes).get(document) != simdjson::SUCCESS ||
-        document.get_object().get(top) != simdjson::SUCCESS) {
+    const bool isObject = withJsonParser(bytes, [&](simdjson::dom::parser& parser) {
+        element document;
+        object top;
+        if (parseJson(parser, bytes).get(document) != simdjson::SUCCESS ||
+            document.get_object().get(top) != simdjson::SUCCESS)
+            return false;
+        fillFeed(*feed(), top);
+        return true;
+    });
+    if (!isObject) {
         fail(VellumFeedParserError::Kind::invalidFeed);
         return;
     }
-    fillFeed(*feed(), top);
     mergeCachedEntries();
     completeWithFeed();
 }
