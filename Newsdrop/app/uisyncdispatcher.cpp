@@ -51,7 +51,7 @@ void UISyncDispatcher::feedItemHasImageData(const std::shared_ptr<FeedItem>& ite
     const std::optional<QByteArray> data = item->feedImageData();
     if (!data)
         return;
-    const std::optional<QIcon> image = imageFromData(*data);
+    const std::optional<QIcon> image = feedItemImage(item, *data);
     if (!image)
         return;
     syncUserInterface();
