@@ -6,6 +6,7 @@
 // Needs a QApplication: run these on their own (--benchmark_filter=StatusMenu|AppStart),
 // since the other benchmarks make a QCoreApplication first.
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -130,6 +131,22 @@ class BenchAppDelegate : public AppDelegate {
     std::unique_ptr<StatusItem> makeStatusItem() override { return std::make_unique<NullStatusItem>(); }
 };
 
+// Starts the program over the library folder `library` and runs it until `count`
+// refreshes are in and no menu rebuild is waiting; returns the failed refreshes.
+int startUntilSettled(const QString& library, int count) {
+    MenuPreferences preferences;
+    int parsed = 0;
+    auto observation = platform::NotificationCenter::defaultCenter().addObserver(
+        UISyncDispatcher::didReceiveNewArticlesNotification, nullptr,
+        [&parsed](const platform::Notification&) { ++parsed; });
+    BenchAppDelegate app(AppDelegate::Options{&preferences.defaults, {}, "http://127.0.0.1/", library});
+    app.applicationWillFinishLaunching();
+    while (parsed + app.failures < count || app.menuExtraManager().isMenuUpdatePending())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    app.feedsManager().stopSubscriptions(app.feedsManager().feeds());
+    return app.failures;
+}
+
 void BM_AppStartUntilSettled(benchmark::State& state) {
     if (!ensureGuiApplication()) {
         state.SkipWithError("needs a QApplication: run with --benchmark_filter=AppStart");
@@ -148,22 +165,8 @@ void BM_AppStartUntilSettled(benchmark::State& state) {
         LibraryStorage(library.path()).save(feeds);
         feeds.stopSubscriptions(feeds.feeds());
     }
-    for (auto _ : state) {
-        MenuPreferences preferences;
-        int parsed = 0;
-        auto observation = platform::NotificationCenter::defaultCenter().addObserver(
-            UISyncDispatcher::didReceiveNewArticlesNotification, nullptr,
-            [&parsed](const platform::Notification&) { ++parsed; });
-        BenchAppDelegate app(
-            AppDelegate::Options{&preferences.defaults, {}, "http://127.0.0.1/", library.path()});
-        app.applicationWillFinishLaunching();
-        while (parsed + app.failures < subscriptionCount)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-        while (app.menuExtraManager().isMenuUpdatePending())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-        state.counters["failures"] = app.failures;
-        app.feedsManager().stopSubscriptions(app.feedsManager().feeds());
-    }
+    for (auto _ : state)
+        state.counters["failures"] = startUntilSettled(library.path(), subscriptionCount);
 }
 BENCHMARK(BM_AppStartUntilSettled)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -246,6 +249,7 @@ void BM_AppStartFromFeedServer(benchmark::State& state) {
         return;
     }
     const QString library = folder.path() + "/library";
+    QDir().mkpath(library);
     {
         FeedsManager feeds;
         for (const QUrl& url : server.feedUrls())
@@ -260,11 +264,6 @@ void BM_AppStartFromFeedServer(benchmark::State& state) {
     const double floorMs = double(floorTimer.elapsed());
 
     for (auto _ : state) {
-        MenuPreferences preferences;
-        int parsed = 0;
-        auto observation = platform::NotificationCenter::defaultCenter().addObserver(
-            UISyncDispatcher::didReceiveNewArticlesNotification, nullptr,
-            [&parsed](const platform::Notification&) { ++parsed; });
         qint64 longestStall = 0;
         QElapsedTimer sinceTick;
         QTimer probe;
@@ -278,10 +277,7 @@ void BM_AppStartFromFeedServer(benchmark::State& state) {
         wall.start();
         sinceTick.start();
         probe.start(5);
-        BenchAppDelegate app(AppDelegate::Options{&preferences.defaults, {}, "http://127.0.0.1/", library});
-        app.applicationWillFinishLaunching();
-        while (parsed + app.failures < count || app.menuExtraManager().isMenuUpdatePending())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        const int failures = startUntilSettled(library, count);
         const double wallMs = double(wall.elapsed());
         probe.stop();
         state.counters["wall_ms"] = wallMs;
@@ -290,8 +286,7 @@ void BM_AppStartFromFeedServer(benchmark::State& state) {
         state.counters["longest_stall_ms"] = double(longestStall);
         state.counters["floor_ms"] = floorMs;
         state.counters["wall_per_floor"] = wallMs / std::max(1.0, floorMs);
-        state.counters["failures"] = app.failures;
-        app.feedsManager().stopSubscriptions(app.feedsManager().feeds());
+        state.counters["failures"] = failures;
     }
 }
 BENCHMARK(BM_AppStartFromFeedServer)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);

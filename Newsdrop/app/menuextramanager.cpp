@@ -110,7 +110,16 @@ void MenuExtraManager::updateDockBadge() {
 }
 
 qsizetype MenuExtraManager::unreadCount() const {
-    return qsizetype(m_environment.feedsManager.articles(ArticleStateFilter::unread).size());
+    // Counted in place: every request asks, and a list of the articles would be
+    // built for nothing.
+    qsizetype count = 0;
+    for (const FeedItemPtr& item : FeedsManager::feedItems(m_environment.feedsManager.feeds())) {
+        for (const FeedItemArticlePtr& article : item->articles()) {
+            if (article->entry() && article->entry()->state() == VellumEntry::State::unread)
+                ++count;
+        }
+    }
+    return count;
 }
 
 QAction* MenuExtraManager::addItem(QMenu* menu, const QString& title) {
