@@ -28,7 +28,8 @@ QImage tintedGlyph(const QImage& image, const QColor& foreground) {
                 line[x] = qRgba(0, 0, 0, 0); // a light rim separates marks: it becomes a gap
                 continue;
             }
-            line[x] = qRgba(foreground.red(), foreground.green(), foreground.blue(), alpha);
+            line[x] = qRgba(foreground.red(), foreground.green(), foreground.blue(),
+                            alpha * foreground.alpha() / 255);
         }
     }
     return result;
@@ -72,8 +73,19 @@ QIcon statusItemIcon(const QIcon& glyph, const StatusIconLook& look) {
             QPainter painter(&glyphPixmap);
             glyph.paint(&painter, QRect(0, 0, side, side));
         }
-        QPixmap pixmap = QPixmap::fromImage(tintedGlyph(glyphPixmap.toImage(), look.foreground));
+        const QImage source = glyphPixmap.toImage();
+        // The palette need not describe the panel (a dark top bar over a light
+        // theme, or no theme at all), so a thin halo in the opposite tone keeps the
+        // glyph readable on either.
+        const QColor haloColor = look.foreground.lightness() < 128 ? QColor(255, 255, 255, 170)
+                                                                    : QColor(0, 0, 0, 170);
+        const QImage halo = tintedGlyph(source, haloColor);
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
+        for (const QPoint offset : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)})
+            painter.drawImage(offset, halo);
+        painter.drawImage(QPoint(0, 0), tintedGlyph(source, look.foreground));
         painter.setRenderHint(QPainter::Antialiasing);
         if (!look.badge.isEmpty())
             drawBadge(painter, side, look.badge, look.paused);

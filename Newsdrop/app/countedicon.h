@@ -15,8 +15,9 @@ struct StatusIconLook {
 };
 
 // The tray entry's icon at the sizes panels ask for (16 to 64 pixels): `glyph`'s
-// grey shapes drawn in the foreground colour, white ones cut out and coloured
-// marks kept, then the badge, then the paused stroke. A tray icon shows no text
+// grey shapes drawn in the foreground colour over a thin halo of the opposite
+// tone, white ones cut out and coloured marks kept, then the badge, then the
+// paused stroke. A tray icon shows no text
 // next to it, so the unread count goes into it.
 [[nodiscard]] QIcon statusItemIcon(const QIcon& glyph, const StatusIconLook& look);
 

@@ -76,6 +76,24 @@ TEST(StatusItemIcon, GlyphReadsOnLightAndDarkPanels) {
     }
 }
 
+TEST(StatusItemIcon, GlyphStaysVisibleWhenThePaletteDoesNotMatchThePanel) {
+    // A light palette's dark text colour over a dark top bar, and the other way round.
+    const std::optional<QIcon> glyph = statusGlyph(QStringLiteral("menu_feed"), false);
+    ASSERT_TRUE(glyph);
+    for (const Panel& panel : panels) {
+        const QIcon icon = statusItemIcon(*glyph, {panel.background});
+        for (int side : panelSizes) {
+            SCOPED_TRACE(std::string(panel.name) + " " + std::to_string(side));
+            const QImage image = onPanel(icon, side, panel.background);
+            double best = 1.0;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                    best = std::max(best, contrast(image.pixelColor(x, y), panel.background));
+            EXPECT_GE(best, 3.0) << "the halo outlines the glyph";
+        }
+    }
+}
+
 TEST(StatusItemIcon, UnreadDotKeepsItsColourWithoutABadge) {
     const std::optional<QIcon> glyph = statusGlyph(QStringLiteral("menu_feed_alt"), false);
     ASSERT_TRUE(glyph);
