@@ -9,7 +9,6 @@
 #include "app/uisyncdispatcher.h"
 #include "buildconfig.h"
 #include "model/collectionentitymanager.h"
-#include "model/defaultfeeditemdelegate.h"
 #include "model/feedsmanager.h"
 #include "model/libraryhelper.h"
 #include "model/librarystorage.h"
@@ -33,8 +32,7 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
       m_launcherApplicationBundleID(QString::fromUtf8(buildconfig::launcherId)) {
     sharedDelegate = this;
     storyboard::setUserDefaults(m_defaults);
-    // Every subscription the library loads or inserts reports to the dispatcher.
-    setDefaultFeedItemDelegate(UISyncDispatcher::shared());
+    UISyncDispatcher::shared()->setShell(this);
 }
 
 AppDelegate::~AppDelegate() {
@@ -43,6 +41,8 @@ AppDelegate::~AppDelegate() {
     m_collectionEntityManager.reset();
     if (sharedDelegate == this)
         sharedDelegate = nullptr;
+    if (UISyncDispatcher::shared()->shell() == this)
+        UISyncDispatcher::shared()->setShell(nullptr);
 }
 
 AppDelegate* AppDelegate::shared() {
@@ -51,7 +51,8 @@ AppDelegate* AppDelegate::shared() {
 
 FeedsManager& AppDelegate::feedsManager() {
     if (!m_feedsManager) {
-        m_feedsManager = std::make_unique<FeedsManager>();
+        // Every subscription the library loads or inserts reports to the dispatcher.
+        m_feedsManager = std::make_unique<FeedsManager>(UISyncDispatcher::shared());
         m_feedsManager->setAllowUpdates(true);
     }
     return *m_feedsManager;
@@ -244,6 +245,10 @@ void AppDelegate::showFeedsBrowserAtStart() {
 
 void AppDelegate::updateCollections() {
     collectionEntityManager().updateCollections();
+}
+
+void AppDelegate::requestMenuUpdate() {
+    menuExtraManager().requestMenuUpdate();
 }
 
 void AppDelegate::notifyNewArticles(const FeedItemPtr& item,

@@ -3,9 +3,7 @@
 #include <QIcon>
 #include <QVariantMap>
 
-#include "app/appdelegate.h"
 #include "app/feedimage.h"
-#include "app/menuextramanager.h"
 #include "model/feeditem.h"
 #include "platform/notificationcenter.h"
 
@@ -15,18 +13,18 @@ const std::shared_ptr<UISyncDispatcher>& UISyncDispatcher::shared() {
 }
 
 void UISyncDispatcher::syncUserInterface() {
-    AppDelegate* app = AppDelegate::shared();
-    if (!app)
+    Shell* shell = shared()->shell();
+    if (!shell)
         return;
-    app->updateCollections();
-    app->menuExtraManager().requestMenuUpdate();
+    shell->updateCollections();
+    shell->requestMenuUpdate();
 }
 
 void UISyncDispatcher::feedItemDidFinishParsing(const std::shared_ptr<FeedItem>& item,
                                                 const std::vector<FeedItemArticlePtr>& newArticles) {
     if (!newArticles.empty()) {
-        if (AppDelegate* app = AppDelegate::shared())
-            app->notifyNewArticles(item, newArticles);
+        if (m_shell)
+            m_shell->notifyNewArticles(item, newArticles);
     }
     syncUserInterface();
     platform::NotificationCenter::defaultCenter().post(
@@ -43,8 +41,8 @@ void UISyncDispatcher::feedItemDidDiscoverFeedItems(const std::shared_ptr<FeedIt
 void UISyncDispatcher::feedItemDidFail(const std::shared_ptr<FeedItem>& item,
                                        const std::optional<FeedItemFailure>& error) {
     (void)error;
-    if (AppDelegate* app = AppDelegate::shared())
-        app->notifyError(item);
+    if (m_shell)
+        m_shell->notifyError(item);
 }
 
 void UISyncDispatcher::feedItemHasImageData(const std::shared_ptr<FeedItem>& item) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "model/defaultfeeditemdelegate.h"
 #include "model/feedurl.h"
 
 namespace {
@@ -66,14 +65,14 @@ std::vector<FeedItemPtr> FeedsManager::feedItems(const std::vector<FeedPtr>& fee
 
 void FeedsManager::assignDelegates(const std::vector<FeedPtr>& feeds) {
     for (const auto& item : feedItems(feeds))
-        item->setDelegate(defaultFeedItemDelegate());
+        item->setDelegate(m_delegate);
 }
 
 void FeedsManager::insertFeed(const FeedPtr& feed, qint64 index, const FeedGroupPtr& group) {
     if (!feed)
         return;
     if (const auto item = asItem(feed))
-        item->setDelegate(defaultFeedItemDelegate());
+        item->setDelegate(m_delegate);
     if (group) {
         group->insertChild(feed, index);
         return;

@@ -16,7 +16,9 @@
 // callers do. Main thread only.
 class FeedsManager {
   public:
-    FeedsManager() = default;
+    // `delegate` is what every subscription of the library reports to (held weakly;
+    // none in tests and tools that need no reports).
+    explicit FeedsManager(std::weak_ptr<FeedItemDelegate> delegate = {}) : m_delegate(std::move(delegate)) {}
     virtual ~FeedsManager() = default;
     FeedsManager(const FeedsManager&) = delete;
     FeedsManager& operator=(const FeedsManager&) = delete;
@@ -28,10 +30,12 @@ class FeedsManager {
     [[nodiscard]] bool allowUpdates() const { return m_allowUpdates; }
     void setAllowUpdates(bool allow) { m_allowUpdates = allow; }
 
-    // Every subscription in the trees reports to the default delegate.
+    [[nodiscard]] const std::weak_ptr<FeedItemDelegate>& feedItemDelegate() const { return m_delegate; }
+
+    // Every subscription in the trees reports to the library's delegate.
     virtual void assignDelegates(const std::vector<FeedPtr>& feeds);
     // Puts an entry into the library (a move by drag and drop, or a new entry); a
-    // subscription gets the default delegate but no timer. At the top level an index
+    // subscription gets the library's delegate but no timer. At the top level an index
     // outside 0...count appends, as it does in a group.
     virtual void insertFeed(const FeedPtr& feed, qint64 index, const FeedGroupPtr& group);
     // Takes an entry out of its container (none: the top level). A subscription
@@ -66,6 +70,7 @@ class FeedsManager {
     [[nodiscard]] static std::vector<FeedItemPtr> feedItems(const std::vector<FeedPtr>& feeds);
 
   private:
+    std::weak_ptr<FeedItemDelegate> m_delegate;
     std::vector<FeedPtr> m_feeds;
     bool m_allowUpdates = true;
 };

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "fakefeedsession.h"
-#include "model/defaultfeeditemdelegate.h"
 #include "model/feedseparator.h"
 #include "model/feedsmanager.h"
 #include "recordingdelegate.h"
@@ -11,9 +10,6 @@ namespace {
 
 class FeedsManagerTest : public ::testing::Test {
   protected:
-    void SetUp() override { setDefaultFeedItemDelegate(dispatcher); }
-    void TearDown() override { setDefaultFeedItemDelegate({}); }
-
     FeedItemPtr makeItem(const QString& name, const QString& url = "https://example.org/feed") {
         return FeedItem::create(name, QUrl(url), 30, QString(), QString(), sessions.factory());
     }
@@ -42,7 +38,7 @@ class FeedsManagerTest : public ::testing::Test {
 
     FakeSessions sessions;
     std::shared_ptr<RecordingDelegate> dispatcher = std::make_shared<RecordingDelegate>();
-    FeedsManager manager;
+    FeedsManager manager{dispatcher};
 };
 
 constexpr auto unreadState = VellumEntry::State::unread;
@@ -159,7 +155,7 @@ TEST_F(FeedsManagerTest, ScheduleUpdatesFollowsAllowUpdates) {
     }
 }
 
-TEST_F(FeedsManagerTest, InsertFeedGivesTheDefaultDelegateButNoTimer) {
+TEST_F(FeedsManagerTest, InsertFeedGivesTheLibrarysDelegateButNoTimer) {
     auto a = makeItem("a");
     auto b = makeItem("b");
     auto c = makeItem("c");

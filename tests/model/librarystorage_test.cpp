@@ -7,6 +7,7 @@
 #include "model/librarystorage.h"
 #include "model/statecachefile.h"
 #include "model/uuidtext.h"
+#include "recordingdelegate.h"
 #include "support/stdoutcapture.h"
 
 namespace {
@@ -81,6 +82,22 @@ TEST_F(LibraryStorageTest, SavedTreeLoadsBackWithItsFiles) {
               "https://example.org/second.xml?a=1&b=%C3%A9");
     EXPECT_TRUE(fileBytes(library.path("Caches/" + uuidText(first->uuid()))).startsWith("bplist00"));
     EXPECT_EQ(library.entries("Images"), QStringList{uuidText(first->uuid())});
+}
+
+TEST_F(LibraryStorageTest, LoadGivesEverySubscriptionTheLibrarysDelegate) {
+    FeedsManager saved;
+    auto group = std::make_shared<FeedGroup>("Group");
+    group->insertChild(makeItem("Nested", "https://example.org/nested.xml"), 0);
+    saved.setFeeds({makeItem("Top", "https://example.org/top.xml"), group});
+    storage().save(saved);
+
+    auto dispatcher = std::make_shared<RecordingDelegate>();
+    FeedsManager manager(dispatcher);
+    storage().load(manager);
+    const auto items = FeedsManager::feedItems(manager.feeds());
+    ASSERT_EQ(items.size(), 2u);
+    for (const auto& item : items)
+        EXPECT_EQ(item->delegate(), dispatcher) << item->name().toStdString();
 }
 
 struct LibraryFixtureCase {
