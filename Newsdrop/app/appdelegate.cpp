@@ -179,8 +179,8 @@ void AppDelegate::addDefaultFeedIfNeeded() {
     if (manager.feedItemWithURL(url))
         return;
     FeedItemPtr item = FeedItem::create(QString(), url, 30, QString(), QString(), m_sessionFactory);
-    item->setDelegate(UISyncDispatcher::shared());
-    manager.feeds().push_back(item);
+    // At the end, with the library's delegate (the sync dispatcher).
+    manager.insertFeed(item, static_cast<qint64>(manager.feeds().size()), nullptr);
     item->startUpdating(true);
     m_defaults->setValue(QStringLiteral("addedDefaultFeed"), true);
 }

@@ -68,20 +68,50 @@ void FeedsManager::assignDelegates(const std::vector<FeedPtr>& feeds) {
         item->setDelegate(m_delegate);
 }
 
+template <typename Call> void FeedsManager::tell(Call call) {
+    // A copy: an observer may remove itself while it is told.
+    const auto observers = m_observers;
+    for (FeedTreeObserver* observer : observers)
+        call(*observer);
+}
+
+void FeedsManager::addObserver(FeedTreeObserver& observer) {
+    m_observers.push_back(&observer);
+}
+
+void FeedsManager::removeObserver(FeedTreeObserver& observer) {
+    std::erase(m_observers, &observer);
+}
+
+void FeedsManager::setFeeds(std::vector<FeedPtr> feeds) {
+    tell([](FeedTreeObserver& o) { o.feedsWillBeReset(); });
+    m_feeds = std::move(feeds);
+    tell([](FeedTreeObserver& o) { o.feedsWereReset(); });
+}
+
+void FeedsManager::appendFeeds(const std::vector<FeedPtr>& feeds) {
+    if (feeds.empty())
+        return;
+    const int first = static_cast<int>(m_feeds.size());
+    const int last = first + static_cast<int>(feeds.size()) - 1;
+    tell([&](FeedTreeObserver& o) { o.feedsWillBeInserted(nullptr, first, last); });
+    m_feeds.insert(m_feeds.end(), feeds.begin(), feeds.end());
+    tell([&](FeedTreeObserver& o) { o.feedsWereInserted(nullptr, first, last); });
+}
+
 void FeedsManager::insertFeed(const FeedPtr& feed, qint64 index, const FeedGroupPtr& group) {
     if (!feed)
         return;
     if (const auto item = asItem(feed))
         item->setDelegate(m_delegate);
-    if (group) {
-        group->insertChild(feed, index);
-        return;
-    }
-    const auto count = static_cast<qint64>(m_feeds.size());
-    if (index >= 0 && index <= count)
-        m_feeds.insert(m_feeds.begin() + index, feed);
+    const auto count = static_cast<qint64>(listOf(group).size());
+    const int row = static_cast<int>(index >= 0 && index <= count ? index : count);
+    tell([&](FeedTreeObserver& o) { o.feedsWillBeInserted(group, row, row); });
+    if (group)
+        group->insertChild(feed, row);
     else
-        m_feeds.push_back(feed);
+        m_feeds.insert(m_feeds.begin() + row, feed);
+    tell([&](FeedTreeObserver& o) { o.feedsWereInserted(group, row, row); });
 }
 
 void FeedsManager::removeFeed(const FeedPtr& feed, const FeedGroupPtr& group) {
@@ -89,13 +119,50 @@ void FeedsManager::removeFeed(const FeedPtr& feed, const FeedGroupPtr& group) {
         item->setDelegate({});
         item->invalidateTimer();
     }
-    if (group) {
-        group->removeChild(feed);
+    const auto& list = listOf(group);
+    const auto found = std::find(list.begin(), list.end(), feed);
+    if (found == list.end())
         return;
+    const int row = static_cast<int>(found - list.begin());
+    tell([&](FeedTreeObserver& o) { o.feedsWillBeRemoved(group, row, row); });
+    if (group)
+        group->removeChild(feed);
+    else
+        m_feeds.erase(m_feeds.begin() + row);
+    tell([&](FeedTreeObserver& o) { o.feedsWereRemoved(group, row, row); });
+}
+
+bool FeedsManager::moveFeed(const FeedPtr& feed, const FeedGroupPtr& fromGroup, const FeedGroupPtr& toGroup,
+                            qint64 index) {
+    const auto& source = listOf(fromGroup);
+    const auto found = std::find(source.begin(), source.end(), feed);
+    if (!feed || found == source.end())
+        return false;
+    // A group inside itself would be a cycle: never freed, and endless walks.
+    for (FeedGroupPtr ancestor = toGroup; ancestor; ancestor = ancestor->parent()) {
+        if (ancestor == feed)
+            return false;
     }
-    const auto found = std::find(m_feeds.begin(), m_feeds.end(), feed);
-    if (found != m_feeds.end())
-        m_feeds.erase(found);
+    const int sourceRow = static_cast<int>(found - source.begin());
+    const bool sameList = fromGroup == toGroup;
+    const auto count = static_cast<qint64>(listOf(toGroup).size()) - (sameList ? 1 : 0);
+    const int row = static_cast<int>(index >= 0 && index <= count ? index : count);
+    if (sameList && row == sourceRow)
+        return true;
+    // Where the entry lands, counted in the destination list before the move.
+    const int destinationRow = sameList && row > sourceRow ? row + 1 : row;
+    tell([&](FeedTreeObserver& o) { o.feedWillMove(fromGroup, sourceRow, toGroup, destinationRow); });
+    const FeedPtr moved = feed; // the list may hold the last reference
+    if (fromGroup)
+        fromGroup->removeChild(moved);
+    else
+        m_feeds.erase(m_feeds.begin() + sourceRow);
+    if (toGroup)
+        toGroup->insertChild(moved, row);
+    else
+        m_feeds.insert(m_feeds.begin() + row, moved);
+    tell([&](FeedTreeObserver& o) { o.feedDidMove(fromGroup, sourceRow, toGroup, destinationRow); });
+    return true;
 }
 
 void FeedsManager::deleteFeed(const FeedPtr& feed, const FeedGroupPtr& group) {

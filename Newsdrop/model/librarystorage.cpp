@@ -95,8 +95,7 @@ bool LibraryStorage::loadLegacyLibrary(FeedsManager& manager) {
         moveLegacyLibrary(legacyPath, m_libraryFolder);
         return false;
     }
-    for (const auto& feed : group->feeds())
-        manager.feeds().push_back(feed);
+    manager.appendFeeds(group->feeds());
     m_fileState = FileState::loaded;
     // The import replaces a library file that is there already; it is kept, not lost.
     const QString libraryPath = path(libraryfiles::libraryFile);
@@ -133,8 +132,7 @@ void LibraryStorage::loadLibraryFile(FeedsManager& manager) {
         m_fileState = FileState::unreadable;
         return;
     }
-    for (const auto& feed : group->feeds())
-        manager.feeds().push_back(feed);
+    manager.appendFeeds(group->feeds());
     m_fileState = FileState::loaded;
 }
 
@@ -158,8 +156,7 @@ void LibraryStorage::save(FeedsManager& manager) {
 }
 
 bool LibraryStorage::writeLibraryFile(const std::vector<FeedPtr>& feeds) {
-    auto root = std::make_shared<FeedGroup>(savedRootName);
-    root->setFeeds(feeds);
+    auto root = std::make_shared<FeedGroup>(savedRootName, feeds);
     const auto bytes = platform::KeyedArchiver::archive(platform::ArchiveValue::object(root));
     if (!bytes) {
         platform::printLine(QStringLiteral("Could not convert feed group to data, error: ") +

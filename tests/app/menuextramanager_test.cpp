@@ -276,7 +276,7 @@ TEST(StatusMenu, CachedItemsAndRepresentedObjectsNeverDangle) {
 
     // The feed leaves the library and the mark items are switched off: the old items
     // are gone, the cache holds no freed item, and the status item update skips it.
-    harness.feedsManager.feeds().clear();
+    harness.feedsManager.setFeeds({});
     harness.defaults->setValue("showMarkAllRead", false);
     harness.rebuild();
     EXPECT_FALSE(markAllRead);

@@ -130,7 +130,7 @@ TEST_P(LibraryFixtures, LoadAsExpectedAndKeepWhatCannotBeRead) {
     if (!row.unreadable)
         return;
 
-    manager.feeds().push_back(makeItem("New", "https://example.org/new.xml"));
+    manager.appendFeeds({makeItem("New", "https://example.org/new.xml")});
     StdoutCapture output;
     store.save(manager);
     const QString backup = library.path("Feeds.unreadable.newsdrop");
@@ -193,7 +193,7 @@ TEST_F(LibraryStorageTest, LibraryEmptiedByTheUserStaysEmpty) {
     auto store = storage();
     store.load(next);
     ASSERT_EQ(next.feeds().size(), 1u);
-    next.feeds().clear();
+    next.setFeeds({});
     store.save(next);
     EXPECT_EQ(reload().size(), 0u);
 }
@@ -228,7 +228,7 @@ TEST_F(LibraryStorageTest, SecondBackupGetsAFreeName) {
     auto store = storage();
     StdoutCapture output;
     store.load(manager);
-    manager.feeds().push_back(makeItem("New", "https://example.org/new.xml"));
+    manager.appendFeeds({makeItem("New", "https://example.org/new.xml")});
     store.save(manager);
     EXPECT_EQ(fileBytes(library.path("Feeds.unreadable.newsdrop")), "older backup");
     EXPECT_EQ(fileBytes(library.path("Feeds.unreadable 2.newsdrop")),
