@@ -6,6 +6,7 @@
 #include "app/feedimage.h"
 #include "model/feeditem.h"
 #include "platform/notificationcenter.h"
+#include "platform/mainqueue.h"
 
 const std::shared_ptr<UISyncDispatcher>& UISyncDispatcher::shared() {
     static const std::shared_ptr<UISyncDispatcher> instance = std::make_shared<UISyncDispatcher>();
@@ -13,6 +14,7 @@ const std::shared_ptr<UISyncDispatcher>& UISyncDispatcher::shared() {
 }
 
 void UISyncDispatcher::syncUserInterface() {
+    platform::assertMainThread();
     Shell* shell = shared()->shell();
     if (!shell)
         return;
@@ -22,6 +24,7 @@ void UISyncDispatcher::syncUserInterface() {
 
 void UISyncDispatcher::feedItemDidFinishParsing(const std::shared_ptr<FeedItem>& item,
                                                 const std::vector<FeedItemArticlePtr>& newArticles) {
+    platform::assertMainThread();
     if (!newArticles.empty()) {
         if (m_shell)
             m_shell->notifyNewArticles(item, newArticles);
@@ -34,18 +37,21 @@ void UISyncDispatcher::feedItemDidFinishParsing(const std::shared_ptr<FeedItem>&
 
 void UISyncDispatcher::feedItemDidDiscoverFeedItems(const std::shared_ptr<FeedItem>& item,
                                                     const std::vector<std::shared_ptr<FeedItem>>& feedItems) {
+    platform::assertMainThread();
     (void)item;
     (void)feedItems;
 }
 
 void UISyncDispatcher::feedItemDidFail(const std::shared_ptr<FeedItem>& item,
                                        const std::optional<FeedItemFailure>& error) {
+    platform::assertMainThread();
     (void)error;
     if (m_shell)
         m_shell->notifyError(item);
 }
 
 void UISyncDispatcher::feedItemHasImageData(const std::shared_ptr<FeedItem>& item) {
+    platform::assertMainThread();
     const std::optional<QByteArray> data = item->feedImageData();
     if (!data)
         return;

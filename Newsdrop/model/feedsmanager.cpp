@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/feedurl.h"
+#include "platform/mainqueue.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ std::vector<FeedItemPtr> FeedsManager::feedItems(const std::vector<FeedPtr>& fee
 }
 
 void FeedsManager::assignDelegates(const std::vector<FeedPtr>& feeds) {
+    platform::assertMainThread();
     for (const auto& item : feedItems(feeds))
         item->setDelegate(m_delegate);
 }
@@ -76,20 +78,24 @@ template <typename Call> void FeedsManager::tell(Call call) {
 }
 
 void FeedsManager::addObserver(FeedTreeObserver& observer) {
+    platform::assertMainThread();
     m_observers.push_back(&observer);
 }
 
 void FeedsManager::removeObserver(FeedTreeObserver& observer) {
+    platform::assertMainThread();
     std::erase(m_observers, &observer);
 }
 
 void FeedsManager::setFeeds(std::vector<FeedPtr> feeds) {
+    platform::assertMainThread();
     tell([](FeedTreeObserver& o) { o.feedsWillBeReset(); });
     m_feeds = std::move(feeds);
     tell([](FeedTreeObserver& o) { o.feedsWereReset(); });
 }
 
 void FeedsManager::appendFeeds(const std::vector<FeedPtr>& feeds) {
+    platform::assertMainThread();
     if (feeds.empty())
         return;
     const int first = static_cast<int>(m_feeds.size());
@@ -100,6 +106,7 @@ void FeedsManager::appendFeeds(const std::vector<FeedPtr>& feeds) {
 }
 
 void FeedsManager::insertFeed(const FeedPtr& feed, qint64 index, const FeedGroupPtr& group) {
+    platform::assertMainThread();
     if (!feed)
         return;
     if (const auto item = asItem(feed))
@@ -115,6 +122,7 @@ void FeedsManager::insertFeed(const FeedPtr& feed, qint64 index, const FeedGroup
 }
 
 void FeedsManager::removeFeed(const FeedPtr& feed, const FeedGroupPtr& group) {
+    platform::assertMainThread();
     if (const auto item = asItem(feed)) {
         item->setDelegate({});
         item->invalidateTimer();
@@ -134,6 +142,7 @@ void FeedsManager::removeFeed(const FeedPtr& feed, const FeedGroupPtr& group) {
 
 bool FeedsManager::moveFeed(const FeedPtr& feed, const FeedGroupPtr& fromGroup, const FeedGroupPtr& toGroup,
                             qint64 index) {
+    platform::assertMainThread();
     const auto& source = listOf(fromGroup);
     const auto found = std::find(source.begin(), source.end(), feed);
     if (!feed || found == source.end())
@@ -171,6 +180,7 @@ void FeedsManager::deleteFeed(const FeedPtr& feed, const FeedGroupPtr& group) {
 }
 
 void FeedsManager::stopSubscriptions(const std::vector<FeedPtr>& feeds) {
+    platform::assertMainThread();
     for (const auto& item : feedItems(feeds)) {
         item->setDelegate({});
         item->invalidateTimer();
@@ -178,10 +188,12 @@ void FeedsManager::stopSubscriptions(const std::vector<FeedPtr>& feeds) {
 }
 
 FeedItemPtr FeedsManager::feedItemWithURL(const QUrl& url, const FeedGroupPtr& group) const {
+    platform::assertMainThread();
     return lastItemWithUrl(group ? group->feeds() : m_feeds, canonicalUrlText(url));
 }
 
 std::vector<FeedItemArticlePtr> FeedsManager::articles(ArticleStateFilter filter, const FeedPtr& feed) const {
+    platform::assertMainThread();
     std::vector<FeedItemArticlePtr> result;
     if (feed) {
         appendArticles(feed, filter, result);
@@ -193,6 +205,7 @@ std::vector<FeedItemArticlePtr> FeedsManager::articles(ArticleStateFilter filter
 }
 
 void FeedsManager::setArticlesState(ArticleStateFilter state, const FeedPtr& feed) {
+    platform::assertMainThread();
     if (state == ArticleStateFilter::any)
         return;
     const auto items = feed ? feedItems({feed}) : feedItems(m_feeds);
@@ -203,6 +216,7 @@ void FeedsManager::setArticlesState(ArticleStateFilter state, const FeedPtr& fee
 }
 
 void FeedsManager::scheduleUpdates(const std::vector<FeedPtr>& feeds) {
+    platform::assertMainThread();
     for (const auto& item : feedItems(feeds)) {
         if (m_allowUpdates)
             item->startUpdating(true);
@@ -212,6 +226,7 @@ void FeedsManager::scheduleUpdates(const std::vector<FeedPtr>& feeds) {
 }
 
 void FeedsManager::clearFeedImages(const std::vector<FeedPtr>& feeds) {
+    platform::assertMainThread();
     for (const auto& item : feedItems(feeds))
         item->setFeedImageData(std::nullopt);
 }
