@@ -18,6 +18,7 @@
 #include "platform/keyedarchiver.h"
 #include "platform/keyedunarchiver.h"
 #include "platform/plistreader.h"
+#include "platform/mainqueue.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ QString LibraryStorage::itemFilePath(const QString& folder, const FeedItem& item
 }
 
 void LibraryStorage::load(FeedsManager& manager) {
+    platform::assertMainThread();
     if (!loadLegacyLibrary(manager))
         loadLibraryFile(manager);
     manager.assignDelegates(manager.feeds());
@@ -137,6 +139,7 @@ void LibraryStorage::loadLibraryFile(FeedsManager& manager) {
 }
 
 void LibraryStorage::save(FeedsManager& manager) {
+    platform::assertMainThread();
     const QString libraryPath = path(libraryfiles::libraryFile);
     bool mayWriteLibrary = true;
     if (m_fileState == FileState::unreadable && QFileInfo::exists(libraryPath)) {
@@ -163,14 +166,16 @@ bool LibraryStorage::writeLibraryFile(const std::vector<FeedPtr>& feeds) {
                             bytes.error().description());
         return false;
     }
-    if (const auto error = libraryfiles::writeAtomically(path(libraryfiles::libraryFile), bytes.value())) {
-        platform::printLine(QStringLiteral("Could not write Feeds Library, error: ") + *error);
+    if (const auto written = libraryfiles::writeAtomically(path(libraryfiles::libraryFile), bytes.value());
+        !written) {
+        platform::printLine(QStringLiteral("Could not write Feeds Library, error: ") + written.error());
         return false;
     }
     return true;
 }
 
 void LibraryStorage::loadItemFiles(const std::vector<FeedPtr>& feeds) const {
+    platform::assertMainThread();
     for (const auto& item : FeedsManager::feedItems(feeds)) {
         const QString dataPath = itemFilePath(libraryfiles::dataFolder, *item);
         if (QFileInfo::exists(dataPath)) {
@@ -191,6 +196,7 @@ void LibraryStorage::loadItemFiles(const std::vector<FeedPtr>& feeds) const {
 }
 
 void LibraryStorage::saveItemFiles(const std::vector<FeedPtr>& feeds) const {
+    platform::assertMainThread();
     for (const auto& item : FeedsManager::feedItems(feeds)) {
         (void)libraryfiles::writeAtomically(itemFilePath(libraryfiles::dataFolder, *item), item->data());
         if (const auto cache = statecachefile::encode(item->articleStateCache()))
@@ -201,6 +207,7 @@ void LibraryStorage::saveItemFiles(const std::vector<FeedPtr>& feeds) const {
 }
 
 void LibraryStorage::removeItemFiles(const FeedItemPtr& item) const {
+    platform::assertMainThread();
     for (const QString& folderName :
          {libraryfiles::dataFolder, libraryfiles::cachesFolder, libraryfiles::imagesFolder}) {
         const QString folder = path(folderName);

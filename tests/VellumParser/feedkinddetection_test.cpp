@@ -6,7 +6,7 @@
 #include "VellumParser/feedkinddetection.h"
 #include "VellumParser/vellumfeedparser.h"
 #include "feeddump.h"
-#include "stdoutcapture.h"
+#include "support/stdoutcapture.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ using Detector = VellumFeedKind (*)(const QString&, QString&);
 QString detected(const QString& text, VellumFeedKind* kind = nullptr, QString* printed = nullptr,
                  Detector detector = detectFeedKind) {
     QString textToParse = text;
-    StdoutCapture capture;
+    testsupport::StdoutCapture capture;
     const VellumFeedKind result = detector(text, textToParse);
     if (kind)
         *kind = result;
