@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/menuaction.h"
+#include "app/uisyncdispatcher.h"
 #include "model/feeditem.h"
 #include "model/feedsession.h"
 
@@ -26,7 +27,7 @@ class UserDefaults;
 // program comes up and what is saved when it ends, and owns the long-lived
 // services that every other part reaches through AppDelegate::shared(). Exactly
 // one lives at a time, on the main thread, for the whole run.
-class AppDelegate : public QObject, public MenuActionResponder {
+class AppDelegate : public QObject, public MenuActionResponder, public UISyncDispatcher::Shell {
     Q_OBJECT
   public:
     struct Options {
@@ -80,11 +81,11 @@ class AppDelegate : public QObject, public MenuActionResponder {
     virtual void registerSystemObservers();
     virtual void unregisterSystemObservers();
     virtual void showFeedsBrowserAtStart();
-    // Reloads the collections the menu or the feeds browser shows.
-    virtual void updateCollections();
-    // Hand-offs to the notifier of new articles and failures.
-    virtual void notifyNewArticles(const FeedItemPtr& item, const std::vector<FeedItemArticlePtr>& articles);
-    virtual void notifyError(const FeedItemPtr& item);
+    // What the sync dispatcher asks of the shell.
+    void updateCollections() override;
+    void requestMenuUpdate() override;
+    void notifyNewArticles(const FeedItemPtr& item, const std::vector<FeedItemArticlePtr>& articles) override;
+    void notifyError(const FeedItemPtr& item) override;
 
     void performMenuAction(MenuAction action, QAction* sender) override;
     [[nodiscard]] bool validateMenuItem(MenuAction action, const QAction& item) override;

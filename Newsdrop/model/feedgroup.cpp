@@ -9,6 +9,9 @@
 
 FeedGroup::FeedGroup(const QString& name) : Feed(name, Kind::group) {}
 
+FeedGroup::FeedGroup(const QString& name, std::vector<FeedPtr> feeds)
+    : Feed(name, Kind::group), m_feeds(std::move(feeds)) {}
+
 FeedGroup::~FeedGroup() {
     platform::printLine(QStringLiteral("Removing FeedGroup ") + name());
 }

@@ -8,18 +8,18 @@
 
 namespace libraryfiles {
 
-std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes) {
+platform::Status writeAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+        return platform::Status::failure(file.errorString());
     if (file.write(bytes) != bytes.size()) {
         const QString error = file.errorString();
         file.cancelWriting();
-        return error;
+        return platform::Status::failure(error);
     }
     if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+        return platform::Status::failure(file.errorString());
+    return {};
 }
 
 ReadResult readWholeFile(const QString& path) {

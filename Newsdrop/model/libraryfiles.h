@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "platform/status.h"
+
 // Names in the library folder and the file operations its managers share.
 namespace libraryfiles {
 
@@ -18,7 +20,7 @@ inline const QString savedArticlesFile = QStringLiteral("Saved Articles.newsdrop
 
 // Writes through a temporary file renamed into place, so the file is either old or
 // new. The error's description on failure.
-[[nodiscard]] std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes);
+platform::Status writeAtomically(const QString& path, const QByteArray& bytes);
 
 // The whole file, or the error's description ("No such file or directory" and the like).
 struct ReadResult {

@@ -18,6 +18,7 @@
 #include "platform/keyedarchiver.h"
 #include "platform/keyedunarchiver.h"
 #include "platform/plistreader.h"
+#include "platform/mainqueue.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ QString LibraryStorage::itemFilePath(const QString& folder, const FeedItem& item
 }
 
 void LibraryStorage::load(FeedsManager& manager) {
+    platform::assertMainThread();
     if (!loadLegacyLibrary(manager))
         loadLibraryFile(manager);
     manager.assignDelegates(manager.feeds());
@@ -95,8 +97,7 @@ bool LibraryStorage::loadLegacyLibrary(FeedsManager& manager) {
         moveLegacyLibrary(legacyPath, m_libraryFolder);
         return false;
     }
-    for (const auto& feed : group->feeds())
-        manager.feeds().push_back(feed);
+    manager.appendFeeds(group->feeds());
     m_fileState = FileState::loaded;
     // The import replaces a library file that is there already; it is kept, not lost.
     const QString libraryPath = path(libraryfiles::libraryFile);
@@ -133,12 +134,12 @@ void LibraryStorage::loadLibraryFile(FeedsManager& manager) {
         m_fileState = FileState::unreadable;
         return;
     }
-    for (const auto& feed : group->feeds())
-        manager.feeds().push_back(feed);
+    manager.appendFeeds(group->feeds());
     m_fileState = FileState::loaded;
 }
 
 void LibraryStorage::save(FeedsManager& manager) {
+    platform::assertMainThread();
     const QString libraryPath = path(libraryfiles::libraryFile);
     bool mayWriteLibrary = true;
     if (m_fileState == FileState::unreadable && QFileInfo::exists(libraryPath)) {
@@ -158,22 +159,23 @@ void LibraryStorage::save(FeedsManager& manager) {
 }
 
 bool LibraryStorage::writeLibraryFile(const std::vector<FeedPtr>& feeds) {
-    auto root = std::make_shared<FeedGroup>(savedRootName);
-    root->setFeeds(feeds);
+    auto root = std::make_shared<FeedGroup>(savedRootName, feeds);
     const auto bytes = platform::KeyedArchiver::archive(platform::ArchiveValue::object(root));
     if (!bytes) {
         platform::printLine(QStringLiteral("Could not convert feed group to data, error: ") +
                             bytes.error().description());
         return false;
     }
-    if (const auto error = libraryfiles::writeAtomically(path(libraryfiles::libraryFile), bytes.value())) {
-        platform::printLine(QStringLiteral("Could not write Feeds Library, error: ") + *error);
+    if (const auto written = libraryfiles::writeAtomically(path(libraryfiles::libraryFile), bytes.value());
+        !written) {
+        platform::printLine(QStringLiteral("Could not write Feeds Library, error: ") + written.error());
         return false;
     }
     return true;
 }
 
 void LibraryStorage::loadItemFiles(const std::vector<FeedPtr>& feeds) const {
+    platform::assertMainThread();
     for (const auto& item : FeedsManager::feedItems(feeds)) {
         const QString dataPath = itemFilePath(libraryfiles::dataFolder, *item);
         if (QFileInfo::exists(dataPath)) {
@@ -194,6 +196,7 @@ void LibraryStorage::loadItemFiles(const std::vector<FeedPtr>& feeds) const {
 }
 
 void LibraryStorage::saveItemFiles(const std::vector<FeedPtr>& feeds) const {
+    platform::assertMainThread();
     for (const auto& item : FeedsManager::feedItems(feeds)) {
         (void)libraryfiles::writeAtomically(itemFilePath(libraryfiles::dataFolder, *item), item->data());
         if (const auto cache = statecachefile::encode(item->articleStateCache()))
@@ -204,6 +207,7 @@ void LibraryStorage::saveItemFiles(const std::vector<FeedPtr>& feeds) const {
 }
 
 void LibraryStorage::removeItemFiles(const FeedItemPtr& item) const {
+    platform::assertMainThread();
     for (const QString& folderName :
          {libraryfiles::dataFolder, libraryfiles::cachesFolder, libraryfiles::imagesFolder}) {
         const QString folder = path(folderName);

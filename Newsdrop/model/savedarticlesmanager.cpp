@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/keyedarchiver.h"
 #include "platform/keyedunarchiver.h"
+#include "platform/mainqueue.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ QString SavedArticlesManager::filePath() const {
 }
 
 void SavedArticlesManager::load() {
+    platform::assertMainThread();
     const QString path = filePath();
     const bool exists = QFileInfo::exists(path);
     const auto bytes = libraryfiles::readWholeFile(path);
@@ -59,6 +61,7 @@ void SavedArticlesManager::load() {
 }
 
 void SavedArticlesManager::save() {
+    platform::assertMainThread();
     const QString path = filePath();
     if (m_fileState == FileState::unreadable && QFileInfo::exists(path)) {
         if (!libraryfiles::keepAside(path, QStringLiteral("unreadable"), QStringLiteral("saved articles")))
@@ -80,14 +83,15 @@ void SavedArticlesManager::save() {
                             bytes.error().description());
         return;
     }
-    if (const auto error = libraryfiles::writeAtomically(path, bytes.value())) {
-        platform::printLine(QStringLiteral("Could not write saved articles, error: ") + *error);
+    if (const auto written = libraryfiles::writeAtomically(path, bytes.value()); !written) {
+        platform::printLine(QStringLiteral("Could not write saved articles, error: ") + written.error());
         return;
     }
     m_fileState = FileState::loaded;
 }
 
 void SavedArticlesManager::saveArticle(const FeedItemArticlePtr& article) {
+    platform::assertMainThread();
     if (!article || findByKey(m_savedArticles, *article) != m_savedArticles.end())
         return;
     m_savedArticles.push_back(article);
@@ -95,6 +99,7 @@ void SavedArticlesManager::saveArticle(const FeedItemArticlePtr& article) {
 }
 
 void SavedArticlesManager::unsaveArticle(const FeedItemArticlePtr& article) {
+    platform::assertMainThread();
     if (!article)
         return;
     const auto found = findByKey(m_savedArticles, *article);

@@ -7,6 +7,7 @@
 #include "model/librarystorage.h"
 #include "model/statecachefile.h"
 #include "model/uuidtext.h"
+#include "recordingdelegate.h"
 #include "support/stdoutcapture.h"
 
 namespace {
@@ -83,6 +84,22 @@ TEST_F(LibraryStorageTest, SavedTreeLoadsBackWithItsFiles) {
     EXPECT_EQ(library.entries("Images"), QStringList{uuidText(first->uuid())});
 }
 
+TEST_F(LibraryStorageTest, LoadGivesEverySubscriptionTheLibrarysDelegate) {
+    FeedsManager saved;
+    auto group = std::make_shared<FeedGroup>("Group");
+    group->insertChild(makeItem("Nested", "https://example.org/nested.xml"), 0);
+    saved.setFeeds({makeItem("Top", "https://example.org/top.xml"), group});
+    storage().save(saved);
+
+    auto dispatcher = std::make_shared<RecordingDelegate>();
+    FeedsManager manager(dispatcher);
+    storage().load(manager);
+    const auto items = FeedsManager::feedItems(manager.feeds());
+    ASSERT_EQ(items.size(), 2u);
+    for (const auto& item : items)
+        EXPECT_EQ(item->delegate(), dispatcher) << item->name().toStdString();
+}
+
 struct LibraryFixtureCase {
     const char* file;
     const char* tree;
@@ -113,7 +130,7 @@ TEST_P(LibraryFixtures, LoadAsExpectedAndKeepWhatCannotBeRead) {
     if (!row.unreadable)
         return;
 
-    manager.feeds().push_back(makeItem("New", "https://example.org/new.xml"));
+    manager.appendFeeds({makeItem("New", "https://example.org/new.xml")});
     StdoutCapture output;
     store.save(manager);
     const QString backup = library.path("Feeds.unreadable.newsdrop");
@@ -176,7 +193,7 @@ TEST_F(LibraryStorageTest, LibraryEmptiedByTheUserStaysEmpty) {
     auto store = storage();
     store.load(next);
     ASSERT_EQ(next.feeds().size(), 1u);
-    next.feeds().clear();
+    next.setFeeds({});
     store.save(next);
     EXPECT_EQ(reload().size(), 0u);
 }
@@ -211,7 +228,7 @@ TEST_F(LibraryStorageTest, SecondBackupGetsAFreeName) {
     auto store = storage();
     StdoutCapture output;
     store.load(manager);
-    manager.feeds().push_back(makeItem("New", "https://example.org/new.xml"));
+    manager.appendFeeds({makeItem("New", "https://example.org/new.xml")});
     store.save(manager);
     EXPECT_EQ(fileBytes(library.path("Feeds.unreadable.newsdrop")), "older backup");
     EXPECT_EQ(fileBytes(library.path("Feeds.unreadable 2.newsdrop")),
