@@ -253,7 +253,7 @@ void BM_AppStartFromFeedServer(benchmark::State& state) {
     {
         FeedsManager feeds;
         for (const QUrl& url : server.feedUrls())
-            feeds.feeds().push_back(FeedItem::create({}, url, 30, {}, {}, InertFeedSession::factory()));
+            feeds.appendFeeds({FeedItem::create({}, url, 30, {}, {}, InertFeedSession::factory())});
         LibraryStorage(library).save(feeds);
     }
     QElapsedTimer floorTimer;

@@ -169,10 +169,10 @@ TEST(StatusMenu, RequestsWhileOpenGiveOneRebuildAfterClose) {
     EXPECT_EQ(harness.manager->builds, buildsBefore + 2);
 
     // Requests while a rebuild waits join it; it reads the library when it runs.
-    harness.feedsManager.feeds() = {makeFeedItem(harness.sessions, "Early", {{"A"}})};
+    harness.feedsManager.setFeeds({makeFeedItem(harness.sessions, "Early", {{"A"}})});
     harness.manager->requestMenuUpdate();
     EXPECT_TRUE(harness.manager->isMenuUpdatePending());
-    harness.feedsManager.feeds().push_back(makeFeedItem(harness.sessions, "Late", {{"B"}}));
+    harness.feedsManager.appendFeeds({makeFeedItem(harness.sessions, "Late", {{"B"}})});
     harness.manager->requestMenuUpdate();
     settle();
     EXPECT_EQ(harness.manager->builds, buildsBefore + 3);
@@ -314,7 +314,7 @@ TEST(StatusMenu, ArticleItemsAreMadeWhenTheirMenuFirstOpens) {
     MenuHarness harness;
     CountingSessions& s = harness.sessions;
     FeedItemPtr feed = makeFeedItem(s, "Feed", {{"A"}, {"B", true}});
-    harness.feedsManager.feeds() = {feed, makeGroup("Group", {makeFeedItem(s, "Inner", {{"C"}})})};
+    harness.feedsManager.setFeeds({feed, makeGroup("Group", {makeFeedItem(s, "Inner", {{"C"}})})});
     harness.unread = feed->articlesWithState(ArticleStateFilter::unread);
     harness.defaults->setValue("showUnreadCollectionInMenu", true);
     harness.defaults->setValue("allowFeedArticlePreview", true);
