@@ -60,6 +60,11 @@ class HttpTransfer : public QObject {
     // Ends the transfer without calling the completion.
     void abort();
 
+    // 301, 302, 303, 307 and 308: the statuses whose Location is followed.
+    [[nodiscard]] static bool isRedirectStatus(int status) {
+        return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    }
+
   private:
     void begin();
     void receive();

@@ -16,10 +16,6 @@
 
 namespace {
 
-bool isRedirectStatus(int status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 HttpTransfer::Result failedLoad(const QString& description) {
     HttpTransfer::Result result;
     result.error = VellumSessionError::Underlying{QNetworkReply::ProtocolUnknownError, description};
@@ -81,7 +77,7 @@ void VellumIconDiscovery::get(const QUrl& url, std::function<void(HttpTransfer::
     transfer->setCompletion([this, transfer, url, hops, done = std::move(done)](HttpTransfer::Result result) {
         transfer->deleteLater();
         const QByteArray location = result.header("Location");
-        if (result.error || !isRedirectStatus(result.status) || location.isEmpty()) {
+        if (result.error || !HttpTransfer::isRedirectStatus(result.status) || location.isEmpty()) {
             done(std::move(result));
             return;
         }

@@ -18,10 +18,6 @@ namespace {
 
 static_assert(VellumSession::maximumBodyBytes == HttpTransfer::maximumBodyBytes);
 
-bool isRedirectStatus(int status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 bool isPermanentRedirectStatus(int status) {
     return status == 301 || status == 308;
 }
@@ -188,7 +184,7 @@ void VellumSession::handleTransferFinished(const TransferResult& result) {
         failConnection(*result.error);
         return;
     }
-    if (isRedirectStatus(result.status) && followRedirect(result))
+    if (HttpTransfer::isRedirectStatus(result.status) && followRedirect(result))
         return;
     if (result.status == 401 && m_credential) {
         failConnection(cancelledError());
