@@ -40,6 +40,7 @@ HttpTransfer::HttpTransfer(const QUrl& url, Options options, Completion completi
         return;
     }
     NetworkScheduler& scheduler = NetworkScheduler::forCurrentThread();
+    m_scheduler = &scheduler;
     QTimer::singleShot(NetworkScheduler::transferTimeoutMs(), this, [this] {
         if (!m_holdsTurn)
             fail(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
@@ -64,16 +65,16 @@ void HttpTransfer::abort() {
         m_reply->deleteLater();
         m_reply = nullptr;
     }
-    if (m_turn != 0) {
-        NetworkScheduler::forCurrentThread().release(std::exchange(m_turn, 0));
-        m_holdsTurn = false;
-    }
+    if (m_turn != 0 && m_scheduler)
+        m_scheduler->release(m_turn);
+    m_turn = 0;
+    m_holdsTurn = false;
 }
 
 void HttpTransfer::begin() {
-    if (m_isDone)
+    if (m_isDone || !m_scheduler)
         return;
-    NetworkScheduler& scheduler = NetworkScheduler::forCurrentThread();
+    NetworkScheduler& scheduler = *m_scheduler;
     QNetworkAccessManager* manager = &scheduler.manager();
     if (m_options.credential) {
         m_ownManager = std::make_unique<QNetworkAccessManager>();

@@ -76,6 +76,8 @@ class HttpTransfer : public QObject {
     QUrl m_url;
     Options m_options;
     Completion m_completion;
+    // The scheduler of the thread the transfer began on; gone once the application is.
+    QPointer<NetworkScheduler> m_scheduler;
     NetworkScheduler::Turn m_turn = 0;
     bool m_holdsTurn = false;
     QPointer<QNetworkReply> m_reply;
