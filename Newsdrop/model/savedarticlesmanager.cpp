@@ -5,9 +5,11 @@
 
 #include "model/articlearchive.h"
 #include "model/libraryfiles.h"
+#include "platform/atomicfile.h"
 #include "platform/console.h"
 #include "platform/keyedarchiver.h"
 #include "platform/keyedunarchiver.h"
+#include "platform/plistlimits.h"
 
 namespace {
 
@@ -29,15 +31,16 @@ QString SavedArticlesManager::filePath() const {
 void SavedArticlesManager::load() {
     const QString path = filePath();
     const bool exists = QFileInfo::exists(path);
-    const auto bytes = libraryfiles::readWholeFile(path);
+    const auto bytes = libraryfiles::readWholeFile(path, platform::PlistLimits{}.maxBytes);
     if (!bytes.bytes) {
         platform::printLine(QStringLiteral("Could not load saved articles, error: ") + bytes.error);
         m_fileState = exists ? FileState::unreadable : FileState::loaded;
         return;
     }
+    QStringList skipped;
     const auto root = platform::KeyedUnarchiver::unarchive(
         *bytes.bytes, articlearchive::savedArticlesClasses(m_sessionFactory),
-        articlearchive::savedArticlesRootClasses());
+        articlearchive::savedArticlesRootClasses(), {}, &skipped);
     if (!root) {
         platform::printLine(QStringLiteral("Could not unarchive saved articles, error: ") +
                             root.error().description());
@@ -54,7 +57,10 @@ void SavedArticlesManager::load() {
             return;
         articles.push_back(archived->article());
     }
-    m_fileState = FileState::loaded;
+    // Read in part: what was read is used and the file is kept aside before a write.
+    for (const QString& what : skipped)
+        platform::printLine(QStringLiteral("Could not read all of the saved articles, skipped ") + what);
+    m_fileState = skipped.isEmpty() ? FileState::loaded : FileState::unreadable;
     m_savedArticles.insert(m_savedArticles.end(), articles.begin(), articles.end());
 }
 
@@ -80,7 +86,7 @@ void SavedArticlesManager::save() {
                             bytes.error().description());
         return;
     }
-    if (const auto error = libraryfiles::writeAtomically(path, bytes.value())) {
+    if (const auto error = platform::writeFileAtomically(path, bytes.value())) {
         platform::printLine(QStringLiteral("Could not write saved articles, error: ") + *error);
         return;
     }
