@@ -28,6 +28,16 @@ class LibraryStorageTest : public ::testing::Test {
         fresh.load(manager);
         return manager.feeds();
     }
+    // A start that loads the folder, after which the user adds one subscription and the
+    // library is saved. Printed lines are dropped.
+    void loadAddAndSave(const QString& name) {
+        FeedsManager manager;
+        auto store = storage();
+        StdoutCapture output;
+        store.load(manager);
+        manager.feeds().push_back(makeItem(name, "https://example.org/" + name.toLower() + ".xml"));
+        store.save(manager);
+    }
     void installLibraryFile(const QString& fixture) {
         QFile::copy(fixturePath(fixture), library.path(QStringLiteral("Feeds.newsdrop")));
     }
@@ -179,12 +189,7 @@ TEST_F(LibraryStorageTest, DamagedKeyNamesAreNotTakenForAnEmptyLibrary) {
         damaged.replace(key, other);
         QFile::remove(library.path("Feeds.unreadable.newsdrop"));
         writeBytes(library.path("Feeds.newsdrop"), damaged);
-        FeedsManager next;
-        auto store = storage();
-        StdoutCapture output;
-        store.load(next);
-        next.feeds().push_back(makeItem("Added", "https://example.org/added.xml"));
-        store.save(next);
+        loadAddAndSave("Added");
         EXPECT_EQ(fileBytes(library.path("Feeds.unreadable.newsdrop")), damaged);
     }
 }
@@ -275,12 +280,7 @@ TEST_F(LibraryStorageTest, FirstStartPrintsTheLoadMessage) {
 TEST_F(LibraryStorageTest, SecondBackupGetsAFreeName) {
     writeBytes(library.path("Feeds.unreadable.newsdrop"), "older backup");
     installLibraryFile("truncated.newsdrop");
-    FeedsManager manager;
-    auto store = storage();
-    StdoutCapture output;
-    store.load(manager);
-    manager.feeds().push_back(makeItem("New", "https://example.org/new.xml"));
-    store.save(manager);
+    loadAddAndSave("New");
     EXPECT_EQ(fileBytes(library.path("Feeds.unreadable.newsdrop")), "older backup");
     EXPECT_EQ(fileBytes(library.path("Feeds.unreadable 2.newsdrop")),
               fileBytes(fixturePath("truncated.newsdrop")));
