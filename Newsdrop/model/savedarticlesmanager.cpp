@@ -5,10 +5,12 @@
 
 #include "model/articlearchive.h"
 #include "model/libraryfiles.h"
+#include "platform/atomicfile.h"
 #include "platform/console.h"
 #include "platform/keyedarchiver.h"
 #include "platform/keyedunarchiver.h"
 #include "platform/mainqueue.h"
+#include "platform/plistlimits.h"
 
 namespace {
 
@@ -31,15 +33,16 @@ void SavedArticlesManager::load() {
     platform::assertMainThread();
     const QString path = filePath();
     const bool exists = QFileInfo::exists(path);
-    const auto bytes = libraryfiles::readWholeFile(path);
+    const auto bytes = libraryfiles::readWholeFile(path, platform::PlistLimits{}.maxBytes);
     if (!bytes.bytes) {
         platform::printLine(QStringLiteral("Could not load saved articles, error: ") + bytes.error);
         m_fileState = exists ? FileState::unreadable : FileState::loaded;
         return;
     }
+    QStringList skipped;
     const auto root = platform::KeyedUnarchiver::unarchive(
         *bytes.bytes, articlearchive::savedArticlesClasses(m_sessionFactory),
-        articlearchive::savedArticlesRootClasses());
+        articlearchive::savedArticlesRootClasses(), {}, &skipped);
     if (!root) {
         platform::printLine(QStringLiteral("Could not unarchive saved articles, error: ") +
                             root.error().description());
@@ -56,7 +59,10 @@ void SavedArticlesManager::load() {
             return;
         articles.push_back(archived->article());
     }
-    m_fileState = FileState::loaded;
+    // Read in part: what was read is used and the file is kept aside before a write.
+    for (const QString& what : skipped)
+        platform::printLine(QStringLiteral("Could not read all of the saved articles, skipped ") + what);
+    m_fileState = skipped.isEmpty() ? FileState::loaded : FileState::unreadable;
     m_savedArticles.insert(m_savedArticles.end(), articles.begin(), articles.end());
 }
 
@@ -83,7 +89,7 @@ void SavedArticlesManager::save() {
                             bytes.error().description());
         return;
     }
-    if (const auto written = libraryfiles::writeAtomically(path, bytes.value()); !written) {
+    if (const auto written = platform::writeFileAtomically(path, bytes.value()); !written) {
         platform::printLine(QStringLiteral("Could not write saved articles, error: ") + written.error());
         return;
     }
