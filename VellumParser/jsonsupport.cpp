@@ -4,28 +4,12 @@ namespace jsonsupport {
 namespace {
 
 simdjson::error_code skipObject(ondemand::object object, std::size_t level) {
-    for (auto result : object) {
-        ondemand::field field;
-        std::string_view key;
-        if (auto error = std::move(result).get(field); error != simdjson::SUCCESS)
-            return error;
-        if (auto error = field.unescaped_key().get(key); error != simdjson::SUCCESS)
-            return error;
-        if (auto error = skipValue(field.value(), level + 1); error != simdjson::SUCCESS)
-            return error;
-    }
-    return simdjson::SUCCESS;
+    return forEachMember(
+        object, [level](std::string_view, ondemand::value value) { return skipValue(value, level + 1); });
 }
 
 simdjson::error_code skipArray(ondemand::array array, std::size_t level) {
-    for (auto result : array) {
-        ondemand::value element;
-        if (auto error = std::move(result).get(element); error != simdjson::SUCCESS)
-            return error;
-        if (auto error = skipValue(element, level + 1); error != simdjson::SUCCESS)
-            return error;
-    }
-    return simdjson::SUCCESS;
+    return forEachElement(array, [level](ondemand::value element) { return skipValue(element, level + 1); });
 }
 
 } // namespace

@@ -22,6 +22,34 @@ bool endsCleanly(ondemand::document& document);
 // Whether the whole document is valid and its root an object or an array.
 bool isObjectOrArray(ondemand::document& document);
 
+// Calls `visit(key, value)` for each member of `object`, the key unescaped, until
+// one returns an error, which it returns.
+template <typename Visit> simdjson::error_code forEachMember(ondemand::object object, Visit visit) {
+    for (auto result : object) {
+        ondemand::field field;
+        std::string_view key;
+        if (auto error = std::move(result).get(field); error != simdjson::SUCCESS)
+            return error;
+        if (auto error = field.unescaped_key().get(key); error != simdjson::SUCCESS)
+            return error;
+        if (auto error = visit(key, field.value()); error != simdjson::SUCCESS)
+            return error;
+    }
+    return simdjson::SUCCESS;
+}
+
+// Calls `visit(element)` for each element of `array` until one returns an error.
+template <typename Visit> simdjson::error_code forEachElement(ondemand::array array, Visit visit) {
+    for (auto result : array) {
+        ondemand::value element;
+        if (auto error = std::move(result).get(element); error != simdjson::SUCCESS)
+            return error;
+        if (auto error = visit(element); error != simdjson::SUCCESS)
+            return error;
+    }
+    return simdjson::SUCCESS;
+}
+
 // Calls `use(document)` for `utf8` and returns its result; false when simdjson
 // refuses the text at once. simdjson reads up to SIMDJSON_PADDING bytes past
 // the text: a buffer with that much room after its text is read where it lies.
@@ -29,8 +57,7 @@ bool isObjectOrArray(ondemand::document& document);
 // not allocate its buffers at every parse (recognition and the reader share
 // it); a larger document gets a parser that goes away with it. String views
 // taken from the document live as long as the call.
-template <typename Use>
-bool withJsonDocument(const QByteArray& utf8, Use use) {
+template <typename Use> bool withJsonDocument(const QByteArray& utf8, Use use) {
     constexpr qsizetype reusedParserLimit = 1024 * 1024;
     thread_local ondemand::parser sharedParser(reusedParserLimit);
     std::optional<ondemand::parser> ownParser;
@@ -42,7 +69,8 @@ bool withJsonDocument(const QByteArray& utf8, Use use) {
     std::optional<simdjson::padded_string> paddedCopy;
     simdjson::padded_string_view view;
     if (utf8.capacity() - utf8.size() >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING)) {
-        view = simdjson::padded_string_view(utf8.constData(), length, static_cast<std::size_t>(utf8.capacity()));
+        view =
+            simdjson::padded_string_view(utf8.constData(), length, static_cast<std::size_t>(utf8.capacity()));
     } else {
         paddedCopy.emplace(utf8.constData(), length);
         view = *paddedCopy;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "VellumParser/internetdatetime.h"
 #include "VellumParser/jsonsupport.h"
@@ -49,7 +50,8 @@ ondemand::json_type typeOf(ondemand::value& value, simdjson::error_code& error) 
 }
 
 // A JSON string only: a value of another type is checked, skipped and gives none.
-simdjson::error_code readText(ondemand::value value, std::size_t level, std::optional<std::string_view>& text) {
+simdjson::error_code readText(ondemand::value value, std::size_t level,
+                              std::optional<std::string_view>& text) {
     simdjson::error_code error;
     if (typeOf(value, error) != ondemand::json_type::string || error != simdjson::SUCCESS)
         return error != simdjson::SUCCESS ? error : skipValue(value, level);
@@ -99,62 +101,46 @@ simdjson::error_code readInteger(ondemand::value value, std::size_t level, std::
     return simdjson::SUCCESS;
 }
 
-// Calls `read(key, value)` for the first member of each name and checks and skips
-// every other one, since a key lookup finds the first of duplicate keys. `read`
-// returns false for keys it does not use.
+// Calls `read(key, value)` for the first member of each name in `keys` and checks
+// and skips every other member, since a key lookup finds the first of duplicate keys.
 template <std::size_t KeyCount, typename Read>
-simdjson::error_code forFirstMembers(ondemand::object object, const std::array<std::string_view, KeyCount>& keys,
-                                     std::size_t level, Read read) {
+simdjson::error_code forFirstMembers(ondemand::object object,
+                                     const std::array<std::string_view, KeyCount>& keys, std::size_t level,
+                                     Read read) {
     std::array<bool, KeyCount> seen{};
-    for (auto result : object) {
-        ondemand::field field;
-        std::string_view key;
-        if (auto error = std::move(result).get(field); error != simdjson::SUCCESS)
-            return error;
-        if (auto error = field.unescaped_key().get(key); error != simdjson::SUCCESS)
-            return error;
+    return jsonsupport::forEachMember(object, [&](std::string_view key, ondemand::value value) {
         const auto found = std::find(keys.begin(), keys.end(), key);
         const auto index = static_cast<std::size_t>(found - keys.begin());
-        const bool first = found != keys.end() && !seen[index];
-        if (first)
-            seen[index] = true;
-        const simdjson::error_code error = first ? read(index, field.value()) : skipValue(field.value(), level);
-        if (error != simdjson::SUCCESS)
-            return error;
-    }
-    return simdjson::SUCCESS;
+        if (found == keys.end() || seen[index])
+            return skipValue(value, level);
+        seen[index] = true;
+        return read(index, value);
+    });
+}
+
+// Calls `read(container)` when the value is a `Container` (an object or an array);
+// any other value is checked and skipped.
+template <typename Container, typename Read>
+simdjson::error_code ifContainer(ondemand::value value, std::size_t level, Read read) {
+    constexpr bool isObject = std::is_same_v<Container, ondemand::object>;
+    constexpr auto wanted = isObject ? ondemand::json_type::object : ondemand::json_type::array;
+    simdjson::error_code error;
+    if (typeOf(value, error) != wanted || error != simdjson::SUCCESS)
+        return error != simdjson::SUCCESS ? error : skipValue(value, level);
+    Container container;
+    if constexpr (isObject)
+        error = value.get_object().get(container);
+    else
+        error = value.get_array().get(container);
+    return error != simdjson::SUCCESS ? error : read(container);
 }
 
 // Calls `read(element)` for each element of an array value; any other value is
 // checked and skipped.
 template <typename Read>
 simdjson::error_code forElements(ondemand::value value, std::size_t level, Read read) {
-    simdjson::error_code error;
-    if (typeOf(value, error) != ondemand::json_type::array || error != simdjson::SUCCESS)
-        return error != simdjson::SUCCESS ? error : skipValue(value, level);
-    ondemand::array array;
-    if (error = value.get_array().get(array); error != simdjson::SUCCESS)
-        return error;
-    for (auto result : array) {
-        ondemand::value element;
-        if (error = std::move(result).get(element); error != simdjson::SUCCESS)
-            return error;
-        if (error = read(element); error != simdjson::SUCCESS)
-            return error;
-    }
-    return simdjson::SUCCESS;
-}
-
-// Calls `read(object)` when the value is an object; any other value is checked and skipped.
-template <typename Read>
-simdjson::error_code ifObject(ondemand::value value, std::size_t level, Read read) {
-    simdjson::error_code error;
-    if (typeOf(value, error) != ondemand::json_type::object || error != simdjson::SUCCESS)
-        return error != simdjson::SUCCESS ? error : skipValue(value, level);
-    ondemand::object object;
-    if (error = value.get_object().get(object); error != simdjson::SUCCESS)
-        return error;
-    return read(object);
+    return ifContainer<ondemand::array>(
+        value, level, [&read](ondemand::array array) { return jsonsupport::forEachElement(array, read); });
 }
 
 VellumLinkPtr makeLink(std::optional<QUrl> url, VellumLinkRelation relation) {
@@ -171,35 +157,47 @@ QDateTime dateFromText(std::string_view text) {
     return QDateTime::currentDateTimeUtc();
 }
 
-simdjson::error_code readAttachment(ondemand::object attachment, std::vector<VellumEnclosurePtr>& enclosures) {
+simdjson::error_code readAttachment(ondemand::object attachment,
+                                    std::vector<VellumEnclosurePtr>& enclosures) {
     enum Key : std::size_t { url, mimeType, size };
     static constexpr std::array<std::string_view, 3> keys{"url", "mime_type", "size_in_bytes"};
     std::optional<std::string_view> address, type;
     std::optional<qint64> length;
-    const auto error = forFirstMembers(attachment, keys, attachmentMemberLevel,
-                                       [&](std::size_t key, ondemand::value value) {
-                                           if (key == size)
-                                               return readInteger(value, attachmentMemberLevel, length);
-                                           return readText(value, attachmentMemberLevel, key == url ? address : type);
-                                       });
+    const auto error =
+        forFirstMembers(attachment, keys, attachmentMemberLevel, [&](std::size_t key, ondemand::value value) {
+            if (key == size)
+                return readInteger(value, attachmentMemberLevel, length);
+            return readText(value, attachmentMemberLevel, key == url ? address : type);
+        });
     if (error != simdjson::SUCCESS)
         return error;
     auto enclosureUrl = urlFromText(address);
     if (enclosureUrl && type)
-        enclosures.push_back(std::make_shared<VellumEnclosure>(
-            std::move(*enclosureUrl), length.value_or(0), VellumEnclosure::kindFromMimeType(textFromUtf8(*type))));
+        enclosures.push_back(
+            std::make_shared<VellumEnclosure>(std::move(*enclosureUrl), length.value_or(0),
+                                              VellumEnclosure::kindFromMimeType(textFromUtf8(*type))));
     return simdjson::SUCCESS;
 }
 
 // The item's members as read; the entry is made once the whole item was checked.
 struct ItemMembers {
     enum Key : std::size_t {
-        id, url, title, contentHtml, contentText, summary, datePublished, dateModified, externalUrl, tags,
+        id,
+        url,
+        title,
+        contentHtml,
+        contentText,
+        summary,
+        datePublished,
+        dateModified,
+        externalUrl,
+        tags,
         attachments
     };
     static constexpr std::array<std::string_view, 11> keys{
-        "id",           "url",          "title",          "content_html",  "content_text", "summary",
-        "date_published", "date_modified", "external_url", "tags",          "attachments"};
+        "id",           "url",     "title",          "content_html",
+        "content_text", "summary", "date_published", "date_modified",
+        "external_url", "tags",    "attachments"};
 
     std::array<std::optional<std::string_view>, tags> texts;
     std::vector<QString> tagTerms;
@@ -215,8 +213,9 @@ struct ItemMembers {
             });
         if (key == attachments)
             return forElements(value, itemMemberLevel, [this](ondemand::value element) {
-                return ifObject(element, attachmentLevel,
-                                [this](ondemand::object attachment) { return readAttachment(attachment, enclosures); });
+                return ifContainer<ondemand::object>(
+                    element, attachmentLevel,
+                    [this](ondemand::object attachment) { return readAttachment(attachment, enclosures); });
             });
         return readText(value, itemMemberLevel, texts[key]);
     }
@@ -270,7 +269,7 @@ struct FeedMembers {
         if (key != items)
             return readText(value, feedMemberLevel, texts[key]);
         return forElements(value, feedMemberLevel, [this](ondemand::value element) {
-            return ifObject(element, itemLevel, [this](ondemand::object item) {
+            return ifContainer<ondemand::object>(element, itemLevel, [this](ondemand::object item) {
                 ItemMembers members;
                 const auto error = forFirstMembers(item, ItemMembers::keys, itemMemberLevel,
                                                    [&members](std::size_t itemKey, ondemand::value member) {
@@ -289,7 +288,8 @@ struct FeedMembers {
         if (auto text = textOf(texts[title]))
             target.setTitle(*text);
         if (texts[homePageUrl])
-            target.links().push_back(makeLink(urlFromText(texts[homePageUrl]), VellumLinkRelation::alternate));
+            target.links().push_back(
+                makeLink(urlFromText(texts[homePageUrl]), VellumLinkRelation::alternate));
         if (texts[feedUrl])
             target.links().push_back(makeLink(urlFromText(texts[feedUrl]), VellumLinkRelation::self));
         if (auto text = textOf(texts[description]))
@@ -317,10 +317,9 @@ void VellumJSONFeedParser::parse(Completion completion) {
             document.get_object().get(top) != simdjson::SUCCESS)
             return false;
         FeedMembers members;
-        const auto error = forFirstMembers(top, FeedMembers::keys, feedMemberLevel,
-                                           [&members](std::size_t key, ondemand::value value) {
-                                               return members.read(key, value);
-                                           });
+        const auto error = forFirstMembers(
+            top, FeedMembers::keys, feedMemberLevel,
+            [&members](std::size_t key, ondemand::value value) { return members.read(key, value); });
         if (error != simdjson::SUCCESS || !jsonsupport::endsCleanly(document))
             return false;
         members.fill(*feed());
@@ -333,4 +332,3 @@ void VellumJSONFeedParser::parse(Completion completion) {
     mergeCachedEntries();
     completeWithFeed();
 }
-
