@@ -204,6 +204,8 @@ void VellumSession::abortCurrentReply(AbortReason reason) {
                         QStringLiteral("The response is larger than %1 bytes").arg(maximumBodyBytes)});
         break;
     case AbortReason::replaced:
+        failConnection({VellumSessionError::replacedCode, cancelledError().description});
+        break;
     case AbortReason::challengeCancelled:
         failConnection(cancelledError());
         break;

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "app/menuextramanager.h"
+#include "app/notifier/feedeventnotifier.h"
 #include "app/storyboardregistry.h"
 #include "app/traystatusitem.h"
 #include "app/uisyncdispatcher.h"
@@ -30,6 +31,8 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
       m_defaultFeedURL(options.defaultFeedURL.isEmpty() ? QString::fromUtf8(buildconfig::defaultFeedUrl)
                                                         : options.defaultFeedURL),
       m_libraryFolder(std::move(options.libraryFolder)),
+      m_feedEventNotifier(options.feedEventNotifier ? std::move(options.feedEventNotifier)
+                                                    : std::make_unique<FeedEventNotifier>(*m_defaults)),
       m_launcherApplicationBundleID(QString::fromUtf8(buildconfig::launcherId)) {
     sharedDelegate = this;
     storyboard::setUserDefaults(m_defaults);
@@ -180,7 +183,9 @@ void AppDelegate::addDefaultFeedIfNeeded() {
     FeedItemPtr item = FeedItem::create(QString(), url, 30, QString(), QString(), m_sessionFactory);
     item->setDelegate(UISyncDispatcher::shared());
     manager.feeds().push_back(item);
-    item->startUpdating(true);
+    // The start sequence that follows fetches every subscription, this one with them;
+    // fetching here too would cancel this fetch at once.
+    item->startUpdating(false);
     m_defaults->setValue(QStringLiteral("addedDefaultFeed"), true);
 }
 
@@ -248,12 +253,11 @@ void AppDelegate::updateCollections() {
 
 void AppDelegate::notifyNewArticles(const FeedItemPtr& item,
                                     const std::vector<FeedItemArticlePtr>& articles) {
-    (void)item;
-    (void)articles;
+    m_feedEventNotifier->notifyNewArticles(item, articles);
 }
 
 void AppDelegate::notifyError(const FeedItemPtr& item) {
-    (void)item;
+    m_feedEventNotifier->notifyError(item);
 }
 
 void AppDelegate::performMenuAction(MenuAction action, QAction* sender) {

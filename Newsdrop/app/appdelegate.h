@@ -11,6 +11,7 @@
 #include "model/feedsession.h"
 
 class CollectionEntityManager;
+class FeedEventNotifier;
 class FeedsManager;
 class LibraryStorage;
 class MenuExtraManager;
@@ -34,6 +35,7 @@ class AppDelegate : public QObject, public MenuActionResponder {
         FeedSessionFactory sessionFactory;          // empty: real sessions
         QString defaultFeedURL;                     // empty: the build's default feed
         QString libraryFolder;                      // empty: the user's library folder
+        std::unique_ptr<FeedEventNotifier> feedEventNotifier; // null: the desktop's notifications and speech
     };
 
     AppDelegate();
@@ -49,6 +51,7 @@ class AppDelegate : public QObject, public MenuActionResponder {
     virtual MenuExtraManager& menuExtraManager();
     virtual CollectionEntityManager& collectionEntityManager();
 
+    [[nodiscard]] FeedEventNotifier& feedEventNotifier() const { return *m_feedEventNotifier; }
     [[nodiscard]] const QString& launcherApplicationBundleID() const { return m_launcherApplicationBundleID; }
     [[nodiscard]] platform::UserDefaults& defaults() const { return *m_defaults; }
     [[nodiscard]] const FeedSessionFactory& sessionFactory() const { return m_sessionFactory; }
@@ -105,5 +108,6 @@ class AppDelegate : public QObject, public MenuActionResponder {
     std::unique_ptr<CollectionEntityManager> m_collectionEntityManager;
     std::unique_ptr<platform::LauncherBadge> m_launcherBadge;
     std::unique_ptr<MenuExtraManager> m_menuExtraManager;
+    std::unique_ptr<FeedEventNotifier> m_feedEventNotifier;
     const QString m_launcherApplicationBundleID;
 };

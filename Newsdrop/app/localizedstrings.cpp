@@ -19,6 +19,11 @@ QString localizedString(const QString& key) {
         {"noFeedsMenuItem", "No Feeds"},
         {"noArticlesMenuItem", "No Articles"},
         {"Show Feeds Browser", "Show Feeds Browser"},
+        {"%1 has %2 new %3.", "%1 has %2 new %3."},
+        {"article", "article"},
+        {"articles", "articles"},
+        {"An error occured while accessing %1.", "An error occured while accessing %1."},
+        {"Feed requested authentication.", "Feed requested authentication."},
     };
     return table.value(key, key);
 }
