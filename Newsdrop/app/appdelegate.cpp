@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 #include "app/menuextramanager.h"
 #include "app/notifier/feedeventnotifier.h"
 #include "app/storyboardregistry.h"
+#include "app/system/systemevents.h"
 #include "app/traystatusitem.h"
 #include "app/uisyncdispatcher.h"
 #include "buildconfig.h"
@@ -33,6 +35,7 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
       m_libraryFolder(std::move(options.libraryFolder)),
       m_feedEventNotifier(options.feedEventNotifier ? std::move(options.feedEventNotifier)
                                                     : std::make_unique<FeedEventNotifier>(*m_defaults)),
+      m_systemEvents(std::move(options.systemEvents)),
       m_launcherApplicationBundleID(QString::fromUtf8(buildconfig::launcherId)) {
     sharedDelegate = this;
     storyboard::setUserDefaults(m_defaults);
@@ -41,6 +44,7 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
 }
 
 AppDelegate::~AppDelegate() {
+    m_restartTimers.clear();
     // The menu and the collections refer to the managers; they go first.
     m_menuExtraManager.reset();
     m_collectionEntityManager.reset();
@@ -237,10 +241,6 @@ void AppDelegate::loadSavedArticles() {
 void AppDelegate::saveSavedArticles() {
     savedArticlesManager().save();
 }
-
-void AppDelegate::registerSystemObservers() {}
-
-void AppDelegate::unregisterSystemObservers() {}
 
 void AppDelegate::showFeedsBrowserAtStart() {
     if (!storyboard::sharedFeedsBrowserWindowController())

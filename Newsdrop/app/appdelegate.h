@@ -17,6 +17,8 @@ class LibraryStorage;
 class MenuExtraManager;
 class SavedArticlesManager;
 class StatusItem;
+class SystemEvents;
+class QTimer;
 
 namespace platform {
 class LauncherBadge;
@@ -36,6 +38,7 @@ class AppDelegate : public QObject, public MenuActionResponder {
         QString defaultFeedURL;                     // empty: the build's default feed
         QString libraryFolder;                      // empty: the user's library folder
         std::unique_ptr<FeedEventNotifier> feedEventNotifier; // null: the desktop's notifications and speech
+        std::unique_ptr<SystemEvents> systemEvents;           // null: logind on the system bus
     };
 
     AppDelegate();
@@ -86,6 +89,29 @@ class AppDelegate : public QObject, public MenuActionResponder {
     virtual void notifyNewArticles(const FeedItemPtr& item, const std::vector<FeedItemArticlePtr>& articles);
     virtual void notifyError(const FeedItemPtr& item);
 
+    // System events and what the desktop hands over (appdelegatesystem.cpp).
+    void pauseOrResumeForSleep(bool wake);
+    void machineWillSleep();
+    void machineResignedSession();
+    void machineDidWake();
+    void machineActivatedSession();
+    void delayedStartFeedUpdates();
+    // Subscribes to a "feed", http or https address; anything else adds nothing.
+    virtual void subscribeToURL(const QString& text);
+    // Files opened with the program: the OPML ones are imported and appended.
+    virtual void openURLs(const QList<QUrl>& urls);
+    virtual void appendImportedFeeds(const std::vector<FeedPtr>& feeds);
+    // Addresses and files handed over by the desktop or a second start; ignored
+    // outside the time the system observers are registered.
+    void openArguments(const QStringList& arguments);
+    // A desktop action of the program (its launcher's menu).
+    void activateAction(const QString& name);
+    virtual void showFeedsBrowser();
+    [[nodiscard]] bool isObservingSystemEvents() const { return m_isObservingSystemEvents; }
+    // The delay between a wake and the restart of updates (five seconds).
+    void setRestartDelay(int milliseconds) { m_restartDelayMs = milliseconds; }
+    [[nodiscard]] int pendingRestarts() const { return static_cast<int>(m_restartTimers.size()); }
+
     void performMenuAction(MenuAction action, QAction* sender) override;
     [[nodiscard]] bool validateMenuItem(MenuAction action, const QAction& item) override;
 
@@ -109,5 +135,10 @@ class AppDelegate : public QObject, public MenuActionResponder {
     std::unique_ptr<platform::LauncherBadge> m_launcherBadge;
     std::unique_ptr<MenuExtraManager> m_menuExtraManager;
     std::unique_ptr<FeedEventNotifier> m_feedEventNotifier;
+    std::unique_ptr<SystemEvents> m_systemEvents;
+    bool m_isObservingSystemEvents = false;
+    bool m_isSuspended = false;
+    int m_restartDelayMs = 5000;
+    std::vector<std::unique_ptr<QTimer>> m_restartTimers;
     const QString m_launcherApplicationBundleID;
 };
