@@ -57,7 +57,7 @@ std::vector<QString> VellumIconDiscovery::iconHrefs(const QByteArray& html) {
         platform::printLine("Could not make document!");
         return hrefs;
     }
-    for (const _xmlNode* link : parsed.document->elementsNamed(QStringLiteral("link"))) {
+    for (const MarkupDocument::Element& link : parsed.document->elementsNamed(QStringLiteral("link"))) {
         const QString rel = MarkupDocument::attribute(link, "rel").toLower();
         if (rel.endsWith(QLatin1String("icon")) || rel.startsWith(QLatin1String("shortcut")))
             hrefs.push_back(MarkupDocument::attribute(link, "href"));

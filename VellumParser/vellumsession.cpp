@@ -262,7 +262,8 @@ void VellumSession::handleReplyFinished(QNetworkReply* reply) {
     if (status == 401 && askForSessionChallenge(reply))
         return;
     m_currentReply = nullptr;
-    handleData(std::exchange(m_collectedData, {}), m_currentTarget, m_isDiscoveryHop, status);
+    handleData(std::exchange(m_collectedData, {}), m_currentTarget, m_isDiscoveryHop, status,
+               reply->rawHeader("Content-Type"));
 }
 
 bool VellumSession::followRedirect(QNetworkReply* reply, int status) {

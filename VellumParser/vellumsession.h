@@ -90,10 +90,12 @@ class VellumSession : public QObject, public std::enable_shared_from_this<Vellum
     void failConnection(const VellumSessionError::Underlying& error);
 
     // `pageURL`: where the bytes came from, after redirects.
-    void handleData(const QByteArray& data, const QUrl& pageURL, bool isDiscoveryHop, int httpStatus);
-    void parseText(const std::shared_ptr<FetchContext>& context, const QString& text);
+    void handleData(const QByteArray& data, const QUrl& pageURL, bool isDiscoveryHop, int httpStatus,
+                    const QByteArray& contentType = {});
+    // `text` is UTF-8.
+    void parseText(const std::shared_ptr<FetchContext>& context, const QByteArray& text);
     void handleParsedFeed(const std::shared_ptr<FetchContext>& context, const VellumFeedPtr& parsed,
-                          const QString& text);
+                          const QByteArray& text);
     void handleDiscoveredFeeds(const std::shared_ptr<FetchContext>& context,
                                const std::vector<VellumFeedPtr>& feeds);
     void adoptParsedFeed(const std::shared_ptr<FetchContext>& context, const VellumFeedPtr& parsed);

@@ -9,7 +9,7 @@ packages=(
     qt6-speech-speechd-plugin qt6-speech-flite-plugin
     libgl-dev libxml2-dev libplist-dev libsimdjson-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    dbus dbus-x11 xvfb python3-dbusmock
+    dbus dbus-x11 xvfb libglib2.0-bin python3-dbusmock
     clang libclang-rt-14-dev
 )
 

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
+#include "app/alertpresenter.h"
+#include "app/localizedstrings.h"
 #include "app/menuextramanager.h"
 #include "app/notifier/feedeventnotifier.h"
 #include "app/storyboardregistry.h"
@@ -16,10 +19,17 @@
 #include "model/feedsmanager.h"
 #include "model/libraryhelper.h"
 #include "model/librarystorage.h"
+#include "model/preferencekeys.h"
 #include "model/preferences.h"
 #include "model/savedarticlesmanager.h"
+#include "platform/autostartentry.h"
+#include "platform/console.h"
 #include "platform/launcherbadge.h"
+#include "platform/mimeappsregistry.h"
+#include "platform/programlayout.h"
+#include "platform/terminatelauncher.h"
 #include "platform/userdefaults.h"
+#include "platform/xdgfolders.h"
 
 namespace {
 AppDelegate* sharedDelegate = nullptr;
@@ -193,7 +203,25 @@ void AppDelegate::addDefaultFeedIfNeeded() {
     m_defaults->setValue(QStringLiteral("addedDefaultFeed"), true);
 }
 
-void AppDelegate::terminateLauncherIfRunning() {}
+void AppDelegate::terminateLauncherIfRunning() {
+    (void)platform::terminateLauncherIfRunning(m_launcherApplicationBundleID,
+                                               QString::fromUtf8(buildconfig::appId));
+}
+
+bool AppDelegate::setLaunchOnLogin(bool isEnabled) {
+    const platform::AutostartEntry entry(platform::xdgConfigHome(), m_launcherApplicationBundleID);
+    bool isDone = false;
+    if (!isEnabled) {
+        isDone = entry.disable();
+    } else if (const std::optional<QString> launcher = platform::siblingProgramPath(
+                   QCoreApplication::applicationFilePath(), QString::fromUtf8(buildconfig::mainRelativePath),
+                   QString::fromUtf8(buildconfig::launcherRelativePath))) {
+        isDone = entry.enable(QStringLiteral("Newsdrop"), *launcher);
+    }
+    if (!isDone)
+        platform::printLine("Could not set launch on login");
+    return isDone;
+}
 
 void AppDelegate::registerDefaultPreferences() {
     PlatformPreferenceDefaults platformDefaults;
@@ -219,7 +247,38 @@ void AppDelegate::showSplashWithCompletion(std::function<void()> completion) {
 }
 
 void AppDelegate::askToBecomeDefaultFeedReader() {
-    startApplication();
+    namespace keys = preferencekeys;
+    if (m_defaults->boolForKey(keys::askedSetAsDefaultFeedReader)) {
+        startApplication();
+        return;
+    }
+    const QString ownHandler = QString::fromUtf8(buildconfig::appId) + QStringLiteral(".desktop");
+    const platform::MimeAppsRegistry registry;
+    const std::optional<platform::MimeAppsRegistry::Handler> handler =
+        registry.defaultHandler(QStringLiteral("feed"));
+    if (handler && handler->desktopFileId == ownHandler) {
+        startApplication();
+        return;
+    }
+    m_defaults->setValue(keys::askedSetAsDefaultFeedReader, true);
+    const AlertPresenter::Alert alert{
+        localizedString(QStringLiteral("askForDefaultFeedReaderTitle")),
+        localizedString(QStringLiteral("askForDefaultFeedReaderMessage")),
+        {localizedString(QStringLiteral("buttonOK")), localizedString(QStringLiteral("buttonCancel"))}};
+    // The start sequence waits for the answer, without a nested event loop.
+    AlertPresenter::runSheetOrModal(
+        alert, [self = QPointer<AppDelegate>(this), this, handler, ownHandler, registry](int response) {
+            if (!self)
+                return;
+            if (response == AlertPresenter::FirstButtonReturn) {
+                if (handler)
+                    m_defaults->setValue(keys::previousFeedReader, handler->desktopFileId);
+                // Only a handler that was written makes this the default reader.
+                if (registry.setDefaultHandler(QStringLiteral("feed"), ownHandler))
+                    m_defaults->setValue(keys::isDefaultReader, true);
+            }
+            startApplication();
+        });
 }
 
 void AppDelegate::createLibraryFolders() {

@@ -65,6 +65,9 @@ class AppDelegate : public QObject, public MenuActionResponder {
     virtual void startApplication();
     virtual void addDefaultFeedIfNeeded();
     virtual void terminateLauncherIfRunning();
+    // Turns starting at login on or off; false (after printing a line) when the
+    // desktop's autostart entry could not be changed.
+    virtual bool setLaunchOnLogin(bool isEnabled);
 
     // The session manager asks for unsaved data before a logout: the same files
     // as at quit are written, so a logout loses nothing even if no quit follows.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "VellumParser/vellumcontent.h"
+#include "app/previewtext.h"
 #include "platform/userdefaults.h"
 
 ArticlePreviewViewController::ArticlePreviewViewController(const platform::UserDefaults& defaults,
@@ -45,8 +46,9 @@ void ArticlePreviewViewController::showArticleText() {
     const VellumEntry* entry = m_feedItemArticle ? m_feedItemArticle->entry().get() : nullptr;
     if (entry && entry->content()) {
         text->setAcceptRichText(true);
-        // Plain text in the desktop's text colour: the content's own markup is gone.
-        text->setPlainText(entry->content()->plainText());
+        // Plain text in the desktop's text colour: the content's markup becomes lines
+        // and its character references characters.
+        text->setPlainText(previewText(*entry->content()));
         QPalette palette = text->palette();
         palette.setColor(QPalette::Text, QApplication::palette().color(QPalette::Text));
         text->setPalette(palette);

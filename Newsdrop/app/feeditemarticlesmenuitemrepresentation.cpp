@@ -7,6 +7,7 @@
 #include "app/articlepreviewhostaction.h"
 #include "app/articlepreviewviewcontroller.h"
 #include "app/feedimage.h"
+#include "app/lazymenu.h"
 #include "app/menutext.h"
 #include "app/representedobject.h"
 #include "app/statusicons.h"
@@ -88,7 +89,7 @@ void FeedItemArticlesMenuItemRepresentation::makeArticleMenuItem(const FeedItemA
     std::optional<QIcon> image;
     const std::shared_ptr<FeedItem> feedItem = article->feedItem();
     const std::optional<QByteArray> iconData = feedItem ? feedItem->feedImageData() : std::nullopt;
-    image = iconData ? imageFromData(*iconData) : genericFeedImage();
+    image = iconData ? feedItemImage(feedItem, *iconData) : genericFeedImage();
     if (image)
         item->setIcon(*image);
 
@@ -137,6 +138,7 @@ void FeedItemArticlesMenuItemRepresentation::makeArticleMenuItem(const FeedItemA
 
 void FeedItemArticlesMenuItemRepresentation::makePreviewsWhenShown(QMenu* menu) {
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        fillNow(menu);
         // A panel drawing the exported menu cannot show the preview widget: an item
         // with a submenu there is one blank row and cannot be chosen. Previews go
         // only where Qt draws the menu.

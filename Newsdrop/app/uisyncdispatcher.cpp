@@ -7,6 +7,7 @@
 #include "app/feedimage.h"
 #include "app/menuextramanager.h"
 #include "model/feeditem.h"
+#include "platform/mainqueue.h"
 #include "platform/notificationcenter.h"
 
 const std::shared_ptr<UISyncDispatcher>& UISyncDispatcher::shared() {
@@ -18,7 +19,17 @@ void UISyncDispatcher::syncUserInterface() {
     AppDelegate* app = AppDelegate::shared();
     if (!app)
         return;
-    app->updateCollections();
+    // Each reload reads the whole library, so a burst of finished refreshes made one
+    // per refresh; syncs before the reload has run join it.
+    static bool isReloadPending = false;
+    if (!isReloadPending) {
+        isReloadPending = true;
+        platform::dispatchToMain([] {
+            isReloadPending = false;
+            if (AppDelegate* current = AppDelegate::shared())
+                current->updateCollections();
+        });
+    }
     app->menuExtraManager().requestMenuUpdate();
 }
 
@@ -51,7 +62,7 @@ void UISyncDispatcher::feedItemHasImageData(const std::shared_ptr<FeedItem>& ite
     const std::optional<QByteArray> data = item->feedImageData();
     if (!data)
         return;
-    const std::optional<QIcon> image = imageFromData(*data);
+    const std::optional<QIcon> image = feedItemImage(item, *data);
     if (!image)
         return;
     syncUserInterface();

@@ -18,7 +18,8 @@ class UISyncDispatcher : public FeedItemDelegate {
     // The process-wide instance, made on first use and never released.
     [[nodiscard]] static const std::shared_ptr<UISyncDispatcher>& shared();
 
-    // Reloads the shown collections, then asks for a menu update.
+    // Reloads the shown collections on the next turn of the main queue (syncs until
+    // then join that reload), and asks for a menu update.
     static void syncUserInterface();
 
     void feedItemDidFinishParsing(const std::shared_ptr<FeedItem>& item,

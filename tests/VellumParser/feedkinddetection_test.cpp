@@ -155,16 +155,18 @@ TEST(DetectFeedKindRewrite, KeepsTextsAndAttributesExactly) {
     EXPECT_TRUE(isWellFormed(out));
 }
 
-// Real pages carry HTML references and bare ampersands; recovery would drop
-// the first and mangle the second.
+// Real pages carry HTML references, bare ampersands and upper-case hexadecimal
+// references; recovery would drop the first, mangle the second and keep "X41;" of
+// the third.
 TEST(DetectFeedKindRewrite, KeepsHtmlReferencesAndBareAmpersands) {
     const QString text = QStringLiteral(
-        "<rss><channel><title>a&nbsp;b &copy; &hellip; &amp; x & y &unknownname; &#8217;</title>"
+        "<rss><channel><title>a&nbsp;b &copy; &hellip; &amp; x & y &unknownname; &#8217;&#X41;</title>"
         "<link href=\"/feed?a=1&b=2\"/></channel></rss>");
     const QString out = detected(text);
     EXPECT_TRUE(out.contains(QString::fromUtf8("<title>a\xc2\xa0"
                                                "b \xc2\xa9 \xe2\x80\xa6 &amp; x &amp; y "
-                                               "&amp;unknownname; \xe2\x80\x99</title>")))
+                                               "&amp;unknownname; \xe2\x80\x99"
+                                               "A</title>")))
         << out.toStdString();
     EXPECT_TRUE(out.contains(u"href=\"/feed?a=1&amp;b=2\"")) << out.toStdString();
     EXPECT_TRUE(isWellFormed(out));

@@ -5,22 +5,23 @@
 #include <cstdio>
 #include <unistd.h>
 
-// Redirects the process's standard output into a temporary file while alive;
-// `text()` returns what was written so far.
+// Redirects the process's standard output (or the descriptor given, such as
+// STDERR_FILENO) into a temporary file while alive; `text()` returns what was
+// written so far.
 class StdoutCapture {
   public:
-    StdoutCapture() {
-        std::fflush(stdout);
+    explicit StdoutCapture(int descriptor = STDOUT_FILENO) : captured(descriptor) {
+        flush();
         file.open();
-        saved = dup(STDOUT_FILENO);
-        dup2(file.handle(), STDOUT_FILENO);
+        saved = dup(captured);
+        dup2(file.handle(), captured);
     }
     ~StdoutCapture() { restore(); }
     StdoutCapture(const StdoutCapture&) = delete;
     StdoutCapture& operator=(const StdoutCapture&) = delete;
 
     QString text() {
-        std::fflush(stdout);
+        flush();
         file.seek(0);
         return QString::fromUtf8(file.readAll());
     }
@@ -29,12 +30,15 @@ class StdoutCapture {
     void restore() {
         if (saved < 0)
             return;
-        std::fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
+        flush();
+        dup2(saved, captured);
         close(saved);
         saved = -1;
     }
 
+    void flush() const { std::fflush(captured == STDERR_FILENO ? stderr : stdout); }
+
+    int captured;
     QTemporaryFile file;
     int saved = -1;
 };

@@ -196,3 +196,46 @@ TEST(VellumFeedParser, HostileDocumentsNeitherExpandNorLoad) {
     }
     EXPECT_FALSE(hostile.wasContacted());
 }
+
+// No text a reader keeps holds U+0000: XML forbids it and the library files cannot
+// store it. Zero bytes in the text and JSON's "\u0000" escape alike.
+TEST(VellumFeedParser, NoParsedTextHoldsU0000) {
+    struct Row {
+        VellumFeedKind kind;
+        QByteArray text;
+    };
+    const QByteArray nul("\0", 1);
+    const Row rows[] = {
+        {VellumFeedKind::rss, "<rss><channel><title>a" + nul + "b</title><item><guid>i" + nul +
+                                  "d</guid><title>c" + nul + "d</title><description>e" + nul +
+                                  "f</description><category>g" + nul + "h</category></item></channel></rss>"},
+        {VellumFeedKind::rdf, "<rdf:RDF><channel><title>a" + nul + "b</title></channel><item><title>c" + nul +
+                                  "d</title><description>e" + nul + "f</description></item></rdf:RDF>"},
+        {VellumFeedKind::atom, "<feed><title>a" + nul + "b</title><entry><id>i" + nul + "d</id><title>c" + nul +
+                                   "d</title><content>e" + nul + "f</content><summary>e" + nul +
+                                   "f</summary><category term=\"g" + nul + "h\"/></entry></feed>"},
+        {VellumFeedKind::json,
+         R"({"version":"https://jsonfeed.org/version/1.1","title":"a\u0000b","items":[{"id":"i\u0000d",)"
+         R"("title":"c\u0000d","content_text":"e\u0000f","summary":"e\u0000f","tags":["g\u0000h"]}]})"},
+    };
+    const auto holdsNul = [](const QString& text) { return text.contains(QChar(u'\0')); };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.kind));
+        auto feed = std::make_shared<VellumFeed>(row.kind);
+        bool succeeded = false;
+        makeFeedParser(row.kind, feed, row.text, QStringConverter::Utf8)
+            ->parse([&](const VellumFeedParser::Result& result) {
+                succeeded = std::holds_alternative<VellumFeedPtr>(result);
+            });
+        ASSERT_TRUE(succeeded);
+        EXPECT_EQ(feed->title(), "ab");
+        ASSERT_EQ(feed->entries().size(), 1u);
+        const VellumEntry& entry = *feed->entries().front();
+        EXPECT_EQ(entry.title(), "cd");
+        EXPECT_FALSE(holdsNul(entry.identifier()));
+        EXPECT_FALSE(entry.content() && holdsNul(entry.content()->content()));
+        EXPECT_FALSE(entry.summary() && holdsNul(entry.summary()->content()));
+        for (const auto& category : entry.categories())
+            EXPECT_FALSE(holdsNul(category->term()) || holdsNul(category->label()));
+    }
+}

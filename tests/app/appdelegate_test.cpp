@@ -13,6 +13,7 @@
 #include "platform/unixsignalwatcher.h"
 #include "recordingappdelegate.h"
 #include "support/eventloop.h"
+#include "support/xdgfixture.h"
 
 TEST(AppStart, LaterRunStartsEverythingBeforeLaunchingFinishes) {
     TestDefaults defaults;
@@ -39,6 +40,10 @@ TEST(AppStart, LaterRunStartsEverythingBeforeLaunchingFinishes) {
 }
 
 TEST(AppStart, FirstRunAddsTheDefaultFeedAheadOfTheLibraryThenStarts) {
+    // This program already handles feed links, so no question holds the start back.
+    const QString own = QString::fromUtf8(buildconfig::appId) + ".desktop";
+    testsupport::XdgFixture xdg(own);
+    xdg.write("config/mimeapps.list", "[Default Applications]\nx-scheme-handler/feed=" + own.toUtf8() + "\n");
     TestDefaults defaults;
     defaults->setValue("isFrstLaunch", true);
     defaults->setValue("hideInDock", true);

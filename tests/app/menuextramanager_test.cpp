@@ -140,6 +140,11 @@ TEST(StatusMenu, RequestsWhileOpenGiveOneRebuildAfterClose) {
     harness.make();
     harness.rebuild();
     const int buildsBefore = harness.manager->builds;
+    // A rebuild after a long one waits as long as that took: wait for it, never for a time.
+    const auto settle = [&] {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !harness.manager->isMenuUpdatePending(); }));
+        testsupport::drainEvents();
+    };
 
     QMenu* menu = harness.manager->menu();
     emit menu->aboutToShow();
@@ -150,7 +155,7 @@ TEST(StatusMenu, RequestsWhileOpenGiveOneRebuildAfterClose) {
     EXPECT_TRUE(harness.manager->isMenuUpdateRequested());
 
     emit menu->aboutToHide();
-    testsupport::drainEvents();
+    settle();
     EXPECT_EQ(harness.manager->builds, buildsBefore + 1);
     EXPECT_FALSE(harness.manager->isMenuUpdateRequested());
 
@@ -160,14 +165,20 @@ TEST(StatusMenu, RequestsWhileOpenGiveOneRebuildAfterClose) {
     testsupport::drainEvents();
     EXPECT_EQ(harness.manager->builds, buildsBefore + 1);
     emit menu->aboutToHide();
-    testsupport::drainEvents();
+    settle();
     EXPECT_EQ(harness.manager->builds, buildsBefore + 2);
 
-    // Requests while closed are not merged.
+    // Requests while a rebuild waits join it; it reads the library when it runs.
+    harness.feedsManager.feeds() = {makeFeedItem(harness.sessions, "Early", {{"A"}})};
     harness.manager->requestMenuUpdate();
+    EXPECT_TRUE(harness.manager->isMenuUpdatePending());
+    harness.feedsManager.feeds().push_back(makeFeedItem(harness.sessions, "Late", {{"B"}}));
     harness.manager->requestMenuUpdate();
-    testsupport::drainEvents();
-    EXPECT_EQ(harness.manager->builds, buildsBefore + 4);
+    settle();
+    EXPECT_EQ(harness.manager->builds, buildsBefore + 3);
+    EXPECT_FALSE(harness.manager->isMenuUpdatePending());
+    EXPECT_TRUE(harness.topLevelItem("Late (1)"));
+    EXPECT_EQ(harness.statusItem->toolTip, "Newsdrop: 2 unread");
 }
 
 TEST(StatusMenu, PauseAndUpdateAll) {
@@ -241,6 +252,16 @@ TEST(StatusMenu, BadgeFollowsEveryRequestAlsoWhileOpen) {
     EXPECT_EQ(properties(0).value("count").toLongLong(), 2);
     EXPECT_TRUE(properties(0).value("count-visible").toBool());
     EXPECT_FALSE(properties(1).value("count-visible").toBool());
+
+    // Only a change is sent: a request with the same count stays quiet.
+    harness.manager->requestMenuUpdate();
+    harness.defaults->setValue("showBadgeInDock", true);
+    harness.manager->requestMenuUpdate();
+    harness.manager->requestMenuUpdate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.messages().size() >= 3; }));
+    testsupport::drainEvents();
+    EXPECT_EQ(recorder.messages().size(), 3u);
+    EXPECT_EQ(properties(2).value("count").toLongLong(), 2);
     emit harness.manager->menu()->aboutToHide();
 }
 
@@ -287,4 +308,45 @@ TEST(StatusMenu, CachedItemsAndRepresentedObjectsNeverDangle) {
     EXPECT_FALSE(markAllRead);
     EXPECT_EQ(harness.manager->cachedMenuItem(MenuType::Kind::markAllRead), nullptr);
     harness.manager->updateStatusItem();
+}
+
+TEST(StatusMenu, ArticleItemsAreMadeWhenTheirMenuFirstOpens) {
+    MenuHarness harness;
+    CountingSessions& s = harness.sessions;
+    FeedItemPtr feed = makeFeedItem(s, "Feed", {{"A"}, {"B", true}});
+    harness.feedsManager.feeds() = {feed, makeGroup("Group", {makeFeedItem(s, "Inner", {{"C"}})})};
+    harness.unread = feed->articlesWithState(ArticleStateFilter::unread);
+    harness.defaults->setValue("showUnreadCollectionInMenu", true);
+    harness.defaults->setValue("allowFeedArticlePreview", true);
+    harness.make();
+    harness.manager->requestMenuUpdate();
+    testsupport::drainEvents();
+
+    QAction* feedItem = harness.topLevelItem("Feed (1)");
+    QAction* unreadItem = harness.topLevelItem("Unread Articles (1)");
+    QAction* groupItem = harness.topLevelItem("Group (1)");
+    ASSERT_TRUE(feedItem && unreadItem && groupItem);
+    // Titles, counts and enabled state are there at once; the items are not.
+    EXPECT_TRUE(feedItem->isEnabled());
+    EXPECT_TRUE(feedItem->menu()->actions().isEmpty());
+    EXPECT_TRUE(unreadItem->menu()->actions().isEmpty());
+
+    emit feedItem->menu()->aboutToShow();
+    const QList<QAction*> items = feedItem->menu()->actions();
+    ASSERT_EQ(items.size(), 6);
+    EXPECT_EQ(items[4]->text(), "A");
+    EXPECT_TRUE(items[4]->menu()); // the preview is made in the same opening
+    emit feedItem->menu()->aboutToHide();
+
+    emit unreadItem->menu()->aboutToShow();
+    ASSERT_EQ(unreadItem->menu()->actions().size(), 1);
+    EXPECT_EQ(unreadItem->menu()->actions()[0]->text(), "A");
+    EXPECT_EQ(unreadItem->text(), "Unread Articles (1)");
+
+    // A second opening adds nothing; the group's feeds wait for their own opening.
+    emit feedItem->menu()->aboutToShow();
+    EXPECT_EQ(feedItem->menu()->actions().size(), 6);
+    QMenu* inner = groupItem->menu()->actions().constLast()->menu();
+    ASSERT_TRUE(inner);
+    EXPECT_TRUE(inner->actions().isEmpty());
 }
