@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "app/actions/externalopener.h"
+#include "app/actions/modifiersource.h"
 #include "app/alertpresenter.h"
 #include "app/localizedstrings.h"
 #include "app/menuextramanager.h"
@@ -46,6 +48,10 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
       m_feedEventNotifier(options.feedEventNotifier ? std::move(options.feedEventNotifier)
                                                     : std::make_unique<FeedEventNotifier>(*m_defaults)),
       m_systemEvents(std::move(options.systemEvents)),
+      m_externalOpener(options.externalOpener ? std::move(options.externalOpener)
+                                              : std::make_unique<DesktopExternalOpener>()),
+      m_modifierSource(options.modifierSource ? std::move(options.modifierSource)
+                                              : std::make_unique<KeyboardModifierSource>()),
       m_launcherApplicationBundleID(QString::fromUtf8(buildconfig::launcherId)) {
     sharedDelegate = this;
     storyboard::setUserDefaults(m_defaults);
@@ -319,13 +325,3 @@ void AppDelegate::notifyError(const FeedItemPtr& item) {
     m_feedEventNotifier->notifyError(item);
 }
 
-void AppDelegate::performMenuAction(MenuAction action, QAction* sender) {
-    (void)action;
-    (void)sender;
-}
-
-bool AppDelegate::validateMenuItem(MenuAction action, const QAction& item) {
-    (void)action;
-    (void)item;
-    return true;
-}

@@ -8,9 +8,12 @@
 
 #include "app/menuaction.h"
 #include "model/feeditem.h"
+#include "model/articlestatefilter.h"
 #include "model/feedsession.h"
 
 class CollectionEntityManager;
+class ExternalOpener;
+class ModifierSource;
 class FeedEventNotifier;
 class FeedsManager;
 class LibraryStorage;
@@ -39,6 +42,8 @@ class AppDelegate : public QObject, public MenuActionResponder {
         QString libraryFolder;                      // empty: the user's library folder
         std::unique_ptr<FeedEventNotifier> feedEventNotifier; // null: the desktop's notifications and speech
         std::unique_ptr<SystemEvents> systemEvents;           // null: logind on the system bus
+        std::unique_ptr<ExternalOpener> externalOpener;       // null: the desktop's default programs
+        std::unique_ptr<ModifierSource> modifierSource;       // null: the keyboard's state
     };
 
     AppDelegate();
@@ -115,6 +120,22 @@ class AppDelegate : public QObject, public MenuActionResponder {
     void setRestartDelay(int milliseconds) { m_restartDelayMs = milliseconds; }
     [[nodiscard]] int pendingRestarts() const { return static_cast<int>(m_restartTimers.size()); }
 
+    // Application actions (app/actions/appdelegateactions.cpp).
+    void newSeparator();
+    // A feed's articles, or with none those of every top-level entry in turn.
+    void markArticles(const FeedPtr& feed, ArticleStateFilter state);
+    void openAllUnreadArticles(const FeedPtr& feed);
+    void openArticles(const std::vector<FeedItemArticlePtr>& articles);
+    void showArticle(const FeedItemArticlePtr& article);
+    void openArticle(const FeedItemArticlePtr& article);
+    void openFeed(const FeedPtr& feed);
+    virtual void showFeedsBrowserWithSelection(const FeedPtr& feed);
+    virtual void showPreferences();
+    virtual void showNewFeedItemWindow();
+    virtual void showNewFeedGroupWindow();
+    virtual void showArticleWindow(const FeedItemArticlePtr& article);
+    virtual void showEnclosure(const VellumEnclosurePtr& enclosure, const QString& title);
+
     void performMenuAction(MenuAction action, QAction* sender) override;
     [[nodiscard]] bool validateMenuItem(MenuAction action, const QAction& item) override;
 
@@ -124,6 +145,8 @@ class AppDelegate : public QObject, public MenuActionResponder {
 
   private:
     void firstLaunchCompletion();
+    // `value`, inverted while Shift is held.
+    [[nodiscard]] bool invertedByShift(bool value) const;
     [[nodiscard]] const QString& libraryFolder();
     [[nodiscard]] LibraryStorage& libraryStorage();
 
@@ -139,6 +162,8 @@ class AppDelegate : public QObject, public MenuActionResponder {
     std::unique_ptr<MenuExtraManager> m_menuExtraManager;
     std::unique_ptr<FeedEventNotifier> m_feedEventNotifier;
     std::unique_ptr<SystemEvents> m_systemEvents;
+    std::unique_ptr<ExternalOpener> m_externalOpener;
+    std::unique_ptr<ModifierSource> m_modifierSource;
     bool m_isObservingSystemEvents = false;
     bool m_isSuspended = false;
     int m_restartDelayMs = 5000;

@@ -8,24 +8,29 @@
 
 #include "app/system/logindsystemevents.h"
 #include "support/eventloop.h"
+#include "support/privatebus.h"
 
 namespace {
 
 constexpr const char* mockInterface = "org.freedesktop.DBus.Mock";
 constexpr const char* systemPython = "/usr/bin/python3";
 
-// python3-dbusmock's logind on the test run's session bus, with the one method
-// its template lacks: GetSessionByPID answers with the session it added.
+// python3-dbusmock's logind on a bus of its own, with the one method its template
+// lacks: GetSessionByPID answers with the session it added.
 class MockLogind {
   public:
-    MockLogind() {
-        if (!QFileInfo::exists(systemPython))
+    explicit MockLogind(testsupport::PrivateBus& bus) : m_bus(bus.connect()) {
+        if (!QFileInfo::exists(systemPython) || !bus.isRunning())
             return;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        m_process.setProcessEnvironment(environment);
         m_process.start(systemPython, {"-m", "dbusmock", "--session", "--template", "logind"});
         if (!m_process.waitForStarted())
             return;
-        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-        if (!testsupport::waitUntil([&] { return bus->isServiceRegistered("org.freedesktop.login1").value(); }))
+        QDBusConnectionInterface* interface = m_bus.interface();
+        if (!testsupport::waitUntil(
+                [&] { return interface->isServiceRegistered("org.freedesktop.login1").value(); }))
             return;
         QDBusMessage added = call(LogindSystemEvents::managerPath, "AddSession",
                                   {"c1", "seat0", 1000u, "user", true});
@@ -45,7 +50,7 @@ class MockLogind {
     QDBusMessage call(const QString& path, const QString& method, const QVariantList& arguments) {
         QDBusMessage message = QDBusMessage::createMethodCall("org.freedesktop.login1", path, mockInterface, method);
         message.setArguments(arguments);
-        return QDBusConnection::sessionBus().call(message);
+        return m_bus.call(message);
     }
     void prepareForSleep(bool sleeping) {
         call(LogindSystemEvents::managerPath, "EmitSignal",
@@ -58,6 +63,8 @@ class MockLogind {
     bool isRunning = false;
     QString sessionPath;
 
+    QDBusConnection m_bus;
+
   private:
     QProcess m_process;
 };
@@ -65,10 +72,11 @@ class MockLogind {
 } // namespace
 
 TEST(LogindSystemEvents, SleepWakeLockAndSessionSwitchFromLogind) {
-    MockLogind logind;
+    testsupport::PrivateBus bus;
+    MockLogind logind(bus);
     if (!logind.isRunning)
         GTEST_SKIP() << "python3-dbusmock is not installed (scripts/install-deps.sh installs it)";
-    LogindSystemEvents events(QDBusConnection::sessionBus());
+    LogindSystemEvents events(bus.connect());
     QStringList seen;
     QObject::connect(&events, &SystemEvents::willSleep, [&] { seen << "sleep"; });
     QObject::connect(&events, &SystemEvents::didWake, [&] { seen << "wake"; });

@@ -8,13 +8,14 @@
 #include "buildconfig.h"
 #include "support/eventloop.h"
 #include "support/httptestserver.h"
+#include "support/privatebus.h"
 
 namespace {
 
-// The built program in a home of its own, past its first run, on the test run's bus.
+// The built program in a home of its own, past its first run, on a bus of its own.
 class ProgramHome {
   public:
-    ProgramHome() {
+    explicit ProgramHome(const QString& busAddress) {
         QDir(m_home.path()).mkpath("config/Newsdrop");
         QFile preferences(m_home.filePath("config/Newsdrop/Newsdrop.conf"));
         preferences.open(QIODevice::WriteOnly);
@@ -23,6 +24,7 @@ class ProgramHome {
         m_environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
         m_environment.insert("XDG_DATA_HOME", m_home.filePath("data"));
         m_environment.insert("QT_QPA_PLATFORM", "offscreen");
+        m_environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
     }
     std::unique_ptr<QProcess> start(const QStringList& arguments) {
         auto process = std::make_unique<QProcess>();
@@ -45,13 +47,14 @@ bool hasEnded(const QProcess& process) {
 
 TEST(TwoProcesses, ASecondStartSubscribesInTheRunningProgramAndEndsAtOnce) {
     const QString appId = QString::fromUtf8(buildconfig::appId);
-    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-    if (bus->isServiceRegistered(appId).value())
-        GTEST_SKIP() << "another program owns " << appId.toStdString() << " on this bus";
+    testsupport::PrivateBus privateBus;
+    ASSERT_TRUE(privateBus.isRunning());
+    QDBusConnection connection = privateBus.connect();
+    QDBusConnectionInterface* bus = connection.interface();
     testsupport::HttpTestServer server;
     server.setRoute("/feed.xml", testsupport::HttpResponseScript::ok(
                                      "<rss version=\"2.0\"><channel><title>T</title></channel></rss>"));
-    ProgramHome home;
+    ProgramHome home(privateBus.address());
 
     auto first = home.start({});
     ASSERT_TRUE(testsupport::waitUntil([&] { return bus->isServiceRegistered(appId).value() || hasEnded(*first); }));
