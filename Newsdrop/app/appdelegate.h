@@ -2,26 +2,27 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "app/actions/externalopener.h"
+#include "app/actions/modifiersource.h"
 #include "app/menuaction.h"
+#include "app/notifier/feedeventnotifier.h"
+#include "app/system/systemevents.h"
 #include "model/feeditem.h"
 #include "model/articlestatefilter.h"
 #include "model/feedsession.h"
 
 class CollectionEntityManager;
-class ExternalOpener;
-class ModifierSource;
-class FeedEventNotifier;
 class FeedsManager;
 class LibraryStorage;
 class MenuExtraManager;
 class SavedArticlesManager;
 class StatusItem;
-class SystemEvents;
-class QTimer;
+
 
 namespace platform {
 class LauncherBadge;

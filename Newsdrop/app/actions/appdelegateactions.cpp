@@ -2,6 +2,7 @@
 // their own do, and which of them are enabled.
 #include <QAction>
 #include <QPointer>
+#include <algorithm>
 
 #include "app/actions/externalopener.h"
 #include "app/actions/modifiersource.h"

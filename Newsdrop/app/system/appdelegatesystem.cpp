@@ -1,7 +1,9 @@
 // The AppDelegate's share of system events and of what the desktop hands over:
 // sleep and wake, session changes, "feed" addresses and opened files.
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 
 #include "app/appdelegate.h"
@@ -81,8 +83,14 @@ void AppDelegate::pauseOrResumeForSleep(bool wake) {
     timer->setSingleShot(true);
     QTimer* started = timer.get();
     connect(started, &QTimer::timeout, this, [this, started] {
-        // Each wake has its own restart; this one is done once it runs.
-        std::erase_if(m_restartTimers, [started](const auto& t) { return t.get() == started; });
+        // Each wake has its own restart; this one is done once it runs (the timer
+        // goes after its own signal).
+        const auto found = std::find_if(m_restartTimers.begin(), m_restartTimers.end(),
+                                        [started](const auto& timer) { return timer.get() == started; });
+        if (found != m_restartTimers.end()) {
+            found->release()->deleteLater();
+            m_restartTimers.erase(found);
+        }
         delayedStartFeedUpdates();
     });
     started->start(m_restartDelayMs);

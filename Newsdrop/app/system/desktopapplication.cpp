@@ -66,7 +66,8 @@ QStringList argumentsForOpen(const QStringList& arguments, const QString& workin
         if (schemePrefix.match(argument).hasMatch())
             uris << argument;
         else
-            uris << QUrl::fromLocalFile(QDir(workingDirectory).absoluteFilePath(argument)).toString(QUrl::FullyEncoded);
+            uris << QUrl::fromLocalFile(QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(argument)))
+                        .toString(QUrl::FullyEncoded);
     }
     return uris;
 }

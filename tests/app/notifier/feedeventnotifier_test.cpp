@@ -50,7 +50,6 @@ std::vector<FeedItemArticlePtr> newArticles(const FeedItemPtr& item, int unread,
 TEST(FeedEventNotifier, NewArticlesReachEachSwitchedOnChannelWithTheUnreadCount) {
     CountingSessions sessions;
     FeedItemPtr item = makeFeedItem(sessions, "Tech News");
-    const QString noText;
     for (bool visual : {false, true})
         for (bool speech : {false, true})
             for (bool notifyOnNew : {false, true})
