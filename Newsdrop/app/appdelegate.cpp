@@ -324,4 +324,3 @@ void AppDelegate::notifyNewArticles(const FeedItemPtr& item,
 void AppDelegate::notifyError(const FeedItemPtr& item) {
     m_feedEventNotifier->notifyError(item);
 }
-

@@ -23,7 +23,6 @@ class MenuExtraManager;
 class SavedArticlesManager;
 class StatusItem;
 
-
 namespace platform {
 class LauncherBadge;
 class UserDefaults;
@@ -37,10 +36,10 @@ class AppDelegate : public QObject, public MenuActionResponder {
     Q_OBJECT
   public:
     struct Options {
-        platform::UserDefaults* defaults = nullptr; // null: UserDefaults::standard()
-        FeedSessionFactory sessionFactory;          // empty: real sessions
-        QString defaultFeedURL;                     // empty: the build's default feed
-        QString libraryFolder;                      // empty: the user's library folder
+        platform::UserDefaults* defaults = nullptr;           // null: UserDefaults::standard()
+        FeedSessionFactory sessionFactory;                    // empty: real sessions
+        QString defaultFeedURL;                               // empty: the build's default feed
+        QString libraryFolder;                                // empty: the user's library folder
         std::unique_ptr<FeedEventNotifier> feedEventNotifier; // null: the desktop's notifications and speech
         std::unique_ptr<SystemEvents> systemEvents;           // null: logind on the system bus
         std::unique_ptr<ExternalOpener> externalOpener;       // null: the desktop's default programs

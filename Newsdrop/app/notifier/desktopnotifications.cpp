@@ -43,10 +43,9 @@ void DesktopNotifications::deliver(const QString& title, const QString& text) {
 
 void DesktopNotifications::askCapabilities() {
     m_capabilities = Capabilities::asking;
-    const QDBusMessage call = QDBusMessage::createMethodCall(m_service,
-                                                             QString::fromLatin1(objectPath),
-                                                             QString::fromLatin1(interfaceName),
-                                                             QStringLiteral("GetCapabilities"));
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(m_service, QString::fromLatin1(objectPath),
+                                       QString::fromLatin1(interfaceName), QStringLiteral("GetCapabilities"));
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
         finished->deleteLater();
@@ -65,9 +64,9 @@ void DesktopNotifications::askCapabilities() {
 }
 
 void DesktopNotifications::send(const QString& title, const QString& text) {
-    QDBusMessage call = QDBusMessage::createMethodCall(m_service,
-                                                       QString::fromLatin1(objectPath),
-                                                       QString::fromLatin1(interfaceName), QStringLiteral("Notify"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(m_service, QString::fromLatin1(objectPath),
+                                       QString::fromLatin1(interfaceName), QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("desktop-entry"), m_desktopEntry}};
     call << QStringLiteral("Newsdrop") << 0u << m_desktopEntry << title
          << (m_bodyIsMarkup ? escapedBodyMarkup(text) : text) << QStringList() << hints << -1;

@@ -20,7 +20,8 @@ class DesktopNotifications : public QObject, public UserNotificationSender {
 
     // `desktopEntry` names the desktop file without ".desktop" (the application id).
     explicit DesktopNotifications(QString desktopEntry, QDBusConnection bus = QDBusConnection::sessionBus(),
-                                  QString service = QString::fromLatin1(serviceName), QObject* parent = nullptr);
+                                  QString service = QString::fromLatin1(serviceName),
+                                  QObject* parent = nullptr);
 
     void deliver(const QString& title, const QString& text) override;
     // Notifications held back until the server's capabilities are known.

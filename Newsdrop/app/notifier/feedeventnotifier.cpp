@@ -11,9 +11,7 @@ namespace {
 // Speech runs at roughly fifteen characters a second; this leaves ample room.
 constexpr std::chrono::milliseconds watchdogPerCharacter{150};
 
-template <class... Ts> struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
+template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
 template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 } // namespace
 
@@ -42,14 +40,17 @@ QString FeedEventNotifier::eventTitle(const EventKind& kind) {
                 return localizedString(event.feedItem->name() +
                                        QStringLiteral(" could not be updated because of an error."));
             },
-            [](const AuthenticationRequest&) { return localizedString(QStringLiteral("Feed requested authentication.")); },
+            [](const AuthenticationRequest&) {
+                return localizedString(QStringLiteral("Feed requested authentication."));
+            },
             [](const Attention& event) { return localizedString(event.title); },
             [](const Custom& event) { return localizedString(event.title); },
         },
         kind);
 }
 
-void FeedEventNotifier::notifyNewArticles(const FeedItemPtr& item, const std::vector<FeedItemArticlePtr>& articles) {
+void FeedEventNotifier::notifyNewArticles(const FeedItemPtr& item,
+                                          const std::vector<FeedItemArticlePtr>& articles) {
     if (!m_defaults.boolForKey(preferencekeys::notifyOnNewArticles))
         return;
     qint64 unread = 0;
@@ -60,9 +61,10 @@ void FeedEventNotifier::notifyNewArticles(const FeedItemPtr& item, const std::ve
     if (unread == 0)
         return;
     // One call fills every placeholder, so a name holding "%1" stays as written.
-    const QString text = localizedString(QStringLiteral("%1 has %2 new %3."))
-                             .arg(item->name(), QString::number(unread),
-                                  localizedString(unread == 1 ? QStringLiteral("article") : QStringLiteral("articles")));
+    const QString text =
+        localizedString(QStringLiteral("%1 has %2 new %3."))
+            .arg(item->name(), QString::number(unread),
+                 localizedString(unread == 1 ? QStringLiteral("article") : QStringLiteral("articles")));
     const QString title = eventTitle(NewArticles{item, articles});
     showUserNotification(title, text);
     speak(text);
@@ -71,7 +73,8 @@ void FeedEventNotifier::notifyNewArticles(const FeedItemPtr& item, const std::ve
 void FeedEventNotifier::notifyError(const FeedItemPtr& item) {
     if (!m_defaults.boolForKey(preferencekeys::notifyOnOtherError))
         return;
-    const QString text = localizedString(QStringLiteral("An error occured while accessing %1.")).arg(item->name());
+    const QString text =
+        localizedString(QStringLiteral("An error occured while accessing %1.")).arg(item->name());
     const QString title = eventTitle(Error{item});
     showUserNotification(title, text);
     speak(text);
@@ -124,7 +127,8 @@ QStringList FeedEventNotifier::availableVoiceNames() {
 SpeechEngine& FeedEventNotifier::speechSynthesizer() {
     if (!m_speechSynthesizer) {
         m_speechSynthesizer = m_makeSpeechEngine();
-        connect(m_speechSynthesizer.get(), &SpeechEngine::utteranceEnded, this, [this] { utteranceDidFinish(); });
+        connect(m_speechSynthesizer.get(), &SpeechEngine::utteranceEnded, this,
+                [this] { utteranceDidFinish(); });
     }
     return *m_speechSynthesizer;
 }

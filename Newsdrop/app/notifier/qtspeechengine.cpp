@@ -35,7 +35,8 @@ void QtSpeechEngine::say(const QString& text, std::optional<qsizetype> voice) {
     m_didStartSpeaking = false;
     if (m_speech->state() == QTextToSpeech::Error) {
         // A broken engine would never report; the queue moves on after this turn.
-        QMetaObject::invokeMethod(this, [this] { endUtterance(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { endUtterance(); }, Qt::QueuedConnection);
         return;
     }
     m_speech->say(text);

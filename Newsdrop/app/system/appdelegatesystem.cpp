@@ -109,8 +109,8 @@ void AppDelegate::subscribeToURL(const QString& text) {
     const std::optional<QUrl> url = normalizedFeedURL(text);
     if (!url)
         return;
-    FeedItemPtr item = FeedItem::create(QString(), *url, subscribedFeedUpdateRate, QString(), QString(),
-                                        m_sessionFactory);
+    FeedItemPtr item =
+        FeedItem::create(QString(), *url, subscribedFeedUpdateRate, QString(), QString(), m_sessionFactory);
     item->startUpdating(true);
     item->setDelegate(UISyncDispatcher::shared());
     feedsManager().feeds().push_back(item);
@@ -150,7 +150,8 @@ void AppDelegate::openArguments(const QStringList& arguments) {
     for (const QString& argument : arguments) {
         const QUrl url(argument);
         const QString scheme = url.scheme().toLower();
-        if (scheme == QLatin1String("feed") || scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        if (scheme == QLatin1String("feed") || scheme == QLatin1String("http") ||
+            scheme == QLatin1String("https"))
             subscribeToURL(argument);
         else if (scheme == QLatin1String("file"))
             files << url;

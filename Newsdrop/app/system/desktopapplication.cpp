@@ -22,12 +22,21 @@ bool DesktopApplicationService::exportOn(QDBusConnection bus, const QString& app
 
 void DesktopApplicationService::open(const QStringList& uris) {
     QMetaObject::invokeMethod(
-        this, [this, uris] { if (m_handlers.open) m_handlers.open(uris); }, Qt::QueuedConnection);
+        this,
+        [this, uris] {
+            if (m_handlers.open)
+                m_handlers.open(uris);
+        },
+        Qt::QueuedConnection);
 }
 
 void DesktopApplicationService::activateAction(const QString& name) {
     QMetaObject::invokeMethod(
-        this, [this, name] { if (m_handlers.activateAction) m_handlers.activateAction(name); },
+        this,
+        [this, name] {
+            if (m_handlers.activateAction)
+                m_handlers.activateAction(name);
+        },
         Qt::QueuedConnection);
 }
 
@@ -73,10 +82,9 @@ QStringList argumentsForOpen(const QStringList& arguments, const QString& workin
 }
 
 bool forwardToRunningInstance(QDBusConnection bus, const QString& appId, const QStringList& uris) {
-    QDBusMessage call = QDBusMessage::createMethodCall(appId, applicationObjectPath(appId),
-                                                       QString::fromLatin1(interfaceName),
-                                                       uris.isEmpty() ? QStringLiteral("Activate")
-                                                                      : QStringLiteral("Open"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        appId, applicationObjectPath(appId), QString::fromLatin1(interfaceName),
+        uris.isEmpty() ? QStringLiteral("Activate") : QStringLiteral("Open"));
     if (!uris.isEmpty())
         call << uris;
     call << QVariantMap();

@@ -40,7 +40,8 @@ class DesktopApplicationAdaptor : public QDBusAbstractAdaptor {
     // Brings nothing forward: the program has no window of its own to raise.
     void Activate(const QVariantMap& platformData);
     void Open(const QStringList& uris, const QVariantMap& platformData);
-    void ActivateAction(const QString& actionName, const QVariantList& parameter, const QVariantMap& platformData);
+    void ActivateAction(const QString& actionName, const QVariantList& parameter,
+                        const QVariantMap& platformData);
 
   private:
     DesktopApplicationService* m_service;
@@ -56,4 +57,5 @@ class DesktopApplicationAdaptor : public QDBusAbstractAdaptor {
 
 // A second start: hands `uris` to the program that owns `appId` (Open, or Activate
 // without any) and waits for its answer. False when no answer came.
-[[nodiscard]] bool forwardToRunningInstance(QDBusConnection bus, const QString& appId, const QStringList& uris);
+[[nodiscard]] bool forwardToRunningInstance(QDBusConnection bus, const QString& appId,
+                                            const QStringList& uris);

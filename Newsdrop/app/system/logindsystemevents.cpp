@@ -25,18 +25,19 @@ void LogindSystemEvents::start() {
     m_bus.connect(QString::fromLatin1(service), QString::fromLatin1(managerPath),
                   QString::fromLatin1(managerInterface), QStringLiteral("PrepareForSleep"), this,
                   SLOT(prepareForSleep(bool)));
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(managerPath),
-                                                       QString::fromLatin1(managerInterface),
-                                                       QStringLiteral("GetSessionByPID"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(service), QString::fromLatin1(managerPath), QString::fromLatin1(managerInterface),
+        QStringLiteral("GetSessionByPID"));
     call << quint32(QCoreApplication::applicationPid());
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation](QDBusPendingCallWatcher* done) {
-        done->deleteLater();
-        const QDBusPendingReply<QDBusObjectPath> reply = *done;
-        if (generation != m_generation || !m_isStarted || !reply.isValid())
-            return;
-        followSession(reply.value().path());
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, generation](QDBusPendingCallWatcher* done) {
+                done->deleteLater();
+                const QDBusPendingReply<QDBusObjectPath> reply = *done;
+                if (generation != m_generation || !m_isStarted || !reply.isValid())
+                    return;
+                followSession(reply.value().path());
+            });
 }
 
 void LogindSystemEvents::stop() {
@@ -48,8 +49,8 @@ void LogindSystemEvents::stop() {
                      QString::fromLatin1(managerInterface), QStringLiteral("PrepareForSleep"), this,
                      SLOT(prepareForSleep(bool)));
     if (!m_sessionPath.isEmpty())
-        m_bus.disconnect(QString::fromLatin1(service), m_sessionPath, QString::fromLatin1(propertiesInterface),
-                         QStringLiteral("PropertiesChanged"), this,
+        m_bus.disconnect(QString::fromLatin1(service), m_sessionPath,
+                         QString::fromLatin1(propertiesInterface), QStringLiteral("PropertiesChanged"), this,
                          SLOT(sessionPropertiesChanged(QString, QVariantMap, QStringList)));
     m_sessionPath.clear();
 }
@@ -70,19 +71,20 @@ void LogindSystemEvents::followSession(const QString& path) {
 }
 
 void LogindSystemEvents::readSessionProperties() {
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(service), m_sessionPath,
-                                                       QString::fromLatin1(propertiesInterface),
-                                                       QStringLiteral("GetAll"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromLatin1(service), m_sessionPath,
+                                       QString::fromLatin1(propertiesInterface), QStringLiteral("GetAll"));
     call << QString::fromLatin1(sessionInterface);
     const quint64 generation = m_generation;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation](QDBusPendingCallWatcher* done) {
-        done->deleteLater();
-        const QDBusPendingReply<QVariantMap> reply = *done;
-        if (generation != m_generation || !reply.isValid())
-            return;
-        updateSession(reply.value());
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, generation](QDBusPendingCallWatcher* done) {
+                done->deleteLater();
+                const QDBusPendingReply<QVariantMap> reply = *done;
+                if (generation != m_generation || !reply.isValid())
+                    return;
+                updateSession(reply.value());
+            });
 }
 
 void LogindSystemEvents::sessionPropertiesChanged(const QString& interfaceName, const QVariantMap& changed,

@@ -19,7 +19,8 @@ class LogindSystemEvents : public SystemEvents {
     static constexpr const char* managerInterface = "org.freedesktop.login1.Manager";
     static constexpr const char* sessionInterface = "org.freedesktop.login1.Session";
 
-    explicit LogindSystemEvents(QDBusConnection bus = QDBusConnection::systemBus(), QObject* parent = nullptr);
+    explicit LogindSystemEvents(QDBusConnection bus = QDBusConnection::systemBus(),
+                                QObject* parent = nullptr);
     ~LogindSystemEvents() override;
 
     void start() override;

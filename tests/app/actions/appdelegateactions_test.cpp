@@ -59,8 +59,9 @@ struct ActionsFixture {
         modifiers = fake.get();
         options.modifierSource = std::move(fake);
         options.systemEvents = std::make_unique<FakeSystemEvents>();
-        options.feedEventNotifier = std::make_unique<FeedEventNotifier>(
-            *defaults, std::make_unique<RecordingNotifications>(), [] { return std::make_unique<FakeSpeechEngine>(); });
+        options.feedEventNotifier =
+            std::make_unique<FeedEventNotifier>(*defaults, std::make_unique<RecordingNotifications>(),
+                                                [] { return std::make_unique<FakeSpeechEngine>(); });
         app = std::make_unique<ActionsAppDelegate>(std::move(options));
         observation = platform::NotificationCenter::defaultCenter().addObserver(
             "NewFeedWindowControllerDidUpdateFeed", nullptr,
@@ -127,7 +128,8 @@ TEST(AppActions, OpenAllUnreadAsksFromFiveArticlesWhenWarned) {
                 ASSERT_EQ(box != nullptr, asks);
                 if (asks) {
                     EXPECT_EQ(box->text(), "Open Articles?");
-                    EXPECT_EQ(box->informativeText(), "You are about to open 5 articles. Do you want to continue?");
+                    EXPECT_EQ(box->informativeText(),
+                              "You are about to open 5 articles. Do you want to continue?");
                     EXPECT_TRUE(f.opener->opened.isEmpty());
                     click(*box, answer);
                     testsupport::drainEvents();
@@ -147,9 +149,10 @@ TEST(AppActions, OnlyWebLinksOpenAndOthersStayUnread) {
         const char* url;
         bool opens;
     } rows[] = {
-        {"http://127.0.0.1/a", true},  {"HTTPS://127.0.0.1/a", true}, {"file:///etc/passwd", false},
-        {"smb://host/share", false},    {"file:///home/u/x.desktop", false}, {"javascript:alert(1)", false},
-        {"http:///nohost", false},      {"", false},
+        {"http://127.0.0.1/a", true},        {"HTTPS://127.0.0.1/a", true},
+        {"file:///etc/passwd", false},       {"smb://host/share", false},
+        {"file:///home/u/x.desktop", false}, {"javascript:alert(1)", false},
+        {"http:///nohost", false},           {"", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.url);
@@ -186,21 +189,25 @@ TEST(AppActions, ShowArticleOpensTheMediaOrTheLinkAndMarksItRead) {
     for (int index : {0, 1})
         for (Enclosure enclosure : {Enclosure::none, Enclosure::audio, Enclosure::image})
             for (const char* state : {"unread", "read", "orphan"}) {
-                SCOPED_TRACE(testing::Message() << "index " << index << " enclosure " << int(enclosure) << " " << state);
+                SCOPED_TRACE(testing::Message()
+                             << "index " << index << " enclosure " << int(enclosure) << " " << state);
                 ActionsFixture f;
                 f.defaults->setValue("articlesOpensSelectedIndex", index);
-                FeedItemPtr item = f.addFeed("a", QString(state) == "read" ? 0 : 1, QString(state) == "read" ? 1 : 0);
+                FeedItemPtr item =
+                    f.addFeed("a", QString(state) == "read" ? 0 : 1, QString(state) == "read" ? 1 : 0);
                 FeedItemArticlePtr article = item->articles()[0];
                 if (QString(state) == "orphan")
                     article->setFeedItem({});
                 if (enclosure != Enclosure::none) {
                     article->entry()->insertEnclosure(std::make_shared<VellumEnclosure>(
                         QUrl("http://127.0.0.1/media"), 1,
-                        enclosure == Enclosure::audio ? VellumEnclosure::Kind::audio : VellumEnclosure::Kind::image));
+                        enclosure == Enclosure::audio ? VellumEnclosure::Kind::audio
+                                                      : VellumEnclosure::Kind::image));
                 }
                 f.app->showArticle(article);
                 const bool plays = index == 1 && enclosure == Enclosure::audio;
-                EXPECT_EQ(f.app->windows, plays ? QStringList{"player http://127.0.0.1/media a0"} : QStringList());
+                EXPECT_EQ(f.app->windows,
+                          plays ? QStringList{"player http://127.0.0.1/media a0"} : QStringList());
                 EXPECT_EQ(f.opener->opened, plays ? QStringList() : QStringList{"http://127.0.0.1/a/0"});
                 EXPECT_EQ(article->entry()->state(), QString(state) == "unread" || QString(state) == "read"
                                                          ? VellumEntry::State::read
@@ -214,11 +221,11 @@ TEST(AppActions, ShiftInvertsWhereArticlesAndFeedsOpen) {
         bool preference;
         std::optional<bool> shift; // none: no event could tell
         bool inApp;
-    } rows[] = {{false, false, false}, {false, true, true}, {true, false, true},
+    } rows[] = {{false, false, false}, {false, true, true},        {true, false, true},
                 {true, true, false},   {true, std::nullopt, true}, {false, std::nullopt, false}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "preference " << row.preference << " shift "
-                                        << (row.shift ? int(*row.shift) : -1));
+        SCOPED_TRACE(testing::Message()
+                     << "preference " << row.preference << " shift " << (row.shift ? int(*row.shift) : -1));
         ActionsFixture f;
         f.modifiers->shift = row.shift;
         f.defaults->setValue("allowFBOpenArticles", row.preference);
@@ -230,8 +237,9 @@ TEST(AppActions, ShiftInvertsWhereArticlesAndFeedsOpen) {
         f.app->openArticle(item->articles()[0]);
         f.app->openFeed(item);
         EXPECT_EQ(f.app->windows, row.inApp ? QStringList({"article a0", "browser a"}) : QStringList());
-        EXPECT_EQ(f.opener->opened,
-                  row.inApp ? QStringList() : QStringList({"http://127.0.0.1/a/0", "https://127.0.0.1/site"}));
+        EXPECT_EQ(f.opener->opened, row.inApp
+                                        ? QStringList()
+                                        : QStringList({"http://127.0.0.1/a/0", "https://127.0.0.1/site"}));
     }
     // A group always opens in the feeds browser.
     ActionsFixture f;

@@ -19,7 +19,8 @@ TEST(DesktopNotifications, NotifyCarriesTheDesktopEntryAndEscapesBodiesOnlyForMa
         SCOPED_TRACE(row.what);
         FakeNotificationServer server(row.capabilities);
         ASSERT_TRUE(server.isListening);
-        DesktopNotifications notifications("org.example.Newsdrop", QDBusConnection::sessionBus(), server.service());
+        DesktopNotifications notifications("org.example.Newsdrop", QDBusConnection::sessionBus(),
+                                           server.service());
         // Both wait for the one capabilities answer, then go out in order.
         notifications.deliver(title, body);
         notifications.deliver("second", "x");

@@ -26,9 +26,11 @@ class FakeNotificationServer : public QObject {
     explicit FakeNotificationServer(QStringList capabilities)
         : m_capabilities(std::move(capabilities)),
           m_connectionName(QStringLiteral("fake-notifications-%1").arg(quintptr(this))),
-          m_service(QStringLiteral("org.newsdrop.test.Notifications.p%1").arg(QCoreApplication::applicationPid())) {
+          m_service(
+              QStringLiteral("org.newsdrop.test.Notifications.p%1").arg(QCoreApplication::applicationPid())) {
         QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName);
-        bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this, QDBusConnection::ExportAllSlots);
+        bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
+                           QDBusConnection::ExportAllSlots);
         isListening = bus.registerService(m_service);
     }
     ~FakeNotificationServer() override {

@@ -54,15 +54,17 @@ TEST(FeedEventNotifier, NewArticlesReachEachSwitchedOnChannelWithTheUnreadCount)
         for (bool speech : {false, true})
             for (bool notifyOnNew : {false, true})
                 for (int unread : {0, 1, 3}) {
-                    SCOPED_TRACE(testing::Message() << "visual " << visual << " speech " << speech << " notifyOnNew "
-                                                    << notifyOnNew << " unread " << unread);
+                    SCOPED_TRACE(testing::Message()
+                                 << "visual " << visual << " speech " << speech << " notifyOnNew "
+                                 << notifyOnNew << " unread " << unread);
                     NotifierFixture f(visual, speech);
                     f.defaults->setValue("notifyOnNewArticles", notifyOnNew);
                     // Articles already read (restored states) never count.
                     f.notifier->notifyNewArticles(item, newArticles(item, unread, 2));
 
                     const bool announced = notifyOnNew && unread > 0;
-                    const QString text = unread == 1 ? "Tech News has 1 new article." : "Tech News has 3 new articles.";
+                    const QString text =
+                        unread == 1 ? "Tech News has 1 new article." : "Tech News has 3 new articles.";
                     if (announced && visual) {
                         ASSERT_EQ(f.notifications->delivered.size(), 1u);
                         EXPECT_EQ(f.notifications->delivered[0].first, "Tech News has new articles!");
@@ -87,8 +89,9 @@ TEST(FeedEventNotifier, NamesAreInsertedAsWrittenAndFallBackToTheFeedTitle) {
         {"placeholders in the name", "50% off %1 %2", "", "50% off %1 %2 has new articles!",
          "50% off %1 %2 has 1 new article.", "50% off %1 %2 could not be updated because of an error.",
          "An error occured while accessing 50% off %1 %2."},
-        {"empty stored name", "", "Parsed Title", "Parsed Title has new articles!", "Parsed Title has 1 new article.",
-         "Parsed Title could not be updated because of an error.", "An error occured while accessing Parsed Title."},
+        {"empty stored name", "", "Parsed Title", "Parsed Title has new articles!",
+         "Parsed Title has 1 new article.", "Parsed Title could not be updated because of an error.",
+         "An error occured while accessing Parsed Title."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -175,9 +178,10 @@ TEST(FeedEventNotifier, FailuresReachTheNotifierThroughTheDispatcherExceptARepla
     RecordingNotifications& notifications = *sender;
     CountingSessions sessions;
     QTemporaryDir library;
-    AppDelegate::Options options{&*defaults, sessions.factory(), "http://127.0.0.1/default.xml", library.path()};
-    options.feedEventNotifier = std::make_unique<FeedEventNotifier>(*defaults, std::move(sender),
-                                                                    [] { return std::make_unique<FakeSpeechEngine>(); });
+    AppDelegate::Options options{&*defaults, sessions.factory(), "http://127.0.0.1/default.xml",
+                                 library.path()};
+    options.feedEventNotifier = std::make_unique<FeedEventNotifier>(
+        *defaults, std::move(sender), [] { return std::make_unique<FakeSpeechEngine>(); });
     AppDelegate app(std::move(options));
     FeedItemPtr item = makeFeedItem(sessions, "Feed");
     item->setDelegate(UISyncDispatcher::shared());
@@ -186,7 +190,8 @@ TEST(FeedEventNotifier, FailuresReachTheNotifierThroughTheDispatcherExceptARepla
     item->handleFailure(VellumSessionError::connection(
         VellumSessionError::Underlying{VellumSessionError::replacedCode, "Operation canceled"}));
     EXPECT_TRUE(notifications.delivered.empty());
-    item->handleFailure(VellumSessionError::connection(VellumSessionError::Underlying{4, "Operation timed out"}));
+    item->handleFailure(
+        VellumSessionError::connection(VellumSessionError::Underlying{4, "Operation timed out"}));
     ASSERT_EQ(notifications.delivered.size(), 1u);
     EXPECT_EQ(notifications.delivered[0].second, "An error occured while accessing Feed.");
 }

@@ -19,7 +19,9 @@ class FakeSpeechEngine : public SpeechEngine {
     explicit FakeSpeechEngine(QStringList voices = {"Alice", "Bob"}) : m_voices(std::move(voices)) {}
 
     [[nodiscard]] QStringList voiceNames() const override { return m_voices; }
-    void say(const QString& text, std::optional<qsizetype> voice) override { utterances.push_back({text, voice}); }
+    void say(const QString& text, std::optional<qsizetype> voice) override {
+        utterances.push_back({text, voice});
+    }
     void finish() { emit utteranceEnded(); }
 
     [[nodiscard]] QStringList spokenTexts() const {

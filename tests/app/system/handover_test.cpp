@@ -94,8 +94,9 @@ TEST(Handover, OpenedOpmlFilesAreAppendedInOrderWithEveryNestedSubscriptionRepor
     SystemEventsFixture f;
     QTemporaryDir files;
     const QString b = files.filePath("b.OPML"), a = files.filePath("a.xml"), c = files.filePath("c.opml");
-    writeOpml(b, R"(<outline text="B" xmlUrl="http://127.0.0.1/b.xml"/>)"
-                 R"(<outline text="Group"><outline text="Inner" xmlUrl="http://127.0.0.1/inner.xml"/></outline>)");
+    writeOpml(
+        b, R"(<outline text="B" xmlUrl="http://127.0.0.1/b.xml"/>)"
+           R"(<outline text="Group"><outline text="Inner" xmlUrl="http://127.0.0.1/inner.xml"/></outline>)");
     writeOpml(a, R"(<outline text="A" xmlUrl="http://127.0.0.1/a.xml"/>)");
     writeOpml(c, R"(<outline text="C" xmlUrl="http://127.0.0.1/c.xml"/>)");
     f.app->feedsManager().feeds().push_back(makeFeedItem(f.sessions, "Existing"));
@@ -121,8 +122,9 @@ TEST(Handover, OpenedOpmlFilesAreAppendedInOrderWithEveryNestedSubscriptionRepor
 }
 
 TEST(Handover, CommandLineBecomesAddressesForOpen) {
-    EXPECT_EQ(argumentsForOpen({"feed://h/x", "FEED:h", "https://h/f", "rel/b.opml", "/abs/c d.opml", "", "./e.opml"},
-                               "/work/dir"),
+    EXPECT_EQ(argumentsForOpen(
+                  {"feed://h/x", "FEED:h", "https://h/f", "rel/b.opml", "/abs/c d.opml", "", "./e.opml"},
+                  "/work/dir"),
               QStringList({"feed://h/x", "FEED:h", "https://h/f", "file:///work/dir/rel/b.opml",
                            "file:///abs/c%20d.opml", "file:///work/dir/e.opml"}));
     EXPECT_EQ(applicationObjectPath("org.newsdrop.News-drop"), "/org/newsdrop/News_drop");
@@ -130,8 +132,8 @@ TEST(Handover, CommandLineBecomesAddressesForOpen) {
 
 TEST(Handover, TheBusObjectRepliesAtOnceAndHandsOverOnTheNextTurn) {
     QStringList opened, actions;
-    DesktopApplicationService service({[&](const QStringList& uris) { opened << uris; },
-                                       [&](const QString& name) { actions << name; }});
+    DesktopApplicationService service(
+        {[&](const QStringList& uris) { opened << uris; }, [&](const QString& name) { actions << name; }});
     const QString appId = QStringLiteral("org.newsdrop.test.App.p%1").arg(QCoreApplication::applicationPid());
     QDBusConnection bus = QDBusConnection::sessionBus();
     ASSERT_TRUE(bus.registerService(appId));

@@ -32,8 +32,8 @@ class MockLogind {
         if (!testsupport::waitUntil(
                 [&] { return interface->isServiceRegistered("org.freedesktop.login1").value(); }))
             return;
-        QDBusMessage added = call(LogindSystemEvents::managerPath, "AddSession",
-                                  {"c1", "seat0", 1000u, "user", true});
+        QDBusMessage added =
+            call(LogindSystemEvents::managerPath, "AddSession", {"c1", "seat0", 1000u, "user", true});
         if (added.type() != QDBusMessage::ReplyMessage)
             return;
         sessionPath = added.arguments().value(0).value<QDBusObjectPath>().path();
@@ -48,7 +48,8 @@ class MockLogind {
     }
 
     QDBusMessage call(const QString& path, const QString& method, const QVariantList& arguments) {
-        QDBusMessage message = QDBusMessage::createMethodCall("org.freedesktop.login1", path, mockInterface, method);
+        QDBusMessage message =
+            QDBusMessage::createMethodCall("org.freedesktop.login1", path, mockInterface, method);
         message.setArguments(arguments);
         return m_bus.call(message);
     }

@@ -44,7 +44,10 @@ TEST(SystemEvents, SuspensionsAndRestarts) {
         {"sleep again before the restart", {"sleep", "wake", "sleep", "wake", "restarts"}, true, 3, true},
         // A wake that finds updates paused ends the suspension: the next sleep saves again.
         {"resumed after a paused suspension",
-         {"pause", "sleep", "wake", "resume", "sleep", "wake", "restarts"}, true, 3, true},
+         {"pause", "sleep", "wake", "resume", "sleep", "wake", "restarts"},
+         true,
+         3,
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -40,8 +40,9 @@ struct SystemEventsFixture {
         auto fake = std::make_unique<FakeSystemEvents>();
         events = fake.get();
         options.systemEvents = std::move(fake);
-        options.feedEventNotifier = std::make_unique<FeedEventNotifier>(
-            *defaults, std::make_unique<RecordingNotifications>(), [] { return std::make_unique<FakeSpeechEngine>(); });
+        options.feedEventNotifier =
+            std::make_unique<FeedEventNotifier>(*defaults, std::make_unique<RecordingNotifications>(),
+                                                [] { return std::make_unique<FakeSpeechEngine>(); });
         app = std::make_unique<SystemEventsAppDelegate>(std::move(options));
     }
 };

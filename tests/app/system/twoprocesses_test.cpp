@@ -58,7 +58,8 @@ TEST(TwoProcesses, ASecondStartSubscribesInTheRunningProgramAndEndsAtOnce) {
     ProgramHome home(privateBus.address());
 
     auto first = home.start({});
-    ASSERT_TRUE(testsupport::waitUntil([&] { return bus->isServiceRegistered(appId).value() || hasEnded(*first); }));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return bus->isServiceRegistered(appId).value() || hasEnded(*first); }));
     ASSERT_FALSE(hasEnded(*first)) << first->readAllStandardOutput().toStdString();
 
     const QString address = server.url("/feed.xml").toString().replace("http://", "feed://");
