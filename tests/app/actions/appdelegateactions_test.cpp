@@ -9,6 +9,7 @@
 #include "model/feedsmanager.h"
 #include "platform/notificationcenter.h"
 #include "support/eventloop.h"
+#include "../alerttestsupport.h"
 #include "../system/systemeventstestsupport.h"
 
 namespace {
@@ -86,29 +87,11 @@ struct ActionsFixture {
     int unread() { return int(app->feedsManager().articles(ArticleStateFilter::unread).size()); }
 };
 
-QMessageBox* shownAlert() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
-            return box;
-    }
-    return nullptr;
-}
-
 void setLink(VellumEntry& entry, const QUrl& url) {
     entry.setLinks({});
     auto link = std::make_shared<VellumLink>();
     link->setUrl(url);
     entry.insertLink(link);
-}
-
-void click(QMessageBox& box, const QString& title) {
-    for (QAbstractButton* button : box.buttons()) {
-        if (button->text() == title) {
-            button->click();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no button " << title.toStdString();
 }
 
 } // namespace
