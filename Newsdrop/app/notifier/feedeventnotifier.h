@@ -11,10 +11,9 @@
 #include <variant>
 #include <vector>
 
+#include "app/notifier/speechengine.h"
+#include "app/notifier/usernotificationsender.h"
 #include "model/feeditem.h"
-
-class SpeechEngine;
-class UserNotificationSender;
 
 namespace platform {
 class UserDefaults;

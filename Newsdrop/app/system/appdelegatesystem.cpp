@@ -86,7 +86,7 @@ void AppDelegate::pauseOrResumeForSleep(bool wake) {
         // Each wake has its own restart; this one is done once it runs (the timer
         // goes after its own signal).
         const auto found = std::find_if(m_restartTimers.begin(), m_restartTimers.end(),
-                                        [started](const auto& timer) { return timer.get() == started; });
+                                        [started](const auto& pending) { return pending.get() == started; });
         if (found != m_restartTimers.end()) {
             found->release()->deleteLater();
             m_restartTimers.erase(found);
