@@ -36,6 +36,11 @@ class AppDelegate : public QObject, public MenuActionResponder {
     Q_OBJECT
   public:
     struct Options {
+        Options() = default;
+        Options(platform::UserDefaults* userDefaults, FeedSessionFactory sessions, QString feedURL, QString folder)
+            : defaults(userDefaults), sessionFactory(std::move(sessions)), defaultFeedURL(std::move(feedURL)),
+              libraryFolder(std::move(folder)) {}
+
         platform::UserDefaults* defaults = nullptr;           // null: UserDefaults::standard()
         FeedSessionFactory sessionFactory;                    // empty: real sessions
         QString defaultFeedURL;                               // empty: the build's default feed
