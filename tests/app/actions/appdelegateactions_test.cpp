@@ -14,6 +14,13 @@
 
 namespace {
 
+void setLink(VellumEntry& entry, const QUrl& url) {
+    entry.setLinks({});
+    auto link = std::make_shared<VellumLink>();
+    link->setUrl(url);
+    entry.insertLink(link);
+}
+
 class RecordingOpener : public ExternalOpener {
   public:
     void open(const QUrl& url) override { opened << url.toString(); }
@@ -87,12 +94,6 @@ struct ActionsFixture {
     int unread() { return int(app->feedsManager().articles(ArticleStateFilter::unread).size()); }
 };
 
-void setLink(VellumEntry& entry, const QUrl& url) {
-    entry.setLinks({});
-    auto link = std::make_shared<VellumLink>();
-    link->setUrl(url);
-    entry.insertLink(link);
-}
 
 } // namespace
 
