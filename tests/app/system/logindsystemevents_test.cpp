@@ -36,7 +36,9 @@ class MockLogind {
             call(LogindSystemEvents::managerPath, "AddSession", {"c1", "seat0", 1000u, "user", true});
         if (added.type() != QDBusMessage::ReplyMessage)
             return;
-        sessionPath = added.arguments().value(0).value<QDBusObjectPath>().path();
+        sessionPath = added.arguments().value(0).toString(); // the template answers with text
+        if (sessionPath.isEmpty())
+            return;
         const QString code = QStringLiteral("ret = '%1'").arg(sessionPath);
         isRunning = call(LogindSystemEvents::managerPath, "AddMethod",
                          {LogindSystemEvents::managerInterface, "GetSessionByPID", "u", "o", code})
