@@ -110,7 +110,7 @@ void BM_StatusMenuRebuild(benchmark::State& state) {
             articles.push_back(std::make_shared<FeedItemArticle>(entry, item));
         }
         item->setArticles(std::move(articles));
-        feedsManager.feeds().push_back(item);
+        feedsManager.appendFeeds({item});
     }
     MenuExtraManager manager({feedsManager, preferences.defaults, std::make_unique<NullStatusItem>()});
     for (auto _ : state) {
@@ -160,7 +160,7 @@ void BM_AppStartUntilSettled(benchmark::State& state) {
             const QString path = QString("/feed/%1.xml").arg(f);
             server.setRoute(path, testsupport::HttpResponseScript::ok(
                                       localFeed(server.url(QString("/site/%1/").arg(f)), f)));
-            feeds.feeds().push_back(FeedItem::create({}, server.url(path), 30, {}, {}));
+            feeds.appendFeeds({FeedItem::create({}, server.url(path), 30, {}, {})});
         }
         LibraryStorage(library.path()).save(feeds);
         feeds.stopSubscriptions(feeds.feeds());
@@ -253,7 +253,7 @@ void BM_AppStartFromFeedServer(benchmark::State& state) {
     {
         FeedsManager feeds;
         for (const QUrl& url : server.feedUrls())
-            feeds.feeds().push_back(FeedItem::create({}, url, 30, {}, {}, InertFeedSession::factory()));
+            feeds.appendFeeds({FeedItem::create({}, url, 30, {}, {}, InertFeedSession::factory())});
         LibraryStorage(library).save(feeds);
     }
     QElapsedTimer floorTimer;

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "platform/savefile.h"
+#include "platform/atomicfile.h"
 
 namespace platform {
 
@@ -54,7 +54,10 @@ bool AutostartEntry::enable(const QString& name, const QString& executable, QStr
                        "NoDisplay=true\n")
             .arg(QString(name).replace(QLatin1Char('\n'), QLatin1Char(' ')),
                  desktopEntryExecArgument(executable));
-    return saveFileAtomically(m_filePath, text.toUtf8(), error);
+    const auto written = writeFileAtomically(m_filePath, text.toUtf8());
+    if (!written && error)
+        *error = written.error();
+    return written.ok();
 }
 
 bool AutostartEntry::disable(QString* error) const {

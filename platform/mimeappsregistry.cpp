@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "platform/savefile.h"
+#include "platform/atomicfile.h"
 #include "platform/xdgfolders.h"
 
 namespace platform {
@@ -174,7 +174,10 @@ bool MimeAppsRegistry::setDefaultHandler(const QString& scheme, const QString& d
             *error = QStringLiteral("cannot create %1").arg(m_locations.configHome);
         return false;
     }
-    return saveFileAtomically(path, kept.join('\n') + '\n', error);
+    const auto written = writeFileAtomically(path, kept.join('\n') + '\n');
+    if (!written && error)
+        *error = written.error();
+    return written.ok();
 }
 
 } // namespace platform

@@ -17,7 +17,6 @@
 #include "app/uisyncdispatcher.h"
 #include "buildconfig.h"
 #include "model/collectionentitymanager.h"
-#include "model/defaultfeeditemdelegate.h"
 #include "model/feedsmanager.h"
 #include "model/libraryhelper.h"
 #include "model/librarystorage.h"
@@ -55,8 +54,7 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
       m_launcherApplicationBundleID(QString::fromUtf8(buildconfig::launcherId)) {
     sharedDelegate = this;
     storyboard::setUserDefaults(m_defaults);
-    // Every subscription the library loads or inserts reports to the dispatcher.
-    setDefaultFeedItemDelegate(UISyncDispatcher::shared());
+    UISyncDispatcher::shared()->setShell(this);
 }
 
 AppDelegate::~AppDelegate() {
@@ -66,6 +64,8 @@ AppDelegate::~AppDelegate() {
     m_collectionEntityManager.reset();
     if (sharedDelegate == this)
         sharedDelegate = nullptr;
+    if (UISyncDispatcher::shared()->shell() == this)
+        UISyncDispatcher::shared()->setShell(nullptr);
 }
 
 AppDelegate* AppDelegate::shared() {
@@ -74,7 +74,8 @@ AppDelegate* AppDelegate::shared() {
 
 FeedsManager& AppDelegate::feedsManager() {
     if (!m_feedsManager) {
-        m_feedsManager = std::make_unique<FeedsManager>();
+        // Every subscription the library loads or inserts reports to the dispatcher.
+        m_feedsManager = std::make_unique<FeedsManager>(UISyncDispatcher::shared());
         m_feedsManager->setAllowUpdates(true);
     }
     return *m_feedsManager;
@@ -201,10 +202,10 @@ void AppDelegate::addDefaultFeedIfNeeded() {
     if (manager.feedItemWithURL(url))
         return;
     FeedItemPtr item = FeedItem::create(QString(), url, 30, QString(), QString(), m_sessionFactory);
-    item->setDelegate(UISyncDispatcher::shared());
-    manager.feeds().push_back(item);
-    // The start sequence that follows fetches every subscription, this one with them;
-    // fetching here too would cancel this fetch at once.
+    // At the end, with the library's delegate (the sync dispatcher). The start
+    // sequence that follows fetches every subscription, this one with them; fetching
+    // here too would cancel this fetch at once.
+    manager.insertFeed(item, static_cast<qint64>(manager.feeds().size()), nullptr);
     item->startUpdating(false);
     m_defaults->setValue(QStringLiteral("addedDefaultFeed"), true);
 }
@@ -314,6 +315,10 @@ void AppDelegate::showFeedsBrowserAtStart() {
 
 void AppDelegate::updateCollections() {
     collectionEntityManager().updateCollections();
+}
+
+void AppDelegate::requestMenuUpdate() {
+    menuExtraManager().requestMenuUpdate();
 }
 
 void AppDelegate::notifyNewArticles(const FeedItemPtr& item,

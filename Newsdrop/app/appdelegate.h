@@ -12,6 +12,7 @@
 #include "app/menuaction.h"
 #include "app/notifier/feedeventnotifier.h"
 #include "app/system/systemevents.h"
+#include "app/uisyncdispatcher.h"
 #include "model/feeditem.h"
 #include "model/articlestatefilter.h"
 #include "model/feedsession.h"
@@ -32,7 +33,7 @@ class UserDefaults;
 // program comes up and what is saved when it ends, and owns the long-lived
 // services that every other part reaches through AppDelegate::shared(). Exactly
 // one lives at a time, on the main thread, for the whole run.
-class AppDelegate : public QObject, public MenuActionResponder {
+class AppDelegate : public QObject, public MenuActionResponder, public UISyncDispatcher::Shell {
     Q_OBJECT
   public:
     struct Options {
@@ -96,11 +97,11 @@ class AppDelegate : public QObject, public MenuActionResponder {
     virtual void registerSystemObservers();
     virtual void unregisterSystemObservers();
     virtual void showFeedsBrowserAtStart();
-    // Reloads the collections the menu or the feeds browser shows.
-    virtual void updateCollections();
-    // Hand-offs to the notifier of new articles and failures.
-    virtual void notifyNewArticles(const FeedItemPtr& item, const std::vector<FeedItemArticlePtr>& articles);
-    virtual void notifyError(const FeedItemPtr& item);
+    // What the sync dispatcher asks of the shell.
+    void updateCollections() override;
+    void requestMenuUpdate() override;
+    void notifyNewArticles(const FeedItemPtr& item, const std::vector<FeedItemArticlePtr>& articles) override;
+    void notifyError(const FeedItemPtr& item) override;
 
     // System events and what the desktop hands over (appdelegatesystem.cpp).
     void pauseOrResumeForSleep(bool wake);

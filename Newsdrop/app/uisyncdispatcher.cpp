@@ -3,9 +3,7 @@
 #include <QIcon>
 #include <QVariantMap>
 
-#include "app/appdelegate.h"
 #include "app/feedimage.h"
-#include "app/menuextramanager.h"
 #include "model/feeditem.h"
 #include "platform/mainqueue.h"
 #include "platform/notificationcenter.h"
@@ -16,8 +14,9 @@ const std::shared_ptr<UISyncDispatcher>& UISyncDispatcher::shared() {
 }
 
 void UISyncDispatcher::syncUserInterface() {
-    AppDelegate* app = AppDelegate::shared();
-    if (!app)
+    platform::assertMainThread();
+    Shell* shell = shared()->shell();
+    if (!shell)
         return;
     // Each reload reads the whole library, so a burst of finished refreshes made one
     // per refresh; syncs before the reload has run join it.
@@ -26,18 +25,19 @@ void UISyncDispatcher::syncUserInterface() {
         isReloadPending = true;
         platform::dispatchToMain([] {
             isReloadPending = false;
-            if (AppDelegate* current = AppDelegate::shared())
+            if (Shell* current = shared()->shell())
                 current->updateCollections();
         });
     }
-    app->menuExtraManager().requestMenuUpdate();
+    shell->requestMenuUpdate();
 }
 
 void UISyncDispatcher::feedItemDidFinishParsing(const std::shared_ptr<FeedItem>& item,
                                                 const std::vector<FeedItemArticlePtr>& newArticles) {
+    platform::assertMainThread();
     if (!newArticles.empty()) {
-        if (AppDelegate* app = AppDelegate::shared())
-            app->notifyNewArticles(item, newArticles);
+        if (m_shell)
+            m_shell->notifyNewArticles(item, newArticles);
     }
     syncUserInterface();
     platform::NotificationCenter::defaultCenter().post(
@@ -47,18 +47,21 @@ void UISyncDispatcher::feedItemDidFinishParsing(const std::shared_ptr<FeedItem>&
 
 void UISyncDispatcher::feedItemDidDiscoverFeedItems(const std::shared_ptr<FeedItem>& item,
                                                     const std::vector<std::shared_ptr<FeedItem>>& feedItems) {
+    platform::assertMainThread();
     (void)item;
     (void)feedItems;
 }
 
 void UISyncDispatcher::feedItemDidFail(const std::shared_ptr<FeedItem>& item,
                                        const std::optional<FeedItemFailure>& error) {
+    platform::assertMainThread();
     (void)error;
-    if (AppDelegate* app = AppDelegate::shared())
-        app->notifyError(item);
+    if (m_shell)
+        m_shell->notifyError(item);
 }
 
 void UISyncDispatcher::feedItemHasImageData(const std::shared_ptr<FeedItem>& item) {
+    platform::assertMainThread();
     const std::optional<QByteArray> data = item->feedImageData();
     if (!data)
         return;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "model/feedsmanager.h"
+#include "platform/mainqueue.h"
 
 std::shared_ptr<TodayCollectionEntity> TodayCollectionEntity::make(const FeedsManager& feedsManager,
                                                                    Clock clock) {
@@ -17,6 +18,7 @@ TodayCollectionEntity::TodayCollectionEntity(const FeedsManager& feedsManager, C
       m_feedsManager(feedsManager), m_clock(clock ? std::move(clock) : Clock(&QDateTime::currentDateTime)) {}
 
 void TodayCollectionEntity::reload() {
+    platform::assertMainThread();
     // The day's bounds are found once: converting every article's date to local
     // time reads the time zone again each time, and that was most of a reload.
     const QDate today = m_clock().toLocalTime().date();

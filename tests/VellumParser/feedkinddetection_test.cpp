@@ -7,7 +7,7 @@
 #include "VellumParser/vellumfeedparser.h"
 #include "feeddump.h"
 #include "support/hostilexml.h"
-#include "stdoutcapture.h"
+#include "support/stdoutcapture.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ using Detector = VellumFeedKind (*)(const QString&, QString&);
 QString detected(const QString& text, VellumFeedKind* kind = nullptr, QString* printed = nullptr,
                  Detector detector = detectFeedKind) {
     QString textToParse = text;
-    StdoutCapture capture;
+    testsupport::StdoutCapture capture;
     const VellumFeedKind result = detector(text, textToParse);
     if (kind)
         *kind = result;

@@ -5,7 +5,7 @@
 
 #include "VellumParser/feedtextdecoding.h"
 #include "feeddump.h"
-#include "stdoutcapture.h"
+#include "support/stdoutcapture.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ TEST(FeedTextDecoding, NothingReachesStandardError) {
     broken.insert(broken.indexOf(QByteArray("a\0\0\0", 4)), QByteArray("\x00\x00\x11\x00", 4));
     const QByteArray inputs[] = {broken, unicodeDocument(QStringConverter::Utf32BE, QStringLiteral("x"), false),
                                  QByteArray("<\0\0\0?\0\0\0x\0\0\0m\0\0\0l\0\0\0", 20)};
-    StdoutCapture errors(STDERR_FILENO);
+    testsupport::StdoutCapture errors(STDERR_FILENO);
     for (const QByteArray& input : inputs)
         (void)feeddump::parseText(decodeFeedBytes(input));
     EXPECT_EQ(errors.text(), QString());

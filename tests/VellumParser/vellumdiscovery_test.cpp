@@ -3,9 +3,9 @@
 #include <QThread>
 
 #include "VellumParser/vellumdiscovery.h"
-#include "stdoutcapture.h"
 #include "support/hostilexml.h"
 #include "support/eventloop.h"
+#include "support/stdoutcapture.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ TEST(VellumDiscovery, ReturnsOnlyWebAddressesWithAHost) {
         "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"http://exa mple.com/\"/>"
         "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"\"/>"
         "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"/relative.xml\"/>"));
-    StdoutCapture capture;
+    testsupport::StdoutCapture capture;
     EXPECT_TRUE(VellumDiscovery::feedsInPage(text, QUrl()).empty());
     EXPECT_TRUE(capture.text().contains(u"Can't sanatize URL. Base URL is missing!\n"));
 }
@@ -152,7 +152,7 @@ TEST(VellumDiscovery, HostilePagesNeitherExpandNorLoad) {
 </head><body><p>Text</p></body></html>)");
     for (const auto& document : documents) {
         SCOPED_TRACE(document.name);
-        StdoutCapture capture;
+        testsupport::StdoutCapture capture;
         const auto feeds = found(VellumDiscovery::feedsInPage(QString::fromUtf8(document.text), pageAddress));
         if (document.attack == hostilexml::Attack::billionLaughs) {
             EXPECT_TRUE(feeds.empty());

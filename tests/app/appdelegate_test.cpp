@@ -98,8 +98,8 @@ TEST(AppStart, DefaultFeedIsAddedOnlyOnceAndOnlyForAUsableAddress) {
         CountingSessions sessions;
         RecordingAppDelegate app(*defaults, sessions, row.url);
         if (row.alreadySubscribed)
-            app.feedsManager().feeds().push_back(
-                FeedItem::create("Mine", QUrl(row.url), 30, {}, {}, sessions.factory()));
+            app.feedsManager().appendFeeds(
+                {FeedItem::create("Mine", QUrl(row.url), 30, {}, {}, sessions.factory())});
         const size_t before = app.feedsManager().feeds().size();
         app.addDefaultFeedIfNeeded();
         EXPECT_EQ(app.feedsManager().feeds().size(), before + (row.expectAdded ? 1 : 0));
@@ -135,7 +135,7 @@ TEST(AppTermination, SigtermWritesTheLibraryAndTheSavedArticles) {
     TerminationHandler termination(app, &watcher);
     app.applicationWillFinishLaunching();
     FeedItemPtr feed = makeFeedItem(sessions, "Kept", {{"Saved one"}});
-    app.feedsManager().feeds().push_back(feed);
+    app.feedsManager().appendFeeds({feed});
     app.savedArticlesManager().setSavedArticles({feed->articles().front()});
 
     std::raise(SIGTERM);

@@ -57,7 +57,7 @@ TEST(StatusMenu, EmptyLibraryOffersOnlyTheBrowserAddAndThePlaceholder) {
 TEST(StatusMenu, ShowsGroupsInGroupsSeparatorsAndPlaceholders) {
     MenuHarness harness;
     CountingSessions& s = harness.sessions;
-    harness.feedsManager.feeds() = {
+    harness.feedsManager.setFeeds({
         makeFeedItem(s, "R&D 50% %1", {{"First & last"}, {"Read one", true}}),
         std::make_shared<FeedSeparator>(),
         makeGroup("News",
@@ -65,7 +65,7 @@ TEST(StatusMenu, ShowsGroupsInGroupsSeparatorsAndPlaceholders) {
                    makeGroup("Inner", {makeFeedItem(s, "Deep", {{"X"}}), std::make_shared<FeedSeparator>()}),
                    makeGroup("Void", {})}),
         makeFeedItem(s, "All read", {{"Old", true}}),
-    };
+    });
     const QString expected = head + "Pause Feed Updates\n---\n" + actionItems +
                              "---\n"
                              // "&" shows literally; "%1" in a name is not filled in.
@@ -95,7 +95,7 @@ TEST(StatusMenu, ActionSectionAndCollectionsFollowTheirPreferences) {
     MenuHarness harness;
     CountingSessions& s = harness.sessions;
     FeedItemPtr feed = makeFeedItem(s, "Feed", {{"A"}, {"B", true}});
-    harness.feedsManager.feeds() = {feed};
+    harness.feedsManager.setFeeds({feed});
     const QString feedPart = "Feed (1)\n" + feedActions(1) + "  A\n  B\n";
 
     // Only Update All: its own separator and the section's make two in a row;
@@ -169,10 +169,10 @@ TEST(StatusMenu, RequestsWhileOpenGiveOneRebuildAfterClose) {
     EXPECT_EQ(harness.manager->builds, buildsBefore + 2);
 
     // Requests while a rebuild waits join it; it reads the library when it runs.
-    harness.feedsManager.feeds() = {makeFeedItem(harness.sessions, "Early", {{"A"}})};
+    harness.feedsManager.setFeeds({makeFeedItem(harness.sessions, "Early", {{"A"}})});
     harness.manager->requestMenuUpdate();
     EXPECT_TRUE(harness.manager->isMenuUpdatePending());
-    harness.feedsManager.feeds().push_back(makeFeedItem(harness.sessions, "Late", {{"B"}}));
+    harness.feedsManager.appendFeeds({makeFeedItem(harness.sessions, "Late", {{"B"}})});
     harness.manager->requestMenuUpdate();
     settle();
     EXPECT_EQ(harness.manager->builds, buildsBefore + 3);
@@ -183,7 +183,7 @@ TEST(StatusMenu, RequestsWhileOpenGiveOneRebuildAfterClose) {
 
 TEST(StatusMenu, PauseAndUpdateAll) {
     MenuHarness harness;
-    harness.feedsManager.feeds() = {makeFeedItem(harness.sessions, "Feed", {{"A"}})};
+    harness.feedsManager.setFeeds({makeFeedItem(harness.sessions, "Feed", {{"A"}})});
     harness.rebuild();
     auto* feed = static_cast<FeedItem*>(harness.feedsManager.feeds().front().get());
 
@@ -219,7 +219,7 @@ TEST(StatusMenu, PauseAndUpdateAll) {
 
 TEST(StatusMenu, StatusItemCarriesTheUnreadCountInIconAndTooltip) {
     MenuHarness harness;
-    harness.feedsManager.feeds() = {makeFeedItem(harness.sessions, "Feed", {{"A"}, {"B"}, {"C", true}})};
+    harness.feedsManager.setFeeds({makeFeedItem(harness.sessions, "Feed", {{"A"}, {"B"}, {"C", true}})});
     harness.make();
     EXPECT_FALSE(harness.statusItem->isShown); // not before it has its icon
     harness.rebuild();
@@ -238,7 +238,7 @@ TEST(StatusMenu, BadgeFollowsEveryRequestAlsoWhileOpen) {
     ASSERT_TRUE(recorder.isListening());
     platform::LauncherBadge badge("org.example.MenuTest");
     MenuHarness harness;
-    harness.feedsManager.feeds() = {makeFeedItem(harness.sessions, "Feed", {{"A"}, {"B"}})};
+    harness.feedsManager.setFeeds({makeFeedItem(harness.sessions, "Feed", {{"A"}, {"B"}})});
     harness.make(&badge);
 
     emit harness.manager->menu()->aboutToShow();
@@ -272,8 +272,8 @@ TEST(StatusMenu, RebuildsKeepTheNumberOfLiveObjectsBounded) {
     for (int i = 0; i < 20; ++i)
         articles.push_back({QString("Article %1").arg(i), i % 2 == 0});
     FeedItemPtr feed = makeFeedItem(s, "Feed", articles);
-    harness.feedsManager.feeds() = {feed, makeGroup("Group", {makeFeedItem(s, "Inner", articles)}),
-                                    std::make_shared<FeedSeparator>()};
+    harness.feedsManager.setFeeds({feed, makeGroup("Group", {makeFeedItem(s, "Inner", articles)}),
+                                    std::make_shared<FeedSeparator>()});
     harness.unread = feed->articles();
     harness.defaults->setValue("showUnreadCollectionInMenu", true);
     harness.defaults->setValue("allowFeedArticlePreview", true);
@@ -295,14 +295,14 @@ TEST(StatusMenu, RebuildsKeepTheNumberOfLiveObjectsBounded) {
 TEST(StatusMenu, CachedItemsAndRepresentedObjectsNeverDangle) {
     MenuHarness harness;
     FeedItemPtr feed = makeFeedItem(harness.sessions, "Feed", {{"A"}});
-    harness.feedsManager.feeds() = {feed};
+    harness.feedsManager.setFeeds({feed});
     harness.rebuild();
     QPointer<QAction> markAllRead = harness.manager->cachedMenuItem(MenuType::Kind::markAllRead);
     ASSERT_TRUE(markAllRead);
 
     // The feed leaves the library and the mark items are switched off: the old items
     // are gone, the cache holds no freed item, and the status item update skips it.
-    harness.feedsManager.feeds().clear();
+    harness.feedsManager.setFeeds({});
     harness.defaults->setValue("showMarkAllRead", false);
     harness.rebuild();
     EXPECT_FALSE(markAllRead);
@@ -314,7 +314,7 @@ TEST(StatusMenu, ArticleItemsAreMadeWhenTheirMenuFirstOpens) {
     MenuHarness harness;
     CountingSessions& s = harness.sessions;
     FeedItemPtr feed = makeFeedItem(s, "Feed", {{"A"}, {"B", true}});
-    harness.feedsManager.feeds() = {feed, makeGroup("Group", {makeFeedItem(s, "Inner", {{"C"}})})};
+    harness.feedsManager.setFeeds({feed, makeGroup("Group", {makeFeedItem(s, "Inner", {{"C"}})})});
     harness.unread = feed->articlesWithState(ArticleStateFilter::unread);
     harness.defaults->setValue("showUnreadCollectionInMenu", true);
     harness.defaults->setValue("allowFeedArticlePreview", true);

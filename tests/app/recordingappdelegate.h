@@ -46,8 +46,7 @@ class RecordingAppDelegate : public AppDelegate {
     void createLibraryFolders() override { steps << "createLibraryFolders"; }
     void loadLibrary() override {
         steps << "loadLibrary";
-        for (const FeedPtr& feed : libraryFile)
-            feedsManager().feeds().push_back(feed);
+        feedsManager().appendFeeds(libraryFile);
     }
     void saveLibrary() override { steps << "saveLibrary"; }
     void loadSavedArticles() override {

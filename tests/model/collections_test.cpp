@@ -35,7 +35,7 @@ class CollectionsTest : public ::testing::Test {
         }
         sessions.made.back()->feed()->setEntries(entries);
         item->handleFinishedParsing();
-        feedsManager.feeds().push_back(item);
+        feedsManager.appendFeeds({item});
         return item;
     }
     static QStringList titles(const std::vector<FeedItemArticlePtr>& articles) {

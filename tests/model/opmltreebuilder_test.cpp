@@ -39,7 +39,7 @@ QByteArray fixture(const char* name) {
 
 TEST(OPMLTreeBuilder, NestsOutlinesOnlyFromTheBodyWhateverTheCaseOfElementNames) {
     OPMLTreeBuilder builder(anyNonEmptyAddress);
-    EXPECT_EQ(builder.addDocument(fixture("opml-nested-mixed-case.opml")), std::nullopt);
+    EXPECT_TRUE(builder.addDocument(fixture("opml-nested-mixed-case.opml")).ok());
     // "title" wins over "text" unless empty; "xmlUrl" alone names a feed; a page
     // address without "xmlUrl" adds nothing; "xmlURL" is no address, so its outline
     // is a group; an unusable address adds nothing and its children land around it.
@@ -52,8 +52,8 @@ TEST(OPMLTreeBuilder, NestsOutlinesOnlyFromTheBodyWhateverTheCaseOfElementNames)
 
 TEST(OPMLTreeBuilder, ReadsTheShapesOtherReadersWrite) {
     OPMLTreeBuilder builder(anyNonEmptyAddress);
-    EXPECT_EQ(builder.addDocument(fixture("opml-categories-and-extras.opml")), std::nullopt);
-    EXPECT_EQ(builder.addDocument(fixture("opml-utf8-bom.opml")), std::nullopt);
+    EXPECT_TRUE(builder.addDocument(fixture("opml-categories-and-extras.opml")).ok());
+    EXPECT_TRUE(builder.addDocument(fixture("opml-utf8-bom.opml")).ok());
     EXPECT_EQ(
         describe(builder.takeEntries()),
         QStringLiteral("Technology[Kernel news <https://kernel.example/rss.xml>, "
@@ -64,12 +64,11 @@ TEST(OPMLTreeBuilder, ReadsTheShapesOtherReadersWrite) {
 
 TEST(OPMLTreeBuilder, KeepsTheEntriesBeforeAnErrorAndStartsTheNextDocumentAtTheTop) {
     OPMLTreeBuilder builder(anyNonEmptyAddress);
-    const std::optional<QString> error = builder.addDocument(fixture("opml-malformed-halfway.opml"));
-    ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->contains(QStringLiteral("line 9"))) << error->toStdString();
-    EXPECT_EQ(builder.addDocument(
-                  "<opml><body><outline text='Next' xmlUrl='https://next.example/'/></body></opml>"),
-              std::nullopt);
+    const platform::Status error = builder.addDocument(fixture("opml-malformed-halfway.opml"));
+    ASSERT_FALSE(error.ok());
+    EXPECT_TRUE(error.error().contains(QStringLiteral("line 9"))) << error.error().toStdString();
+    EXPECT_TRUE(builder.addDocument(
+                  "<opml><body><outline text='Next' xmlUrl='https://next.example/'/></body></opml>").ok());
     EXPECT_EQ(
         describe(builder.takeEntries()),
         QStringLiteral("First <https://first.example/rss>, Open group[Second <https://second.example/rss>, "
@@ -84,12 +83,11 @@ TEST(OPMLTreeBuilder, AppliesTheAddressFilterToTheTrimmedXmlUrl) {
             return QUrl(text);
         return std::nullopt;
     });
-    EXPECT_EQ(builder.addDocument(
+    EXPECT_TRUE(builder.addDocument(
                   "<opml><body>"
                   "<outline text='Kept' xmlUrl=' https://kept.example/ '/>"
                   "<outline text='Refused' xmlUrl='file:///etc/passwd'><outline text='Inner'/></outline>"
-                  "</body></opml>"),
-              std::nullopt);
+                  "</body></opml>").ok());
     EXPECT_EQ(seen,
               QStringList({QStringLiteral("https://kept.example/"), QStringLiteral("file:///etc/passwd")}));
     EXPECT_EQ(describe(builder.takeEntries()), QStringLiteral("Kept <https://kept.example/>, Inner[]"));
@@ -97,10 +95,10 @@ TEST(OPMLTreeBuilder, AppliesTheAddressFilterToTheTrimmedXmlUrl) {
 
 TEST(OPMLTreeBuilder, DecodesEscapesInAttributes) {
     OPMLTreeBuilder builder(anyNonEmptyAddress);
-    EXPECT_EQ(
+    EXPECT_TRUE(
         builder.addDocument("<opml><body><outline title='A &amp; B &quot;C&quot; &#38;amp; &#x26;#38;"
-                            "&#9;&#10;&#13;end' xmlUrl='https://x.example/?a=1&amp;b=2'/></body></opml>"),
-        std::nullopt);
+                            "&#9;&#10;&#13;end' xmlUrl='https://x.example/?a=1&amp;b=2'/></body></opml>")
+            .ok());
     const auto entries = builder.takeEntries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0]->title, QStringLiteral("A & B \"C\" &amp; &#38;\t\n\rend"));
@@ -112,9 +110,9 @@ TEST(OPMLTreeBuilder, ReportsTextThatIsNoXml) {
          {"", "not xml at all", "<opml><body><outline text='x'></body>", "\xff\xfe<"}) {
         SCOPED_TRACE(document);
         OPMLTreeBuilder builder(anyNonEmptyAddress);
-        const std::optional<QString> error = builder.addDocument(document);
-        ASSERT_TRUE(error.has_value());
-        EXPECT_FALSE(error->isEmpty());
+        const platform::Status error = builder.addDocument(document);
+        ASSERT_FALSE(error.ok());
+        EXPECT_FALSE(error.error().isEmpty());
     }
 }
 
@@ -135,7 +133,7 @@ TEST(OPMLTreeBuilder, HostileDocumentsNeitherExpandNorLoad) {
                            document.attack == Attack::externalEntity ||
                            document.attack == Attack::parameterEntity;
         OPMLTreeBuilder builder(anyNonEmptyAddress);
-        EXPECT_EQ(builder.addDocument(document.text).has_value(), fails);
+        EXPECT_EQ(!builder.addDocument(document.text).ok(), fails);
         // A parameter entity that cannot be loaded ends the import in the document type.
         const QString expected =
             document.attack == Attack::parameterEntity ? QString()
@@ -149,8 +147,7 @@ TEST(OPMLTreeBuilder, HostileDocumentsNeitherExpandNorLoad) {
 
 TEST(OPMLTreeBuilder, KeepsAZeroWidthNoBreakSpaceThatBeginsAName) {
     OPMLTreeBuilder builder(anyNonEmptyAddress);
-    EXPECT_EQ(builder.addDocument("<opml><body><outline text='\xef\xbb\xbfword'/></body></opml>"),
-              std::nullopt);
+    EXPECT_TRUE(builder.addDocument("<opml><body><outline text='\xef\xbb\xbfword'/></body></opml>").ok());
     const auto entries = builder.takeEntries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0]->title, QString(QChar(0xFEFF)) + QStringLiteral("word"));

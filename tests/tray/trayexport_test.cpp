@@ -141,7 +141,7 @@ TEST(TrayExport, PanelsShowEveryTitleExactly) {
                                 "__init__", "Label_Test & Co",
                                 "50% %1",   QString::fromUtf8("Ελληνικά & 日本語_テスト — עברית")};
     for (const QString& title : titles)
-        tray.feedsManager.feeds().push_back(makeFeedItem(tray.sessions, title, {{title}}));
+        tray.feedsManager.appendFeeds({makeFeedItem(tray.sessions, title, {{title}})});
     tray.defaults->setValue("showFeedsBrowser", false);
     tray.defaults->setValue("showUpdateAll", false);
     tray.defaults->setValue("showMarkAllRead", false);
@@ -175,7 +175,7 @@ TEST(TrayExport, PanelsShowEveryTitleExactly) {
 TEST(TrayExport, ArticlesAreChoosableItemsWithTheUnreadCheckMark) {
     ExportedTray tray;
     FeedItemPtr feed = makeFeedItem(tray.sessions, "Feed", {{"Unread one"}, {"Read one", true}});
-    tray.feedsManager.feeds() = {feed};
+    tray.feedsManager.setFeeds({feed});
     tray.defaults->setValue("allowFeedArticlePreview", true);
     tray.defaults->setValue("markMenuItems", true);
     tray.start();

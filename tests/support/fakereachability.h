@@ -2,10 +2,10 @@
 
 #include "platform/reachability.h"
 
-namespace platform {
+namespace testsupport {
 
-// Reachability set by hand, for tests.
-class FakeReachability : public Reachability {
+// Reachability set by hand.
+class FakeReachability : public platform::Reachability {
     Q_OBJECT
   public:
     explicit FakeReachability(bool isReachable = true, QObject* parent = nullptr)
@@ -24,4 +24,4 @@ class FakeReachability : public Reachability {
     bool m_isReachable;
 };
 
-} // namespace platform
+} // namespace testsupport
