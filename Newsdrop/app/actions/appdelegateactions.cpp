@@ -79,7 +79,7 @@ bool AppDelegate::validateMenuItem(MenuAction action, const QAction& item) {
 
 void AppDelegate::newSeparator() {
     auto separator = std::make_shared<FeedSeparator>();
-    feedsManager().feeds().push_back(separator);
+    feedsManager().appendFeeds({separator});
     platform::NotificationCenter::defaultCenter().post(didAddFeedNotification, separator.get(), {});
     UISyncDispatcher::syncUserInterface();
 }

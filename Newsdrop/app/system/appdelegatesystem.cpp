@@ -113,7 +113,7 @@ void AppDelegate::subscribeToURL(const QString& text) {
         FeedItem::create(QString(), *url, subscribedFeedUpdateRate, QString(), QString(), m_sessionFactory);
     item->startUpdating(true);
     item->setDelegate(UISyncDispatcher::shared());
-    feedsManager().feeds().push_back(item);
+    feedsManager().appendFeeds({item});
     UISyncDispatcher::syncUserInterface();
     platform::NotificationCenter::defaultCenter().post(newFeedDidAddFeedNotification, item.get(), {});
 }
@@ -137,8 +137,7 @@ void AppDelegate::appendImportedFeeds(const std::vector<FeedPtr>& feeds) {
     FeedsManager& manager = feedsManager();
     // Subscriptions inside imported groups report too, not only those at the top.
     manager.assignDelegates(feeds);
-    for (const FeedPtr& feed : feeds)
-        manager.feeds().push_back(feed);
+    manager.appendFeeds(feeds);
 }
 
 void AppDelegate::openArguments(const QStringList& arguments) {

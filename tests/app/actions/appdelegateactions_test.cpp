@@ -88,7 +88,7 @@ struct ActionsFixture {
             articles.push_back(std::make_shared<FeedItemArticle>(entry, item));
         }
         item->setArticles(articles);
-        app->feedsManager().feeds().push_back(item);
+        app->feedsManager().appendFeeds({item});
         return item;
     }
     int unread() { return int(app->feedsManager().articles(ArticleStateFilter::unread).size()); }
@@ -155,7 +155,7 @@ TEST(AppActions, MarkAllWithoutAnObjectRunsOncePerTopLevelEntry) {
     FeedItemPtr a = f.addFeed("a", 2);
     FeedItemPtr b = f.addFeed("b", 0, 1);
     auto group = makeGroup("g", {});
-    f.app->feedsManager().feeds().push_back(group);
+    f.app->feedsManager().appendFeeds({group});
     f.app->markArticles(nullptr, ArticleStateFilter::read);
     EXPECT_EQ(f.unread(), 0);
     EXPECT_EQ(f.updated, (std::vector<const void*>{a.get(), b.get(), group.get()}));

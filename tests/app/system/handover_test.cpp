@@ -99,7 +99,7 @@ TEST(Handover, OpenedOpmlFilesAreAppendedInOrderWithEveryNestedSubscriptionRepor
            R"(<outline text="Group"><outline text="Inner" xmlUrl="http://127.0.0.1/inner.xml"/></outline>)");
     writeOpml(a, R"(<outline text="A" xmlUrl="http://127.0.0.1/a.xml"/>)");
     writeOpml(c, R"(<outline text="C" xmlUrl="http://127.0.0.1/c.xml"/>)");
-    f.app->feedsManager().feeds().push_back(makeFeedItem(f.sessions, "Existing"));
+    f.app->feedsManager().appendFeeds({makeFeedItem(f.sessions, "Existing")});
     f.app->registerSystemObservers();
 
     // Paths as a later start forwards them, and a file: URL.

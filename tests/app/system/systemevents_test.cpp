@@ -17,7 +17,7 @@ int runningTimers(AppDelegate& app) {
 
 TEST(SystemEvents, ObservedOnlyBetweenRegistrationAndUnregistration) {
     SystemEventsFixture f;
-    f.app->feedsManager().feeds().push_back(makeFeedItem(f.sessions, "A"));
+    f.app->feedsManager().appendFeeds({makeFeedItem(f.sessions, "A")});
     emit f.events->willSleep();
     EXPECT_TRUE(f.app->feedsManager().allowUpdates());
     f.app->registerSystemObservers();
@@ -54,7 +54,7 @@ TEST(SystemEvents, SuspensionsAndRestarts) {
         SystemEventsFixture f;
         FeedsManager& manager = f.app->feedsManager();
         for (const char* name : {"A", "B", "C"})
-            manager.feeds().push_back(makeFeedItem(f.sessions, name));
+            manager.appendFeeds({makeFeedItem(f.sessions, name)});
         manager.setAllowUpdates(true);
         manager.scheduleUpdates(manager.feeds());
         f.app->setRestartDelay(1);
@@ -88,7 +88,7 @@ TEST(SystemEvents, SuspensionsAndRestarts) {
 
 TEST(SystemEvents, TheRestartWaitsForItsDelay) {
     SystemEventsFixture f;
-    f.app->feedsManager().feeds().push_back(makeFeedItem(f.sessions, "A"));
+    f.app->feedsManager().appendFeeds({makeFeedItem(f.sessions, "A")});
     f.app->registerSystemObservers();
     // The real delay: nothing restarts while the test drains the queue.
     emit f.events->willSleep();
