@@ -1,7 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <version>
+#if defined(__cpp_lib_source_location)
 #include <source_location>
+#endif
 
 namespace platform {
 
@@ -16,12 +19,22 @@ void dispatchToMain(std::function<void()> task);
 // included) stops with the caller's name when called on another thread. Before an
 // application object exists there is no such thread and nothing is checked; a
 // release build checks nothing.
-inline void assertMainThread(std::source_location caller = std::source_location::current());
+#if defined(__cpp_lib_source_location)
+using CallSite = std::source_location;
+#else
+// The fuzz build's clang cannot compile this standard library's source_location.
+struct CallSite {
+    static constexpr CallSite current(const char* function = __builtin_FUNCTION()) { return {function}; }
+    [[nodiscard]] constexpr const char* function_name() const { return function; }
+    const char* function;
+};
+#endif
+inline void assertMainThread(CallSite caller = CallSite::current());
 
 [[noreturn]] void failOffMainThread(const char* function);
 [[nodiscard]] bool isMainThreadOrNoApplication();
 
-inline void assertMainThread([[maybe_unused]] std::source_location caller) {
+inline void assertMainThread([[maybe_unused]] CallSite caller) {
 #ifndef NDEBUG
     if (!isMainThreadOrNoApplication())
         failOffMainThread(caller.function_name());

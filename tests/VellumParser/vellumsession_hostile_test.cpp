@@ -71,6 +71,8 @@ TEST_F(HostileServer, AnEndlessBodyIsReadNoFurtherThanTheCap) {
     };
 
     // Waits are long: 32 MiB through a loaded machine running the suite in parallel is slow.
+    // The bound leaves room for the cap, the read buffer and both loopback socket buffers
+    // (several MiB each); unbounded reads went to hundreds of MiB.
     auto session = VellumSession::create(remote.url("/endless"), reachability);
     session->setDelegate(delegate);
     session->start();
@@ -79,7 +81,7 @@ TEST_F(HostileServer, AnEndlessBodyIsReadNoFurtherThanTheCap) {
     settle();
     EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didFail(connection)"});
     const qint64 afterSession = remote.streamedBytes();
-    EXPECT_LT(afterSession, 40 * mebibyte);
+    EXPECT_LT(afterSession, 64 * mebibyte);
 
     // The same for the start page of an icon search, which then goes on to favicon.ico.
     bool done = false;
@@ -91,7 +93,7 @@ TEST_F(HostileServer, AnEndlessBodyIsReadNoFurtherThanTheCap) {
     busyMainThreadWhileStreaming(afterSession);
     ASSERT_TRUE(waitUntil([&] { return done; }, 120000));
     EXPECT_EQ(icon, QByteArray("FAV"));
-    EXPECT_LT(remote.streamedBytes() - afterSession, 40 * mebibyte);
+    EXPECT_LT(remote.streamedBytes() - afterSession, 64 * mebibyte);
 }
 
 // A broken or oversized compressed body is a failed transfer, never a shorter feed.

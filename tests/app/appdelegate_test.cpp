@@ -1,3 +1,4 @@
+#include <QDBusConnection>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -170,8 +171,18 @@ TEST(AppStart, LauncherBadgeOnlyWithALauncherIcon) {
         marker.clear();
         // Badge updates may go on after the marker (queued menu updates), so look for
         // the marker anywhere and count only what came before it.
+        // Other test processes share the bus and send badges of the same id: only this
+        // process's signals count.
+        const auto ours = [&] {
+            QList<QDBusMessage> messages;
+            for (const QDBusMessage& message : recorder.messages()) {
+                if (message.service() == QDBusConnection::sessionBus().baseService())
+                    messages.append(message);
+            }
+            return messages;
+        };
         const auto markerIndex = [&]() -> int {
-            const auto& messages = recorder.messages();
+            const auto messages = ours();
             for (int i = 0; i < int(messages.size()); ++i) {
                 if (messages[i].arguments().value(0).toString() == marker.appUri())
                     return i;
@@ -181,7 +192,7 @@ TEST(AppStart, LauncherBadgeOnlyWithALauncherIcon) {
         ASSERT_TRUE(testsupport::waitUntil([&] { return markerIndex() >= 0; }));
         EXPECT_EQ(markerIndex(), hideInDock ? 0 : 1);
         if (!hideInDock) {
-            EXPECT_EQ(recorder.messages().front().arguments().value(0).toString(),
+            EXPECT_EQ(ours().front().arguments().value(0).toString(),
                       QString("application://%1.desktop").arg(buildconfig::appId));
         }
     }
