@@ -12,4 +12,11 @@ bool claimBusName(const QString& name, QDBusConnection bus) {
     return reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
 }
 
+bool isBusNameHeldElsewhere(const QString& name, QDBusConnection bus) {
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    const QDBusReply<QString> owner = bus.interface()->serviceOwner(name);
+    return owner.isValid() && !owner.value().isEmpty() && owner.value() != bus.baseService();
+}
+
 } // namespace platform

@@ -10,4 +10,9 @@ namespace platform {
 // is unreachable or another process holds the name.
 [[nodiscard]] bool claimBusName(const QString& name, QDBusConnection bus = QDBusConnection::sessionBus());
 
+// Whether another connection than `bus`'s own holds `name`; false when the bus is
+// unreachable.
+[[nodiscard]] bool isBusNameHeldElsewhere(const QString& name,
+                                          QDBusConnection bus = QDBusConnection::sessionBus());
+
 } // namespace platform

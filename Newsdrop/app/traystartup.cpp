@@ -31,8 +31,14 @@ int runNewsdrop(int argc, char** argv) {
     QApplication::setApplicationVersion(QString::fromUtf8(buildconfig::version));
     QApplication::setDesktopFileName(QString::fromUtf8(buildconfig::appId));
     QApplication::setQuitOnLastWindowClosed(false);
-    // A later instance finds this one by the name; a name already held is left alone.
-    (void)platform::claimBusName(QString::fromUtf8(buildconfig::appId));
+    // A later instance finds this one by the name. Two instances would share the
+    // library folder and the later quit would overwrite the other's changes, so a
+    // later one ends here. Without a session bus nothing can be told and it runs.
+    const QString appId = QString::fromUtf8(buildconfig::appId);
+    if (!platform::claimBusName(appId) && platform::isBusNameHeldElsewhere(appId)) {
+        platform::printLine("Newsdrop is already running.");
+        return 0;
+    }
 
     platform::UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
     AppDelegate delegate;

@@ -59,8 +59,11 @@ TEST(LauncherBadge, SendsTheLauncherEntryUpdateForTheDesktopFile) {
 TEST(BusName, SecondClaimOfTheSameNameFails) {
     const QString name = "org.example.ReaderTest";
     ASSERT_TRUE(platform::claimBusName(name));
-    // Another client of the bus (a second instance) cannot take it over.
+    EXPECT_FALSE(platform::isBusNameHeldElsewhere(name));
+    // Another client of the bus (a second instance) cannot take it over, and sees it held.
     QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "second-instance");
     EXPECT_FALSE(platform::claimBusName(name, other));
+    EXPECT_TRUE(platform::isBusNameHeldElsewhere(name, other));
+    EXPECT_FALSE(platform::isBusNameHeldElsewhere("org.example.NobodyHoldsThis", other));
     QDBusConnection::disconnectFromBus("second-instance");
 }
