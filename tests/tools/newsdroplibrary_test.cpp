@@ -95,6 +95,31 @@ TEST(NewsdropLibraryTool, ImportOpmlWritesTheLibraryFolder) {
               (QStringList{"Kernel & Co \"news\"", "Compilers", "Feed title"}));
 }
 
+TEST(NewsdropLibraryTool, ImportOpmlRefusesWhatIsNoFile) {
+    QTemporaryDir root;
+    const QString missingFolder = root.filePath("Newsdrop");
+    const struct Row {
+        const char* name;
+        QStringList arguments;
+        QString reported;
+    } rows[] = {
+        {"missing export", {"import-opml", root.filePath("missing.opml")}, root.filePath("missing.opml")},
+        {"library folder not made yet", {"import-opml", missingFolder, dataPath("export-flat.opml")}, missingFolder},
+        {"missing second export",
+         {"import-opml", root.path(), dataPath("export-flat.opml"), root.filePath("missing.opml")},
+         root.filePath("missing.opml")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ToolRun run = runTool(row.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(("newsdrop-library: " + row.reported + " is no file").toUtf8()))
+            << run.err.toStdString();
+        EXPECT_TRUE(listing(root.path()).isEmpty());
+    }
+}
+
 TEST(NewsdropLibraryTool, ImportOpmlUsage) {
     for (const QStringList& arguments : {QStringList{"import-opml"}, QStringList{"import-opml", "x.opml", "--replace"}}) {
         const ToolRun run = runTool(arguments);

@@ -57,8 +57,15 @@ int runImportOPML(const QStringList& arguments) {
         return 2;
     }
     QList<QUrl> urls;
-    for (const QString& path : files)
+    for (const QString& path : files) {
+        // The reader skips what it cannot open; a mistyped name (or a library folder
+        // not made yet) must not pass for an empty import.
+        if (!QFileInfo(path).isFile()) {
+            std::fprintf(stderr, "newsdrop-library: %s is no file\n", qPrintable(QFileInfo(path).absoluteFilePath()));
+            return 1;
+        }
         urls.append(QUrl::fromLocalFile(path));
+    }
 
     QFile json;
     if (!takeStandardOutput(json))

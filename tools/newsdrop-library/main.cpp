@@ -18,7 +18,7 @@ struct Subcommand {
 };
 
 const Subcommand subcommands[] = {
-    {"import-opml", "FILE...", &runImportOPML},
+    {"import-opml", "[DIR] FILE... [--replace]", &runImportOPML},
     {"export-opml", "DIR OUT [--flat]", &runExportOPML},
     {"dump", "DIR", &runDump},
     {"resave", "DIR", &runResave},
