@@ -11,12 +11,13 @@
 #include <memory>
 
 #include "app/appdelegate.h"
-#include "app/menuextramanager.h"
-#include "app/statusitem.h"
+#include "app/statusmenu/menuextramanager.h"
+#include "app/statusmenu/statusitem.h"
 #include "app/uisyncdispatcher.h"
 #include "model/feedsmanager.h"
 #include "model/inertfeedsession.h"
 #include "model/librarystorage.h"
+#include "model/preferencekeys.h"
 #include "platform/mainqueue.h"
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
@@ -65,18 +66,18 @@ struct MenuPreferences {
     QTemporaryDir folder;
     platform::UserDefaults defaults{folder.filePath("bench.conf")};
     MenuPreferences() {
-        defaults.registerDefaults(
-            {{"showFeedsBrowser", true},
-             {"showUpdateAll", true},
-             {"showMarkAllRead", true},
-             {"showOpenAllUnread", true},
-             {"showUnreadArticlesInFeeds", true},
-             {"showUnreadArticlesInGroups", true},
-             {"showUnreadArticlesInMenu", true},
-             {"useShortArticleNames", true},
-             {"allowFeedArticlePreview", qEnvironmentVariableIsSet("BENCH_NO_PREVIEW") ? false : true},
-             {"isFrstLaunch", false},
-             {"hideFBOnStartup", true}});
+        defaults.registerDefaults({{preferencekeys::showFeedsBrowser, true},
+                                   {preferencekeys::showUpdateAll, true},
+                                   {preferencekeys::showMarkAllRead, true},
+                                   {preferencekeys::showOpenAllUnread, true},
+                                   {preferencekeys::showUnreadArticlesInFeeds, true},
+                                   {preferencekeys::showUnreadArticlesInGroups, true},
+                                   {preferencekeys::showUnreadArticlesInMenu, true},
+                                   {preferencekeys::useShortArticleNames, true},
+                                   {preferencekeys::allowFeedArticlePreview,
+                                    qEnvironmentVariableIsSet("BENCH_NO_PREVIEW") ? false : true},
+                                   {preferencekeys::isFrstLaunch, false},
+                                   {preferencekeys::hideFBOnStartup, true}});
     }
 };
 

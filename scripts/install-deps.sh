@@ -9,7 +9,7 @@ packages=(
     libgl-dev libxml2-dev libplist-dev libsimdjson-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     dbus dbus-x11 xvfb
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
 )
 
 missing=()

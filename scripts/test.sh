@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite headless: offscreen Qt, a private
-# session bus, temporary HOME and XDG folders. Then builds the GUI-free part with
+# Checks the include floors and the formatting, builds everything and runs the
+# whole test suite headless: offscreen Qt, a private session bus, temporary HOME
+# and XDG folders. Then builds the GUI-free part with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs its tests again.
 # Set NEWSDROP_SKIP_SANITIZE=1 to leave out the second build.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 bash "$root/scripts/install-deps.sh"
+python3 "$root/scripts/check-layering.py"
+bash "$root/scripts/check-format.sh"
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT

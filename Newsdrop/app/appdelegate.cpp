@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "app/menuextramanager.h"
+#include "app/statusmenu/menuextramanager.h"
+#include "app/statusmenu/traystatusitem.h"
 #include "app/storyboardregistry.h"
-#include "app/traystatusitem.h"
 #include "app/uisyncdispatcher.h"
 #include "buildconfig.h"
 #include "model/collectionentitymanager.h"
@@ -13,6 +13,7 @@
 #include "model/feedsmanager.h"
 #include "model/libraryhelper.h"
 #include "model/librarystorage.h"
+#include "model/preferencekeys.h"
 #include "model/preferences.h"
 #include "model/savedarticlesmanager.h"
 #include "platform/launcherbadge.h"
@@ -30,7 +31,8 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
       m_defaultFeedURL(options.defaultFeedURL.isEmpty() ? QString::fromUtf8(buildconfig::defaultFeedUrl)
                                                         : options.defaultFeedURL),
       m_libraryFolder(std::move(options.libraryFolder)),
-      m_launcherApplicationBundleID(QString::fromUtf8(buildconfig::launcherId)) {
+      m_launcherApplicationBundleID(QString::fromUtf8(buildconfig::launcherId)),
+      m_startSequence(*this, *m_defaults) {
     sharedDelegate = this;
     storyboard::setUserDefaults(m_defaults);
     // Every subscription the library loads or inserts reports to the dispatcher.
@@ -59,7 +61,7 @@ FeedsManager& AppDelegate::feedsManager() {
 
 const QString& AppDelegate::libraryFolder() {
     if (m_libraryFolder.isEmpty())
-        m_libraryFolder = libraryFolderURL();
+        m_libraryFolder = model::libraryFolderURL();
     return m_libraryFolder;
 }
 
@@ -124,52 +126,8 @@ std::unique_ptr<StatusItem> AppDelegate::makeStatusItem() {
     return std::make_unique<TrayStatusItem>();
 }
 
-void AppDelegate::applicationWillFinishLaunching() {
-    registerDefaultPreferences();
-    setActivationPolicy(m_defaults->boolForKey(QStringLiteral("hideInDock")));
-    if (m_defaults->boolForKey(QStringLiteral("isFrstLaunch"))) {
-        showSplashWithCompletion([this] { firstLaunchCompletion(); });
-        return;
-    }
-    startApplication();
-}
-
-void AppDelegate::firstLaunchCompletion() {
-    m_defaults->setValue(QStringLiteral("isFrstLaunch"), false);
-    addDefaultFeedIfNeeded();
-    askToBecomeDefaultFeedReader();
-}
-
-void AppDelegate::applicationDidFinishLaunching() {
-    terminateLauncherIfRunning();
-}
-
-void AppDelegate::applicationWillTerminate() {
-    unregisterSystemObservers();
-    saveLibrary();
-    saveSavedArticles();
-}
-
-void AppDelegate::saveForLogout() {
-    saveLibrary();
-    saveSavedArticles();
-}
-
-void AppDelegate::startApplication() {
-    createLibraryFolders();
-    loadLibrary();
-    FeedsManager& manager = feedsManager();
-    manager.setAllowUpdates(true);
-    manager.scheduleUpdates(manager.feeds());
-    loadSavedArticles();
-    registerSystemObservers();
-    menuExtraManager().requestMenuUpdate();
-    if (!m_defaults->boolForKey(QStringLiteral("hideFBOnStartup")))
-        showFeedsBrowserAtStart();
-}
-
 void AppDelegate::addDefaultFeedIfNeeded() {
-    if (m_defaults->boolForKey(QStringLiteral("addedDefaultFeed")))
+    if (m_defaults->boolForKey(preferencekeys::addedDefaultFeed))
         return;
     const QUrl url(m_defaultFeedURL, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
@@ -181,7 +139,7 @@ void AppDelegate::addDefaultFeedIfNeeded() {
     item->setDelegate(UISyncDispatcher::shared());
     manager.feeds().push_back(item);
     item->startUpdating(true);
-    m_defaults->setValue(QStringLiteral("addedDefaultFeed"), true);
+    m_defaults->setValue(preferencekeys::addedDefaultFeed, true);
 }
 
 void AppDelegate::terminateLauncherIfRunning() {}
@@ -190,7 +148,7 @@ void AppDelegate::registerDefaultPreferences() {
     PlatformPreferenceDefaults platformDefaults;
     platformDefaults.systemFontSize = QApplication::font().pointSizeF();
     platformDefaults.menuFontSize = QApplication::font("QMenu").pointSizeF();
-    ::registerDefaultPreferences(*m_defaults, platformDefaults);
+    model::registerDefaultPreferences(*m_defaults, platformDefaults);
 }
 
 void AppDelegate::setActivationPolicy(bool isAccessory) {
@@ -203,18 +161,16 @@ void AppDelegate::setActivationPolicy(bool isAccessory) {
 
 void AppDelegate::showSplashWithCompletion(std::function<void()> completion) {
     // The splash window is not part of this build: a first run goes on at once.
-    if (!storyboard::sharedSplashWindowController()) {
-        completion();
-        return;
-    }
+    completion();
 }
 
-void AppDelegate::askToBecomeDefaultFeedReader() {
-    startApplication();
+void AppDelegate::askToBecomeDefaultFeedReader(std::function<void()> completion) {
+    // The question comes with the default-reader issue; the start goes on.
+    completion();
 }
 
 void AppDelegate::createLibraryFolders() {
-    ::createLibraryFolders(libraryFolder());
+    model::createLibraryFolders(libraryFolder());
 }
 
 void AppDelegate::loadLibrary() {
@@ -223,6 +179,16 @@ void AppDelegate::loadLibrary() {
 
 void AppDelegate::saveLibrary() {
     libraryStorage().save(feedsManager());
+}
+
+void AppDelegate::scheduleUpdates() {
+    FeedsManager& manager = feedsManager();
+    manager.setAllowUpdates(true);
+    manager.scheduleUpdates(manager.feeds());
+}
+
+void AppDelegate::requestMenuUpdate() {
+    menuExtraManager().requestMenuUpdate();
 }
 
 void AppDelegate::loadSavedArticles() {

@@ -6,9 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/menuaction.h"
+#include "app/startsequence.h"
 #include "model/feeditem.h"
 #include "model/feedsession.h"
+#include "ui/menuaction.h"
 
 class CollectionEntityManager;
 class FeedsManager;
@@ -26,7 +27,7 @@ class UserDefaults;
 // program comes up and what is saved when it ends, and owns the long-lived
 // services that every other part reaches through AppDelegate::shared(). Exactly
 // one lives at a time, on the main thread, for the whole run.
-class AppDelegate : public QObject, public MenuActionResponder {
+class AppDelegate : public QObject, public MenuActionResponder, public StartSteps {
     Q_OBJECT
   public:
     struct Options {
@@ -53,30 +54,32 @@ class AppDelegate : public QObject, public MenuActionResponder {
     [[nodiscard]] platform::UserDefaults& defaults() const { return *m_defaults; }
     [[nodiscard]] const FeedSessionFactory& sessionFactory() const { return m_sessionFactory; }
 
-    virtual void applicationWillFinishLaunching();
-    virtual void applicationDidFinishLaunching();
-    virtual void applicationWillTerminate();
-    virtual void startApplication();
-    virtual void addDefaultFeedIfNeeded();
-    virtual void terminateLauncherIfRunning();
-
+    // The start and termination run in the order of StartSequence over the steps below.
+    void applicationWillFinishLaunching() { m_startSequence.applicationWillFinishLaunching(); }
+    void applicationDidFinishLaunching() { m_startSequence.applicationDidFinishLaunching(); }
+    void applicationWillTerminate() { m_startSequence.applicationWillTerminate(); }
+    void startApplication() { m_startSequence.startApplication(); }
     // The session manager asks for unsaved data before a logout: the same files
     // as at quit are written, so a logout loses nothing even if no quit follows.
-    virtual void saveForLogout();
+    void saveForLogout() { m_startSequence.saveForLogout(); }
 
-    // The steps the start and termination run, each the call of another part.
-    virtual void registerDefaultPreferences();
-    virtual void setActivationPolicy(bool isAccessory);
-    virtual void showSplashWithCompletion(std::function<void()> completion);
-    virtual void askToBecomeDefaultFeedReader();
-    virtual void createLibraryFolders();
-    virtual void loadLibrary();
-    virtual void saveLibrary();
-    virtual void loadSavedArticles();
-    virtual void saveSavedArticles();
-    virtual void registerSystemObservers();
-    virtual void unregisterSystemObservers();
-    virtual void showFeedsBrowserAtStart();
+    void registerDefaultPreferences() override;
+    void setActivationPolicy(bool isAccessory) override;
+    void showSplashWithCompletion(std::function<void()> completion) override;
+    void addDefaultFeedIfNeeded() override;
+    void askToBecomeDefaultFeedReader(std::function<void()> completion) override;
+    void createLibraryFolders() override;
+    void loadLibrary() override;
+    void scheduleUpdates() override;
+    void loadSavedArticles() override;
+    void registerSystemObservers() override;
+    void requestMenuUpdate() override;
+    void showFeedsBrowserAtStart() override;
+    void terminateLauncherIfRunning() override;
+    void unregisterSystemObservers() override;
+    void saveLibrary() override;
+    void saveSavedArticles() override;
+
     // Reloads the collections the menu or the feeds browser shows.
     virtual void updateCollections();
     // Hand-offs to the notifier of new articles and failures.
@@ -91,7 +94,6 @@ class AppDelegate : public QObject, public MenuActionResponder {
     [[nodiscard]] virtual std::unique_ptr<StatusItem> makeStatusItem();
 
   private:
-    void firstLaunchCompletion();
     [[nodiscard]] const QString& libraryFolder();
     [[nodiscard]] LibraryStorage& libraryStorage();
 
@@ -106,4 +108,5 @@ class AppDelegate : public QObject, public MenuActionResponder {
     std::unique_ptr<platform::LauncherBadge> m_launcherBadge;
     std::unique_ptr<MenuExtraManager> m_menuExtraManager;
     const QString m_launcherApplicationBundleID;
+    StartSequence m_startSequence;
 };

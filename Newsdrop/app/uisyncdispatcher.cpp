@@ -4,10 +4,10 @@
 #include <QVariantMap>
 
 #include "app/appdelegate.h"
-#include "app/feedimage.h"
-#include "app/menuextramanager.h"
+#include "app/statusmenu/menuextramanager.h"
 #include "model/feeditem.h"
 #include "platform/notificationcenter.h"
+#include "ui/feedimage.h"
 
 const std::shared_ptr<UISyncDispatcher>& UISyncDispatcher::shared() {
     static const std::shared_ptr<UISyncDispatcher> instance = std::make_shared<UISyncDispatcher>();

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "model/feedarchiving.h"
+#include "platform/archive/keyedarchiver.h"
+#include "platform/archive/keyedunarchiver.h"
 #include "platform/console.h"
-#include "platform/keyedarchiver.h"
-#include "platform/keyedunarchiver.h"
 
 FeedGroup::FeedGroup(const QString& name) : Feed(name, Kind::group) {}
 

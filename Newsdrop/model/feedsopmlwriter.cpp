@@ -25,7 +25,7 @@ QString element(const QString& name, const QString& text) {
 }
 
 QString absoluteText(const QUrl& url) {
-    return url.isEmpty() ? QString() : canonicalUrlText(url);
+    return url.isEmpty() ? QString() : model::canonicalUrlText(url);
 }
 
 // RFC 822 with the day name and a four-digit year, in English whatever the locale.

@@ -5,9 +5,9 @@
 
 #include "model/articlearchive.h"
 #include "model/libraryfiles.h"
+#include "platform/archive/keyedarchiver.h"
+#include "platform/archive/keyedunarchiver.h"
 #include "platform/console.h"
-#include "platform/keyedarchiver.h"
-#include "platform/keyedunarchiver.h"
 
 namespace {
 

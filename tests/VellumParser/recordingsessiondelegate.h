@@ -56,8 +56,9 @@ class RecordingSessionDelegate : public VellumSessionDelegate {
     QByteArray m_iconData;
 };
 
-
 } // namespace testsupport
 
 // Readable failures for lists of calls.
-inline void PrintTo(const QStringList& list, std::ostream* os) { *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+    *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
+}

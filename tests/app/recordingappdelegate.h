@@ -3,61 +3,24 @@
 #include <QStringList>
 
 #include "app/appdelegate.h"
-#include "app/menuextramanager.h"
-#include "model/feedsmanager.h"
-#include "recordingstatusitem.h"
+#include "app/statusmenu/menuextramanager.h"
 #include "menutestsupport.h"
+#include "model/feedsmanager.h"
+#include "statusmenu/recordingstatusitem.h"
 
-// An application delegate whose calls into other parts are recorded in order,
-// with a tray entry that needs no tray host and sessions that never fetch.
+// An application delegate that records what the sync path hands the shell, with a
+// tray entry that needs no tray host and sessions that never fetch.
 class RecordingAppDelegate : public AppDelegate {
   public:
     RecordingAppDelegate(platform::UserDefaults& defaults, CountingSessions& sessions,
                          const QString& defaultFeedURL = "http://127.0.0.1/default.xml")
-        : AppDelegate(Options{&defaults, sessions.factory(), defaultFeedURL, QString()}),
-          m_sessions(sessions) {}
+        : AppDelegate(Options{&defaults, sessions.factory(), defaultFeedURL, QString()}) {}
 
     QStringList steps;
-    std::vector<FeedPtr> libraryFile; // what loadLibrary appends
     std::vector<std::pair<FeedItemPtr, size_t>> notifiedNewArticles;
     std::vector<FeedItemPtr> notifiedErrors;
     int collectionUpdates = 0;
 
-    void registerDefaultPreferences() override { steps << "registerDefaultPreferences"; }
-    void setActivationPolicy(bool isAccessory) override {
-        steps << (isAccessory ? "activation:accessory" : "activation:regular");
-    }
-    void showSplashWithCompletion(std::function<void()> completion) override {
-        steps << "showSplash";
-        AppDelegate::showSplashWithCompletion(std::move(completion));
-    }
-    void addDefaultFeedIfNeeded() override {
-        steps << "addDefaultFeedIfNeeded";
-        AppDelegate::addDefaultFeedIfNeeded();
-    }
-    void askToBecomeDefaultFeedReader() override {
-        steps << "askToBecomeDefaultFeedReader";
-        AppDelegate::askToBecomeDefaultFeedReader();
-    }
-    void startApplication() override {
-        steps << "startApplication";
-        AppDelegate::startApplication();
-    }
-    void createLibraryFolders() override { steps << "createLibraryFolders"; }
-    void loadLibrary() override {
-        steps << "loadLibrary";
-        for (const FeedPtr& feed : libraryFile)
-            feedsManager().feeds().push_back(feed);
-    }
-    void saveLibrary() override { steps << "saveLibrary"; }
-    void loadSavedArticles() override {
-        steps << QString("loadSavedArticles(timers:%1)").arg(runningTimers());
-    }
-    void saveSavedArticles() override { steps << "saveSavedArticles"; }
-    void registerSystemObservers() override { steps << "registerSystemObservers"; }
-    void unregisterSystemObservers() override { steps << "unregisterSystemObservers"; }
-    void showFeedsBrowserAtStart() override { steps << "showFeedsBrowser"; }
-    void terminateLauncherIfRunning() override { steps << "terminateLauncherIfRunning"; }
     MenuExtraManager& menuExtraManager() override {
         steps << "menuExtraManager";
         return AppDelegate::menuExtraManager();
@@ -69,18 +32,8 @@ class RecordingAppDelegate : public AppDelegate {
     }
     void notifyError(const FeedItemPtr& item) override { notifiedErrors.push_back(item); }
 
-    [[nodiscard]] int runningTimers() {
-        int running = 0;
-        for (const FeedItemPtr& item : FeedsManager::feedItems(feedsManager().feeds()))
-            running += item->vellumSessionTimer() ? 1 : 0;
-        return running;
-    }
-
   protected:
     std::unique_ptr<StatusItem> makeStatusItem() override { return std::make_unique<RecordingStatusItem>(); }
-
-  private:
-    CountingSessions& m_sessions;
 };
 
 // The real start and termination steps over a library folder of the test's own,
@@ -88,9 +41,9 @@ class RecordingAppDelegate : public AppDelegate {
 class TrayFreeAppDelegate : public AppDelegate {
   public:
     TrayFreeAppDelegate(platform::UserDefaults& defaults, CountingSessions& sessions,
-                        const QString& libraryFolder)
-        : AppDelegate(Options{&defaults, sessions.factory(), "http://127.0.0.1/default.xml", libraryFolder}) {
-    }
+                        const QString& libraryFolder,
+                        const QString& defaultFeedURL = "http://127.0.0.1/default.xml")
+        : AppDelegate(Options{&defaults, sessions.factory(), defaultFeedURL, libraryFolder}) {}
 
   protected:
     std::unique_ptr<StatusItem> makeStatusItem() override { return std::make_unique<RecordingStatusItem>(); }

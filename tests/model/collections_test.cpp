@@ -20,7 +20,7 @@ QDateTime at(const QDate& date, int hour, int minute = 0) {
 
 class CollectionsTest : public ::testing::Test {
   protected:
-    void SetUp() override { registerDefaultPreferences(defaults); }
+    void SetUp() override { model::registerDefaultPreferences(defaults); }
 
     // Gives a new subscription one parse with articles updated at `dates`.
     FeedItemPtr addItem(const std::vector<std::pair<QString, QDateTime>>& articles) {

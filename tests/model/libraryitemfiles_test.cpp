@@ -16,7 +16,7 @@ class LibraryItemFilesTest : public ::testing::Test {
         feeds = {item};
     }
     QString itemPath(const QString& folder) const {
-        return library.path(folder + "/" + uuidText(item->uuid()));
+        return library.path(folder + "/" + model::uuidText(item->uuid()));
     }
 
     TemporaryLibrary library;
@@ -89,7 +89,7 @@ TEST_F(LibraryItemFilesTest, RemoveItemFilesDeletesOneItemOrEveryVisibleEntry) {
     storage.removeItemFiles(item);
     for (const char* folder : {"Data", "Caches", "Images"}) {
         EXPECT_FALSE(QFileInfo::exists(itemPath(folder))) << folder;
-        EXPECT_TRUE(QFileInfo::exists(library.path(QString(folder) + "/" + uuidText(other->uuid()))))
+        EXPECT_TRUE(QFileInfo::exists(library.path(QString(folder) + "/" + model::uuidText(other->uuid()))))
             << folder;
     }
 
@@ -104,7 +104,7 @@ TEST_F(LibraryItemFilesTest, RemoveItemFilesDeletesOneItemOrEveryVisibleEntry) {
 TEST_F(LibraryItemFilesTest, DataPathThatIsAFileFailsQuietly) {
     QDir(library.path("Data")).removeRecursively();
     writeBytes(library.path("Data"), "a file");
-    createLibraryFolders(library.folder);
+    model::createLibraryFolders(library.folder);
     EXPECT_TRUE(QFileInfo(library.path("Data")).isFile());
     item->setData("text");
     storage.saveItemFiles(feeds);

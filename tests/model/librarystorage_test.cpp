@@ -79,8 +79,8 @@ TEST_F(LibraryStorageTest, SavedTreeLoadsBackWithItsFiles) {
     const auto second = std::dynamic_pointer_cast<FeedItem>(loadedOuter->feeds()[1]);
     EXPECT_EQ(second->vellumSession().url().toString(QUrl::FullyEncoded),
               "https://example.org/second.xml?a=1&b=%C3%A9");
-    EXPECT_TRUE(fileBytes(library.path("Caches/" + uuidText(first->uuid()))).startsWith("bplist00"));
-    EXPECT_EQ(library.entries("Images"), QStringList{uuidText(first->uuid())});
+    EXPECT_TRUE(fileBytes(library.path("Caches/" + model::uuidText(first->uuid()))).startsWith("bplist00"));
+    EXPECT_EQ(library.entries("Images"), QStringList{model::uuidText(first->uuid())});
 }
 
 struct LibraryFixtureCase {
@@ -148,7 +148,7 @@ TEST_F(LibraryStorageTest, PlainClassNamesKeepTheStoredUuidOnlyWhenItParses) {
     installLibraryFile("plain-class-names.newsdrop");
     const auto items = FeedsManager::feedItems(reload());
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(uuidText(items[0]->uuid()), "0F0E0D0C-0B0A-4908-8706-050403020100");
+    EXPECT_EQ(model::uuidText(items[0]->uuid()), "0F0E0D0C-0B0A-4908-8706-050403020100");
     EXPECT_FALSE(items[1]->uuid().isNull());
 }
 
@@ -227,7 +227,7 @@ TEST_F(LibraryStorageTest, WriteFailureIsPrintedAndItemFilesStillWritten) {
     StdoutCapture output;
     storage().save(manager);
     EXPECT_TRUE(output.text().startsWith("Could not write Feeds Library, error: "));
-    EXPECT_EQ(fileBytes(library.path("Data/" + uuidText(item->uuid()))), "text");
+    EXPECT_EQ(fileBytes(library.path("Data/" + model::uuidText(item->uuid()))), "text");
 }
 
 } // namespace

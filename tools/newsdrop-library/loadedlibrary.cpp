@@ -7,7 +7,7 @@
 #include "model/libraryhelper.h"
 
 LoadedLibrary::LoadedLibrary(const QString& folder) : storage(folder), savedArticlesManager(folder) {
-    createLibraryFolders(folder);
+    model::createLibraryFolders(folder);
     storage.load(feedsManager);
     savedArticlesManager.load();
 }

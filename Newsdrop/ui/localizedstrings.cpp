@@ -1,0 +1,24 @@
+#include "ui/localizedstrings.h"
+
+#include <QHash>
+
+QString localizedString(const QString& key) {
+    static const QHash<QString, QString> table{
+        {"browserMenuTitle", "Feeds Browser"},
+        {"pauseFeedUpdatesMenuTitle", "Pause Feed Updates"},
+        {"unpauseFeedUpdatesMenuTitle", "Resume Feed Updates"},
+        {"updateAllMenuTitle", "Update All"},
+        {"markAllReadMenuTitle", "Mark All as Read"},
+        {"markAllUnreadMenuTitle", "Mark All as Unread"},
+        {"openAllUnreadMenuTitle", "Open All Unread"},
+        {"aboutMenuTitle", "About Newsdrop"},
+        {"preferencesMenuTitle", "Preferences…"},
+        {"quitMenuTitle", "Quit Newsdrop"},
+        {"General", "General"},
+        {"No feeds...", "No feeds..."},
+        {"noFeedsMenuItem", "No Feeds"},
+        {"noArticlesMenuItem", "No Articles"},
+        {"Show Feeds Browser", "Show Feeds Browser"},
+    };
+    return table.value(key, key);
+}
