@@ -1,20 +1,13 @@
 #include "VellumParser/cleanxmlroot.h"
 
-#include <libxml/parser.h>
 #include <libxml/parserInternals.h>
-#include <libxml/xmlerror.h>
 #include <libxml/xmlstring.h>
 #include <cstring>
-#include <memory>
 
+#include "VellumParser/libxmlsupport.h"
 #include "VellumParser/safexmlloader.h"
 
 namespace {
-
-struct ParserContextDeleter {
-    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
-};
-using ParserContext = std::unique_ptr<xmlParserCtxt, ParserContextDeleter>;
 
 struct Scan {
     xmlParserCtxtPtr context = nullptr;
@@ -94,10 +87,11 @@ std::optional<QString> cleanXmlRootElementName(const QByteArray& utf8) {
     if (utf8.isEmpty())
         return std::nullopt;
     ensureSafeXmlLoader();
-    ParserContext context(xmlCreateMemoryParserCtxt(utf8.constData(), static_cast<int>(utf8.size())));
+    Scan scan;
+    const ScopedXmlErrorHandler errorHandler(&scan, onError);
+    ParserContext context = makeMemoryParserContext(utf8);
     if (!context || !context->sax)
         return std::nullopt;
-    Scan scan;
     scan.context = context.get();
     xmlSAXHandler& handler = *context->sax;
     std::memset(&handler, 0, sizeof handler);

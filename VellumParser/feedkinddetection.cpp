@@ -1,22 +1,22 @@
 #include "VellumParser/feedkinddetection.h"
 
-#include <simdjson.h>
-
 #include "VellumParser/cleanxmlroot.h"
+#include "VellumParser/feedtextdecoding.h"
+#include "VellumParser/jsonsupport.h"
 #include "VellumParser/markupdocument.h"
 #include "platform/console.h"
 
 namespace {
 
 // A JSON object or array starts with '{' or '[' after white space; anything
-// else (every XML text among them) is not worth converting and handing to simdjson.
-bool mayBeJsonObjectOrArray(const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'{' || c == u'[')
+// else (every XML text among them) is not worth handing to simdjson.
+bool mayBeJsonObjectOrArray(const QByteArray& utf8) {
+    qsizetype i = utf8.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    for (; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if (c == '{' || c == '[')
             return true;
-        const bool isSkipped = c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || (i == 0 && c == 0xFEFF);
-        if (!isSkipped)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
             return false;
     }
     return false;
@@ -27,20 +27,20 @@ bool mayBeJsonObjectOrArray(const QString& text) {
 bool isJsonObjectOrArray(const QByteArray& utf8) {
     if (utf8.size() > MarkupDocument::maximumInputBytes)
         return false;
-    simdjson::dom::parser parser;
-    simdjson::dom::element element;
-    if (parser.parse(utf8.constData(), static_cast<std::size_t>(utf8.size())).get(element) !=
-        simdjson::SUCCESS)
-        return false;
-    return element.is_object() || element.is_array();
+    return withJsonParser(utf8, [&utf8](simdjson::dom::parser& parser) {
+        simdjson::dom::element element;
+        if (parseJson(parser, utf8).get(element) != simdjson::SUCCESS)
+            return false;
+        return element.is_object() || element.is_array();
+    });
 }
 
-bool isJson(const QString& text) {
-    return mayBeJsonObjectOrArray(text) && isJsonObjectOrArray(text.toUtf8());
+bool isJson(const QByteArray& utf8) {
+    return mayBeJsonObjectOrArray(utf8) && isJsonObjectOrArray(utf8);
 }
 
-VellumFeedKind rewrittenFeedKind(const QString& text, QString& textToParse) {
-    const MarkupDocument::ParseResult parsed = MarkupDocument::parseXml(text);
+VellumFeedKind rewrittenFeedKind(const QByteArray& utf8, QByteArray& textToParse) {
+    const MarkupDocument::ParseResult parsed = MarkupDocument::parseXml(QString::fromUtf8(utf8));
     if (!parsed.document) {
         platform::printLine(QStringLiteral("Could not parse feed: ") + parsed.errorDescription);
         return VellumFeedKind::unknown;
@@ -48,9 +48,19 @@ VellumFeedKind rewrittenFeedKind(const QString& text, QString& textToParse) {
     const std::optional<QString> rootName = parsed.document->rootElementName();
     if (!rootName)
         return VellumFeedKind::unknown;
-    const std::optional<QByteArray> serialized = parsed.document->serializedXml();
-    textToParse = serialized ? QString::fromUtf8(*serialized) : text;
+    std::optional<QByteArray> serialized = parsed.document->serializedXml();
+    textToParse = serialized ? std::move(*serialized) : utf8;
     return feedKindForRootElement(*rootName);
+}
+
+// Runs `detect` on the UTF-8 form of `text`; what it hands back as fetched stays `text`.
+template <typename Detect>
+VellumFeedKind detectOnText(const QString& text, QString& textToParse, Detect detect) {
+    const QByteArray utf8 = compactUtf8(text);
+    QByteArray handedBack = utf8;
+    const VellumFeedKind kind = detect(utf8, handedBack);
+    textToParse = handedBack.constData() == utf8.constData() ? text : QString::fromUtf8(handedBack);
+    return kind;
 }
 
 } // namespace
@@ -70,29 +80,28 @@ VellumFeedKind feedKindForRootElement(const QString& name) {
     return VellumFeedKind::unknown;
 }
 
-VellumFeedKind detectFeedKind(const QString& text, QString& textToParse) {
-    if (isJson(text)) {
-        textToParse = text;
+VellumFeedKind detectFeedKind(const QByteArray& utf8, QByteArray& textToParse) {
+    textToParse = utf8;
+    if (isJson(utf8))
         return VellumFeedKind::json;
-    }
     // Most feeds are clean XML: the readers can take them as fetched, which
-    // saves the tree, the rewrite and the conversion of the rewrite.
-    if (text.isValidUtf16()) {
-        const QByteArray utf8 = text.toUtf8();
-        if (utf8.size() <= MarkupDocument::maximumInputBytes) {
-            if (const std::optional<QString> rootName = cleanXmlRootElementName(utf8)) {
-                textToParse = text;
-                return feedKindForRootElement(*rootName);
-            }
-        }
+    // saves the tree, the rewrite and the copies.
+    if (utf8.size() <= MarkupDocument::maximumInputBytes) {
+        if (const std::optional<QString> rootName = cleanXmlRootElementName(utf8))
+            return feedKindForRootElement(*rootName);
     }
-    return rewrittenFeedKind(text, textToParse);
+    return rewrittenFeedKind(utf8, textToParse);
+}
+
+VellumFeedKind detectFeedKind(const QString& text, QString& textToParse) {
+    return detectOnText(text, textToParse, [](const QByteArray& utf8, QByteArray& handedBack) {
+        return detectFeedKind(utf8, handedBack);
+    });
 }
 
 VellumFeedKind detectFeedKindByRewriting(const QString& text, QString& textToParse) {
-    if (isJson(text)) {
-        textToParse = text;
-        return VellumFeedKind::json;
-    }
-    return rewrittenFeedKind(text, textToParse);
+    return detectOnText(text, textToParse, [](const QByteArray& utf8, QByteArray& handedBack) {
+        handedBack = utf8;
+        return isJson(utf8) ? VellumFeedKind::json : rewrittenFeedKind(utf8, handedBack);
+    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include "VellumParser/vellumfeedkind.h"
@@ -12,6 +13,9 @@
 // readable XML prints "Could not parse feed: " and the reason, and gives
 // `unknown`. Keeps no state; runs on the caller's thread.
 [[nodiscard]] VellumFeedKind detectFeedKind(const QString& text, QString& textToParse);
+// The same on a UTF-8 text; `textToParse` shares `utf8` when it is handed back as
+// fetched, so a clean document is never copied.
+[[nodiscard]] VellumFeedKind detectFeedKind(const QByteArray& utf8, QByteArray& textToParse);
 
 // The same, with every XML-like text re-written, clean or not; what the quick
 // path for clean documents is checked against.

@@ -9,14 +9,15 @@
 #include <libxml/xmlstring.h>
 #include <mutex>
 
+#include "VellumParser/feedtextdecoding.h"
+#include "VellumParser/libxmlsupport.h"
 #include "VellumParser/xmlmodeprepass.h"
 
-namespace {
-
-struct ParserContextDeleter {
-    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+struct MarkupDocument::Tree {
+    XmlDocument document;
 };
-using ParserContext = std::unique_ptr<xmlParserCtxt, ParserContextDeleter>;
+
+namespace {
 
 struct XmlStringDeleter {
     void operator()(xmlChar* text) const { xmlFree(text); }
@@ -50,15 +51,24 @@ struct ErrorRecord {
     bool expansionRefused = false;
 };
 
-void recordError(void* userData, xmlErrorPtr error) {
-    auto* context = static_cast<xmlParserCtxtPtr>(userData);
-    auto* record = context ? static_cast<ErrorRecord*>(context->_private) : nullptr;
+void recordError(ErrorRecord* record, xmlErrorPtr error) {
     if (!record || !error || error->level < XML_ERR_ERROR)
         return;
     if (error->code == XML_ERR_ENTITY_LOOP)
         record->expansionRefused = true;
     if (record->firstError.isEmpty() && error->message)
         record->firstError = QString::fromUtf8(error->message).trimmed();
+}
+
+// The parser's own channel hands over its context.
+void recordContextError(void* userData, xmlErrorPtr error) {
+    auto* context = static_cast<xmlParserCtxtPtr>(userData);
+    recordError(context ? static_cast<ErrorRecord*>(context->_private) : nullptr, error);
+}
+
+// The thread's channel, for messages raised without a context.
+void recordThreadError(void* userData, xmlErrorPtr error) {
+    recordError(static_cast<ErrorRecord*>(userData), error);
 }
 
 // Replaces user-defined entity references with copies of what they stand
@@ -251,32 +261,33 @@ QString tooLargeDescription() {
 
 } // namespace
 
-MarkupDocument::MarkupDocument(_xmlDoc* doc) : document(doc) {}
+MarkupDocument::MarkupDocument(std::unique_ptr<Tree> tree) : m_tree(std::move(tree)) {}
 
-MarkupDocument::~MarkupDocument() {
-    xmlFreeDoc(document);
-}
+MarkupDocument::~MarkupDocument() = default;
 
 MarkupDocument::ParseResult MarkupDocument::parseXml(const QString& text) {
     prepareLibxml();
-    const QByteArray utf8 = preparedForXmlMode(text).toUtf8();
+    const QByteArray utf8 = compactUtf8(preparedForXmlMode(text));
     if (utf8.size() > maximumInputBytes)
         return {nullptr, tooLargeDescription()};
     ParserContext context(xmlNewParserCtxt());
     if (!context)
         return {nullptr, QStringLiteral("Out of memory.")};
     ErrorRecord errors;
+    const ScopedXmlErrorHandler errorHandler(&errors, recordThreadError);
     context->_private = &errors;
-    context->sax->serror = recordError;
+    context->sax->serror = recordContextError;
     // Never NOENT, DTDLOAD, DTDATTR or HUGE: entities stay references in the
     // tree and the DTD is not read; NONET keeps the network out of it.
     const int options = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    xmlDocPtr doc = xmlCtxtReadMemory(context.get(), utf8.constData(), static_cast<int>(utf8.size()), nullptr,
-                                      "UTF-8", options);
-    if (!doc)
+    XmlDocument owned(xmlCtxtReadMemory(context.get(), utf8.constData(), static_cast<int>(utf8.size()),
+                                        nullptr, "UTF-8", options));
+    if (!owned)
         return {nullptr,
                 errors.firstError.isEmpty() ? QStringLiteral("The document is empty.") : errors.firstError};
-    std::unique_ptr<MarkupDocument> result(new MarkupDocument(doc));
+    xmlDocPtr doc = owned.get();
+    std::unique_ptr<MarkupDocument> result(
+        new MarkupDocument(std::make_unique<Tree>(Tree{std::move(owned)})));
     if (errors.expansionRefused)
         return {nullptr, errors.firstError};
     if (!EntityFlattener(doc).flatten())
@@ -300,19 +311,21 @@ MarkupDocument::ParseResult MarkupDocument::parseHtml(const QByteArray& utf8) {
     if (!context)
         return {nullptr, QStringLiteral("Out of memory.")};
     ErrorRecord errors;
+    const ScopedXmlErrorHandler errorHandler(&errors, recordThreadError);
     context->_private = &errors;
-    context->sax->serror = recordError;
+    context->sax->serror = recordContextError;
     const int options = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
-    htmlDocPtr doc = htmlCtxtReadMemory(context.get(), utf8.constData(), static_cast<int>(utf8.size()),
-                                        nullptr, "UTF-8", options);
+    XmlDocument doc(htmlCtxtReadMemory(context.get(), utf8.constData(), static_cast<int>(utf8.size()),
+                                       nullptr, "UTF-8", options));
     if (!doc)
         return {nullptr,
                 errors.firstError.isEmpty() ? QStringLiteral("The document is empty.") : errors.firstError};
-    return {std::unique_ptr<MarkupDocument>(new MarkupDocument(doc)), {}};
+    return {std::unique_ptr<MarkupDocument>(new MarkupDocument(std::make_unique<Tree>(Tree{std::move(doc)}))),
+            {}};
 }
 
 std::optional<QString> MarkupDocument::rootElementName() const {
-    const xmlNodePtr root = xmlDocGetRootElement(document);
+    const xmlNodePtr root = xmlDocGetRootElement(m_tree->document.get());
     if (!root)
         return std::nullopt;
     const QString name = fromXmlText(root->name);
@@ -321,8 +334,9 @@ std::optional<QString> MarkupDocument::rootElementName() const {
     return name;
 }
 
-std::vector<_xmlNode*> MarkupDocument::elementsNamed(const QString& name) const {
-    std::vector<_xmlNode*> found;
+std::vector<MarkupDocument::Element> MarkupDocument::elementsNamed(const QString& name) const {
+    xmlDocPtr document = m_tree->document.get();
+    std::vector<Element> found;
     const QByteArray wanted = name.toUtf8();
     xmlNodePtr node = document->children;
     while (node) {
@@ -331,7 +345,7 @@ std::vector<_xmlNode*> MarkupDocument::elementsNamed(const QString& name) const 
             if (node->ns && node->ns->prefix)
                 qualified = reinterpret_cast<const char*>(node->ns->prefix) + QByteArray(":") + qualified;
             if (qualified == wanted)
-                found.push_back(node);
+                found.push_back(Element(node));
         }
         // Depth-first in document order, without recursion.
         if (node->children && node->type == XML_ELEMENT_NODE) {
@@ -346,15 +360,15 @@ std::vector<_xmlNode*> MarkupDocument::elementsNamed(const QString& name) const 
     return found;
 }
 
-QString MarkupDocument::attribute(const _xmlNode* element, const char* name) {
-    const XmlString value(xmlGetNoNsProp(element, xmlText(name)));
+QString MarkupDocument::attribute(const Element& element, const char* name) {
+    const XmlString value(xmlGetNoNsProp(static_cast<const xmlNode*>(element.m_node), xmlText(name)));
     return value ? fromXmlText(value.get()) : QString();
 }
 
 std::optional<QByteArray> MarkupDocument::serializedXml() const {
     xmlChar* bytes = nullptr;
     int size = 0;
-    xmlDocDumpFormatMemoryEnc(document, &bytes, &size, "UTF-8", 0);
+    xmlDocDumpFormatMemoryEnc(m_tree->document.get(), &bytes, &size, "UTF-8", 0);
     const XmlString owned(bytes);
     if (!bytes || size <= 0)
         return std::nullopt;

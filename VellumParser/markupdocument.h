@@ -6,9 +6,6 @@
 #include <optional>
 #include <vector>
 
-struct _xmlDoc;
-struct _xmlNode;
-
 // A document tree read by libxml2, for recognition and discovery. Outside
 // text is hostile: no external entity, DTD or network resource is ever
 // loaded, input is bounded by `maximumInputBytes`, and entity expansion is
@@ -28,6 +25,14 @@ class MarkupDocument {
     // HTML mode: libxml2's HTML parser, names lower-cased, markup repaired.
     [[nodiscard]] static ParseResult parseHtml(const QByteArray& utf8);
 
+    // An element of the tree; valid while its document lives.
+    class Element {
+      private:
+        friend class MarkupDocument;
+        explicit Element(const void* node) : m_node(node) {}
+        const void* m_node;
+    };
+
     ~MarkupDocument();
     MarkupDocument(const MarkupDocument&) = delete;
     MarkupDocument& operator=(const MarkupDocument&) = delete;
@@ -37,10 +42,10 @@ class MarkupDocument {
     [[nodiscard]] std::optional<QString> rootElementName() const;
 
     // Every element whose tag name is `name`, in document order.
-    [[nodiscard]] std::vector<_xmlNode*> elementsNamed(const QString& name) const;
+    [[nodiscard]] std::vector<Element> elementsNamed(const QString& name) const;
 
     // The attribute's value; the empty text when it is absent.
-    [[nodiscard]] static QString attribute(const _xmlNode* element, const char* name);
+    [[nodiscard]] static QString attribute(const Element& element, const char* name);
 
     // Well-formed UTF-8 XML with the same elements, attributes and text: no
     // white space is added, user-defined entities are written out as their
@@ -49,6 +54,7 @@ class MarkupDocument {
     [[nodiscard]] std::optional<QByteArray> serializedXml() const;
 
   private:
-    explicit MarkupDocument(_xmlDoc* document);
-    _xmlDoc* document;
+    struct Tree;
+    explicit MarkupDocument(std::unique_ptr<Tree> tree);
+    std::unique_ptr<Tree> m_tree;
 };

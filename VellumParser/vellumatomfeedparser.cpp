@@ -36,6 +36,11 @@ bool isEntryTag(Element element) {
            element == Element::published || element == Element::rights;
 }
 
+template <typename Attributes> bool isXhtml(const Attributes& attributes) {
+    const char* type = attributes.raw("type");
+    return type && std::string_view(type) == "xhtml";
+}
+
 template <typename Attributes> VellumCategoryPtr categoryFrom(const Attributes& attributes) {
     auto category = std::make_shared<VellumCategory>();
     if (attributes.has("term"))
@@ -50,7 +55,7 @@ void VellumAtomFeedParser::didStartElement(std::string_view name, const Attribut
     const Element element = elementFromName(name);
     if (!m_entryTag) {
         if (isRootTag(element))
-            startCollecting();
+            startCollectingText(element, attributes);
         if (element == Element::category)
             feed()->categories().push_back(categoryFrom(attributes));
         if (element == Element::link && attributes.has("href") && attributes.has("rel")) {
@@ -71,19 +76,31 @@ void VellumAtomFeedParser::didStartElement(std::string_view name, const Attribut
     if (!m_entryTag)
         return;
     if (isEntryTag(element))
-        startCollecting();
+        startCollectingText(element, attributes);
     if (element == Element::summary || element == Element::content) {
         // Only the exact type "html" is markup; text, xhtml and anything else are plain.
         const char* type = attributes.raw("type");
         const bool isHtml = type && std::string_view(type) == "html";
         m_currentContent = std::make_shared<VellumContent>(
             isHtml ? VellumContent::MIMEType::raw : VellumContent::MIMEType::plain, QString());
-        startCollecting();
+        startCollectingText(element, attributes);
     }
     if (element == Element::category && m_currentEntry)
         m_currentEntry->insertCategory(categoryFrom(attributes));
     if (element == Element::link && m_currentEntry && attributes.has("href"))
         startEntryLink(attributes);
+}
+
+void VellumAtomFeedParser::startCollectingText(Element element, const Attributes& attributes) {
+    // The text constructs of type xhtml carry markup, which the plain collection
+    // would cut at the first inner element.
+    const bool isTextConstruct = element == Element::title || element == Element::subtitle ||
+                                 element == Element::rights || element == Element::summary ||
+                                 element == Element::content;
+    if (isTextConstruct && isXhtml(attributes))
+        startCollectingXhtml();
+    else
+        startCollecting();
 }
 
 void VellumAtomFeedParser::startEntryLink(const Attributes& attributes) {

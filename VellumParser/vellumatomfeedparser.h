@@ -28,6 +28,7 @@ class VellumAtomFeedParser : public VellumXMLFeedParser {
     void didEndElement(std::string_view name, const QString& text) override;
 
   private:
+    void startCollectingText(Element element, const Attributes& attributes);
     void startEntryLink(const Attributes& attributes);
     void endFeedElement(Element element, const QString& text);
     void endEntryElement(Element element, const QString& text);

@@ -57,7 +57,7 @@ bool isWebAddress(const QUrl& url) {
 std::vector<VellumFeedPtr> feedLinks(const MarkupDocument& document, const QUrl& pageAddress) {
     std::vector<VellumFeedPtr> feeds;
     const std::optional<QUrl> base = pageAddress.isValid() ? std::optional<QUrl>(pageAddress) : std::nullopt;
-    for (const auto* link : document.elementsNamed(QStringLiteral("link"))) {
+    for (const MarkupDocument::Element& link : document.elementsNamed(QStringLiteral("link"))) {
         if (MarkupDocument::attribute(link, "rel").toLower() != u"alternate")
             continue;
         const std::optional<VellumFeedKind> kind = kindForLinkType(MarkupDocument::attribute(link, "type"));

@@ -1,9 +1,20 @@
 #include "VellumParser/vellumfeedparser.h"
 
-VellumFeedParser::VellumFeedParser(VellumFeedPtr feed, QString parseString,
+#include "VellumParser/feedtextdecoding.h"
+
+VellumFeedParser::VellumFeedParser(VellumFeedPtr feed, const QString& parseString,
+                                   QStringConverter::Encoding usedStringEncoding)
+    : VellumFeedParser(std::move(feed), compactUtf8(parseString), usedStringEncoding) {}
+
+VellumFeedParser::VellumFeedParser(VellumFeedPtr feed, QByteArray parseString,
                                    QStringConverter::Encoding usedStringEncoding)
     : m_feed(std::move(feed)), m_parseString(std::move(parseString)),
-      m_usedStringEncoding(usedStringEncoding) {}
+      m_usedStringEncoding(usedStringEncoding) {
+    // XML forbids U+0000 and stored files cannot hold it; in UTF-8 it is only ever
+    // the zero byte.
+    if (m_parseString.contains('\0'))
+        m_parseString.replace(QByteArrayView("\0", 1), QByteArrayView());
+}
 
 VellumFeedParser::~VellumFeedParser() = default;
 
@@ -25,11 +36,6 @@ bool VellumFeedParser::prepare(Completion completion) {
     case VellumFeedKind::atom:
         // Always UTF-8, whatever encoding the text came in: the XML reader is told so,
         // and no character is lost to a narrower encoding.
-        m_xmlData = m_parseString.toUtf8();
-        if (m_xmlData->isEmpty()) {
-            fail(VellumFeedParserError::Kind::emptyString);
-            return true;
-        }
         break;
     case VellumFeedKind::unknown:
     case VellumFeedKind::html:
@@ -42,6 +48,11 @@ bool VellumFeedParser::prepare(Completion completion) {
     cacheEntries();
     clearFeedLevelLists();
     return false;
+}
+
+bool VellumFeedParser::hasXmlKind() const {
+    const VellumFeedKind kind = m_feed->kind();
+    return kind == VellumFeedKind::rss || kind == VellumFeedKind::rdf || kind == VellumFeedKind::atom;
 }
 
 void VellumFeedParser::clearFeedLevelLists() {

@@ -26,7 +26,11 @@ class VellumFeedParser {
     // Documents above this size are refused unread.
     static constexpr qsizetype maximumDocumentBytes = 64 * 1024 * 1024;
 
-    VellumFeedParser(VellumFeedPtr feed, QString parseString, QStringConverter::Encoding usedStringEncoding);
+    VellumFeedParser(VellumFeedPtr feed, const QString& parseString,
+                     QStringConverter::Encoding usedStringEncoding);
+    // The same text as UTF-8: the readers take it as it stands, without a copy.
+    VellumFeedParser(VellumFeedPtr feed, QByteArray parseString,
+                     QStringConverter::Encoding usedStringEncoding);
     virtual ~VellumFeedParser();
     VellumFeedParser(const VellumFeedParser&) = delete;
     VellumFeedParser& operator=(const VellumFeedParser&) = delete;
@@ -36,18 +40,18 @@ class VellumFeedParser {
     virtual void parse(Completion completion);
 
     [[nodiscard]] const VellumFeedPtr& feed() const { return m_feed; }
-    [[nodiscard]] const QString& parseString() const { return m_parseString; }
+    // The text to parse, as UTF-8 without U+0000.
+    [[nodiscard]] const QByteArray& parseString() const { return m_parseString; }
     [[nodiscard]] QStringConverter::Encoding usedStringEncoding() const { return m_usedStringEncoding; }
 
   protected:
     // The shared preparation of the readers. Returns true when it has already
     // completed (empty text, a feed kind without reader); otherwise the earlier
-    // entries are cached, the feed's entries, links and categories are empty, the
-    // completion is stored and xmlData() holds the UTF-8 bytes when the feed's kind
-    // is an XML one.
+    // entries are cached, the feed's entries, links and categories are empty and the
+    // completion is stored.
     bool prepare(Completion completion);
-    // The bytes for the XML reader; absent when the feed's kind is not rss, rdf or atom.
-    [[nodiscard]] const std::optional<QByteArray>& xmlData() const { return m_xmlData; }
+    // Whether the feed's kind is one the XML readers read (rss, rdf, atom).
+    [[nodiscard]] bool hasXmlKind() const;
     // The feed's links and categories are rebuilt by every parse, so they neither
     // grow with each refresh nor keep the first parse's address.
     void clearFeedLevelLists();
@@ -66,15 +70,17 @@ class VellumFeedParser {
 
   private:
     VellumFeedPtr m_feed;
-    QString m_parseString;
+    QByteArray m_parseString;
     QStringConverter::Encoding m_usedStringEncoding;
     Completion m_completionHandler;
-    std::optional<QByteArray> m_xmlData;
     QHash<QString, VellumEntryPtr> m_cachedEntries;
 };
 
 // The reader for a text of the given kind: RSS for rss and rdf, Atom, JSON Feed; for
 // opml, html and unknown a reader that reports invalidFeed.
 [[nodiscard]] std::unique_ptr<VellumFeedParser> makeFeedParser(VellumFeedKind kind, VellumFeedPtr feed,
-                                                               QString text,
+                                                               const QString& text,
+                                                               QStringConverter::Encoding usedStringEncoding);
+[[nodiscard]] std::unique_ptr<VellumFeedParser> makeFeedParser(VellumFeedKind kind, VellumFeedPtr feed,
+                                                               QByteArray utf8Text,
                                                                QStringConverter::Encoding usedStringEncoding);

@@ -1,8 +1,7 @@
 #include "VellumParser/vellumicondiscovery.h"
 
-#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QStringDecoder>
 #include <QThreadPool>
@@ -17,8 +16,11 @@
 
 namespace {
 
-constexpr int transferTimeoutMs = 60 * 1000;
-constexpr qsizetype maximumBodyBytes = 32 * 1024 * 1024;
+HttpTransfer::Result failedLoad(const QString& description) {
+    HttpTransfer::Result result;
+    result.error = VellumSessionError::Underlying{QNetworkReply::ProtocolUnknownError, description};
+    return result;
+}
 
 } // namespace
 
@@ -35,8 +37,11 @@ void VellumIconDiscovery::start(const QUrl& siteURL, Completion completion) {
 
 VellumIconDiscovery::VellumIconDiscovery(QUrl siteURL, Completion completion)
     : m_siteURL(std::move(siteURL)), m_completion(std::move(completion)),
-      m_network(new QNetworkAccessManager(this)) {
-    m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+      m_cookies(std::make_unique<QNetworkCookieJar>()) {}
+
+VellumIconDiscovery::~VellumIconDiscovery() {
+    // The transfers, children of this object, hold a pointer to the jar.
+    qDeleteAll(findChildren<HttpTransfer*>(Qt::FindDirectChildrenOnly));
 }
 
 std::optional<QUrl> VellumIconDiscovery::siteAddress(const QUrl& address) {
@@ -57,7 +62,7 @@ std::vector<QString> VellumIconDiscovery::iconHrefs(const QByteArray& html) {
         platform::printLine("Could not make document!");
         return hrefs;
     }
-    for (const _xmlNode* link : parsed.document->elementsNamed(QStringLiteral("link"))) {
+    for (const MarkupDocument::Element& link : parsed.document->elementsNamed(QStringLiteral("link"))) {
         const QString rel = MarkupDocument::attribute(link, "rel").toLower();
         if (rel.endsWith(QLatin1String("icon")) || rel.startsWith(QLatin1String("shortcut")))
             hrefs.push_back(MarkupDocument::attribute(link, "href"));
@@ -65,21 +70,28 @@ std::vector<QString> VellumIconDiscovery::iconHrefs(const QByteArray& html) {
     return hrefs;
 }
 
-QNetworkReply* VellumIconDiscovery::get(const QUrl& url) {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(transferTimeoutMs);
-    QNetworkReply* reply = m_network->get(request);
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) {
-        if (isFetchableScheme(target))
-            emit reply->redirectAllowed();
-        else
-            reply->abort();
+void VellumIconDiscovery::get(const QUrl& url, std::function<void(HttpTransfer::Result)> done, int hops) {
+    HttpTransfer::Options options;
+    options.cookies = m_cookies.get();
+    auto* transfer = new HttpTransfer(url, std::move(options), nullptr, this);
+    transfer->setCompletion([this, transfer, url, hops, done = std::move(done)](HttpTransfer::Result result) {
+        transfer->deleteLater();
+        const QByteArray location = result.header("Location");
+        if (result.error || !HttpTransfer::isRedirectStatus(result.status) || location.isEmpty()) {
+            done(std::move(result));
+            return;
+        }
+        const QUrl next = url.resolved(QUrl::fromEncoded(location));
+        if (!isFetchableScheme(next) || next.host().isEmpty()) {
+            done(failedLoad(QStringLiteral("Redirect to \"%1\" refused").arg(next.scheme())));
+            return;
+        }
+        if (hops >= maximumRedirects) {
+            done(failedLoad(QStringLiteral("Too many redirects")));
+            return;
+        }
+        get(next, done, hops + 1);
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > maximumBodyBytes)
-            reply->abort();
-    });
-    return reply;
 }
 
 void VellumIconDiscovery::requestPage() {
@@ -87,32 +99,22 @@ void VellumIconDiscovery::requestPage() {
         tryFavicon();
         return;
     }
-    QNetworkReply* reply = get(m_siteURL);
-    QObject::connect(reply, &QNetworkReply::finished, this, [this, reply] { pageFinished(reply); });
+    get(m_siteURL, [this](const HttpTransfer::Result& result) { pageFinished(result); });
 }
 
-void VellumIconDiscovery::pageFinished(QNetworkReply* reply) {
-    reply->deleteLater();
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttribute.isValid()) {
+void VellumIconDiscovery::pageFinished(const HttpTransfer::Result& result) {
+    if (result.error) {
         platform::printLine(QStringLiteral("Could not fetch feed icon because an error occured: ") +
-                            reply->errorString());
+                            result.error->description);
         tryFavicon();
         return;
     }
-    const int status = statusAttribute.toInt();
-    if (status < 200 || status > 299) {
+    if (result.status < 200 || result.status > 299) {
         platform::printLine("Could not fetch icon data because the status code was not in the range of 2xx");
         tryFavicon();
         return;
     }
-    if (reply->error() != QNetworkReply::NoError) {
-        platform::printLine(QStringLiteral("Could not fetch feed icon because an error occured: ") +
-                            reply->errorString());
-        tryFavicon();
-        return;
-    }
-    const QByteArray body = reply->readAll();
+    const QByteArray& body = result.body;
     if (body.isEmpty()) {
         platform::printLine("Could not fetch icon data because the HTML data was empty");
         tryFavicon();
@@ -168,15 +170,13 @@ void VellumIconDiscovery::tryFavicon() {
 }
 
 void VellumIconDiscovery::load(const QUrl& url, std::function<void(std::optional<QByteArray>)> done) {
-    QNetworkReply* reply = get(url);
-    QObject::connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
-        reply->deleteLater();
-        // An error page is not an icon.
-        if (reply->error() != QNetworkReply::NoError) {
+    get(url, [done = std::move(done)](HttpTransfer::Result result) {
+        // An error page, or a redirect that leads nowhere, is not an icon.
+        if (result.error || result.status < 200 || result.status > 299) {
             done(std::nullopt);
             return;
         }
-        done(reply->readAll());
+        done(std::move(result.body));
     });
 }
 

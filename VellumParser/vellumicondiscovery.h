@@ -4,15 +4,18 @@
 #include <QObject>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+#include "VellumParser/httptransfer.h"
+
+class QNetworkCookieJar;
 
 // One search for a site's icon: the icon links of the start page in document
-// order, then the site's "favicon.ico". Transfers run on the main thread, the page
-// is read on the thread pool. Deletes itself after the completion ran.
+// order, then the site's "favicon.ico". Transfers run on the main thread in the
+// scheduler's turns, the page is read on the thread pool. Deletes itself after the
+// completion ran.
 class VellumIconDiscovery : public QObject {
     Q_OBJECT
 
@@ -31,11 +34,16 @@ class VellumIconDiscovery : public QObject {
     [[nodiscard]] static std::vector<QString> iconHrefs(const QByteArray& html);
 
   private:
+    // Redirects followed in one load, as many as a browser allows.
+    static constexpr int maximumRedirects = 16;
+
     VellumIconDiscovery(QUrl siteURL, Completion completion);
-    // A GET that follows only web redirects and stops past the body cap.
-    QNetworkReply* get(const QUrl& url);
+    ~VellumIconDiscovery() override;
+    // A GET that follows web redirects by hand: Qt's own following ends chains of
+    // two or more hops with an empty answer. Any other redirect fails the load.
+    void get(const QUrl& url, std::function<void(HttpTransfer::Result)> done, int hops = 0);
     void requestPage();
-    void pageFinished(QNetworkReply* reply);
+    void pageFinished(const HttpTransfer::Result& result);
     void tryIconLinks(std::vector<QUrl> candidates);
     void tryFavicon();
     // Loads `url`; `done` gets the body, or none when the load failed.
@@ -44,5 +52,6 @@ class VellumIconDiscovery : public QObject {
 
     QUrl m_siteURL;
     Completion m_completion;
-    QNetworkAccessManager* m_network;
+    // One jar for the whole search, like a private browsing window.
+    std::unique_ptr<QNetworkCookieJar> m_cookies;
 };

@@ -2,14 +2,22 @@
 
 #include <cmath>
 #include <limits>
-#include <simdjson.h>
 
 #include "VellumParser/internetdatetime.h"
+#include "VellumParser/jsonsupport.h"
 
 namespace {
 using simdjson::dom::array;
 using simdjson::dom::element;
 using simdjson::dom::object;
+
+// A "\u0000" escape is valid JSON, but no text the library keeps may hold U+0000.
+QString textFromUtf8(std::string_view text) {
+    QString converted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (text.find('\0') != std::string_view::npos)
+        converted.remove(QChar(u'\0'));
+    return converted;
+}
 
 std::optional<element> member(const object& container, std::string_view key) {
     element value;
@@ -24,7 +32,7 @@ std::optional<QString> textAt(const object& container, std::string_view key) {
     std::string_view text;
     if (!value || value->get_string().get(text) != simdjson::SUCCESS)
         return std::nullopt;
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return textFromUtf8(text);
 }
 
 std::optional<array> arrayAt(const object& container, std::string_view key) {
@@ -159,7 +167,7 @@ std::optional<QString> text(const std::optional<element>& value) {
     const auto raw = rawText(value);
     if (!raw)
         return std::nullopt;
-    return QString::fromUtf8(raw->data(), static_cast<qsizetype>(raw->size()));
+    return textFromUtf8(*raw);
 }
 
 std::optional<QUrl> url(const std::optional<element>& value) {
@@ -216,40 +224,8 @@ VellumEntryPtr entryFromItem(const object& item) {
         readAttachments(*attachments, *entry);
     return entry;
 }
-} // namespace
-
-void VellumJSONFeedParser::parse(Completion completion) {
-    if (prepare(std::move(completion)))
-        return;
-    const QByteArray bytes = parseString().toUtf8();
-    if (bytes.size() > maximumDocumentBytes) {
-        fail(VellumFeedParserError::Kind::invalidFeed);
-        return;
-    }
-    // A reader thread keeps one parser for ordinary feeds, so its buffers are not
-    // allocated again for every fetch; a rare large document gets a parser of its own
-    // that goes away with it.
-    constexpr qsizetype reusedParserLimit = 1024 * 1024;
-    thread_local simdjson::dom::parser sharedParser(reusedParserLimit);
-    std::optional<simdjson::dom::parser> ownParser;
-    if (bytes.size() > reusedParserLimit)
-        ownParser.emplace();
-    simdjson::dom::parser& parser = ownParser ? *ownParser : sharedParser;
-    element document;
-    object top;
-    if (parser.parse(bytes.constData(), static_cast<std::size_t>(bytes.size())).get(document) !=
-            simdjson::SUCCESS ||
-        document.get_object().get(top) != simdjson::SUCCESS) {
-        fail(VellumFeedParserError::Kind::invalidFeed);
-        return;
-    }
-    fillFeed(top);
-    mergeCachedEntries();
-    completeWithFeed();
-}
-
-void VellumJSONFeedParser::fillFeed(const simdjson::dom::object& document) {
-    VellumFeed& target = *feed();
+// Fills the feed from the document's top-level object.
+void fillFeed(VellumFeed& target, const object& document) {
     if (auto version = textAt(document, "version"))
         target.setVersion(*version);
     if (auto title = textAt(document, "title"))
@@ -269,4 +245,31 @@ void VellumJSONFeedParser::fillFeed(const simdjson::dom::object& document) {
             continue;
         target.entries().push_back(entryFromItem(item));
     }
+}
+
+} // namespace
+
+void VellumJSONFeedParser::parse(Completion completion) {
+    if (prepare(std::move(completion)))
+        return;
+    const QByteArray& bytes = parseString();
+    if (bytes.size() > maximumDocumentBytes) {
+        fail(VellumFeedParserError::Kind::invalidFeed);
+        return;
+    }
+    const bool isObject = withJsonParser(bytes, [&](simdjson::dom::parser& parser) {
+        element document;
+        object top;
+        if (parseJson(parser, bytes).get(document) != simdjson::SUCCESS ||
+            document.get_object().get(top) != simdjson::SUCCESS)
+            return false;
+        fillFeed(*feed(), top);
+        return true;
+    });
+    if (!isObject) {
+        fail(VellumFeedParserError::Kind::invalidFeed);
+        return;
+    }
+    mergeCachedEntries();
+    completeWithFeed();
 }

@@ -2,10 +2,6 @@
 
 #include "VellumParser/vellumfeedparser.h"
 
-namespace simdjson::dom {
-class object;
-}
-
 // Reads JSON Feed documents with simdjson. Keys of other types than the format's
 // are ignored, as are the keys this reader does not use.
 class VellumJSONFeedParser : public VellumFeedParser {
@@ -13,6 +9,4 @@ class VellumJSONFeedParser : public VellumFeedParser {
     using VellumFeedParser::VellumFeedParser;
 
     void parse(Completion completion) override;
-    // Fills the feed from the document's top-level object.
-    void fillFeed(const simdjson::dom::object& document);
 };

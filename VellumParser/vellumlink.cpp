@@ -1,6 +1,7 @@
 #include "VellumParser/vellumlink.h"
 
 #include <QHash>
+#include <algorithm>
 
 std::optional<VellumLinkRelation> linkRelationFromInt(qint64 value) {
     if (value < 0 || value > static_cast<qint64>(VellumLinkRelation::unknown))
@@ -48,17 +49,57 @@ size_t VellumLink::hash() const {
     return qHashMulti(0, m_title, static_cast<int>(m_relation));
 }
 
+namespace {
+// QUrl's own hash differs between a default URL and one parsed from "", which
+// compare equal.
+size_t urlHash(const QUrl& url) {
+    return url.isEmpty() ? 0 : qHash(url);
+}
+} // namespace
+
+size_t VellumLinkSet::GroupKeyHash::operator()(const GroupKey& key) const noexcept {
+    return qHashMulti(0, key.title, static_cast<int>(key.relation));
+}
+
+size_t VellumLinkSet::AddressedLinkHash::operator()(const VellumLink* link) const noexcept {
+    return link->hash() ^ urlHash(*link->url());
+}
+
 bool VellumLinkSet::insert(VellumLinkPtr link) {
     if (!link || contains(*link))
         return false;
+    const bool wasIndexed = isIndexed();
     m_links.push_back(std::move(link));
+    if (wasIndexed) {
+        index(*m_links.back());
+    } else if (isIndexed()) {
+        for (const auto& member : m_links)
+            index(*member);
+    }
     return true;
 }
 
 bool VellumLinkSet::contains(const VellumLink& link) const {
-    for (const auto& existing : m_links) {
-        if (*existing == link)
-            return true;
+    if (!isIndexed()) {
+        return std::any_of(m_links.begin(), m_links.end(),
+                           [&link](const VellumLinkPtr& member) { return *member == link; });
     }
-    return false;
+    const auto group = m_groups.find(GroupKey{link.title(), link.relation()});
+    if (group == m_groups.end())
+        return false;
+    if (!link.url() || group->second)
+        return true;
+    return m_addressedLinks.contains(&link);
+}
+
+void VellumLinkSet::clear() {
+    m_links.clear();
+    m_groups.clear();
+    m_addressedLinks.clear();
+}
+
+void VellumLinkSet::index(const VellumLink& link) {
+    m_groups.try_emplace(GroupKey{link.title(), link.relation()}, !link.url());
+    if (link.url())
+        m_addressedLinks.insert(&link);
 }

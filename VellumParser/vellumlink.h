@@ -4,6 +4,8 @@
 #include <QUrl>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 enum class VellumLinkRelation { alternate = 0, related = 1, self = 2, enclosure = 3, via = 4, unknown = 5 };
@@ -43,7 +45,9 @@ using VellumLinkPtr = std::shared_ptr<VellumLink>;
 
 // A set of links by link equality, in insertion order: the first of two equal
 // links stays. Insertion order also makes the choice among several alternate
-// links stable, which entry keys depend on.
+// links stable, which entry keys depend on. Insertion and lookup take constant
+// time on average: entries of hostile feeds carry tens of thousands of links. A
+// link must not change while it is in a set.
 class VellumLinkSet {
   public:
     // Returns false when an equal link is already in the set.
@@ -54,8 +58,37 @@ class VellumLinkSet {
     [[nodiscard]] auto begin() const { return m_links.begin(); }
     [[nodiscard]] auto end() const { return m_links.end(); }
     [[nodiscard]] const VellumLinkPtr& operator[](size_t index) const { return m_links[index]; }
-    void clear() { m_links.clear(); }
+    void clear();
 
   private:
+    // Small sets, the usual case, are searched; larger ones get an index.
+    static constexpr size_t indexThreshold = 16;
+    [[nodiscard]] bool isIndexed() const { return m_links.size() >= indexThreshold; }
+    void index(const VellumLink& link);
+
+    // Equality always compares title and relation, so links fall into groups by them.
+    // A link without URL equals every member of its group, so a group holds either
+    // that one link or links whose URLs all differ.
+    struct GroupKey {
+        QString title;
+        VellumLinkRelation relation;
+        bool operator==(const GroupKey&) const = default;
+    };
+    struct GroupKeyHash {
+        size_t operator()(const GroupKey& key) const noexcept;
+    };
+    struct AddressedLinkHash {
+        size_t operator()(const VellumLink* link) const noexcept;
+    };
+    struct AddressedLinkEqual {
+        bool operator()(const VellumLink* left, const VellumLink* right) const noexcept {
+            return *left == *right;
+        }
+    };
+
     std::vector<VellumLinkPtr> m_links;
+    // Per group: whether its member is a link without URL.
+    std::unordered_map<GroupKey, bool, GroupKeyHash> m_groups;
+    // The links with a URL; the pointers stay valid because m_links shares them.
+    std::unordered_set<const VellumLink*, AddressedLinkHash, AddressedLinkEqual> m_addressedLinks;
 };

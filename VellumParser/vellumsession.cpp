@@ -1,41 +1,31 @@
 #include "VellumParser/vellumsession.h"
-#include "VellumParser/fetchablescheme.h"
 
-#include <QAuthenticator>
-#include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QObject>
 
 #include "buildconfig.h"
 #include "platform/console.h"
 #include "platform/mainqueue.h"
-#include "platform/systemreachability.h"
 #include "platform/serialqueue.h"
+#include "platform/systemreachability.h"
+#include "VellumParser/fetchablescheme.h"
+#include "VellumParser/httptransfer.h"
+
+struct VellumSession::TransferResult : HttpTransfer::Result {};
 
 namespace {
 
-constexpr int transferTimeoutMs = 60 * 1000;
-
-bool isRedirectStatus(int status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
+static_assert(VellumSession::maximumBodyBytes == HttpTransfer::maximumBodyBytes);
 
 bool isPermanentRedirectStatus(int status) {
     return status == 301 || status == 308;
 }
 
-// Errors Qt derives from an HTTP status: the response itself arrived, so its body
-// counts like any other.
-bool isHttpStatusError(QNetworkReply::NetworkError error) {
-    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
-           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
-}
-
 // Qt answers the strongest scheme it knows, so a challenge that offers NTLM or
 // Negotiate is a session-level one even when Basic is offered beside it.
-bool offersSessionLevelChallenge(const QNetworkReply* reply) {
-    for (const auto& [name, value] : reply->rawHeaderPairs()) {
+bool offersSessionLevelChallenge(const HttpTransfer::Result& result) {
+    for (const auto& [name, value] : result.headers) {
         if (name.compare("WWW-Authenticate", Qt::CaseInsensitive) != 0)
             continue;
         for (const QByteArray& line : value.split('\n')) {
@@ -57,8 +47,8 @@ VellumSessionError::Underlying cancelledError() {
 
 std::shared_ptr<VellumSession> VellumSession::create(const QUrl& url,
                                                      std::shared_ptr<platform::Reachability> reachability) {
-    // The QObject and its network manager belong to the main thread; a worker task
-    // holding the last reference hands the deletion back there.
+    // The session's Qt objects belong to the main thread; a worker task holding the
+    // last reference hands the deletion back there.
     std::shared_ptr<VellumSession> session(new VellumSession(url, std::move(reachability)),
                                            [](VellumSession* s) {
                                                if (platform::isMainThread())
@@ -73,25 +63,22 @@ std::shared_ptr<VellumSession> VellumSession::create(const QUrl& url,
 VellumSession::VellumSession(const QUrl& url, std::shared_ptr<platform::Reachability> reachability)
     : m_url(url), m_feed(std::make_shared<VellumFeed>(VellumFeedKind::unknown)),
       m_customUserAgent(defaultUserAgent()), m_reachability(std::move(reachability)),
-      m_queue(std::make_unique<platform::SerialQueue>(url.toString())) {}
+      m_queue(std::make_unique<platform::SerialQueue>(url.toString())), m_qt(std::make_unique<QObject>()) {}
 
 void VellumSession::setUp() {
     if (!m_reachability)
         m_reachability = std::make_shared<platform::SystemReachability>();
     m_isReachable = m_reachability->isReachable();
-    QObject::connect(m_reachability.get(), &platform::Reachability::reachabilityChanged, this,
+    QObject::connect(m_reachability.get(), &platform::Reachability::reachabilityChanged, m_qt.get(),
                      [this](bool reachable) { reachabilityDidChange(reachable); });
 }
 
 VellumSession::~VellumSession() {
-    QObject::disconnect(m_reachability.get(), nullptr, this, nullptr);
     setDelegate({});
-    if (m_currentReply) {
-        QObject::disconnect(m_currentReply, nullptr, this, nullptr);
-        m_currentReply->abort();
-    }
+    // Takes the running transfer and the monitor's connection with it, before the
+    // members they reach go.
+    m_qt.reset();
 }
-
 const QString& VellumSession::defaultUserAgent() {
     static const QString userAgent =
         QStringLiteral("VellumParser/9.0.0 (Linux; %1)").arg(QString::fromUtf8(buildconfig::makerUrl));
@@ -149,131 +136,78 @@ void VellumSession::reachabilityDidChange(bool reachable) {
 }
 
 void VellumSession::connect(std::optional<QUrl> target, bool isDiscoveryHop) {
-    if (!m_network) {
-        m_network = new QNetworkAccessManager(this);
-        m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        QObject::connect(m_network, &QNetworkAccessManager::authenticationRequired, this,
-                         [this](QNetworkReply* reply, QAuthenticator* authenticator) {
-                             handleAuthentication(reply, authenticator);
-                         });
-    }
-    if (m_currentReply)
-        abortCurrentReply(AbortReason::replaced);
-    // Cookies live only as long as one connection, like an ephemeral session's.
-    m_network->setCookieJar(new QNetworkCookieJar(m_network));
+    if (m_transfer)
+        cancelCurrentTransfer();
+    ++m_connection;
+    m_cookies = std::make_unique<QNetworkCookieJar>();
     m_currentNumberOfRedirections = 0;
-    m_collectedData.clear();
     m_isDiscoveryHop = isDiscoveryHop;
     m_targetIsSessionURL = !target.has_value();
     m_wasChallengeAsked = false;
     m_credential.reset();
-    m_credentialOffers = 0;
     sendRequest(target.value_or(m_url));
 }
 
 void VellumSession::sendRequest(const QUrl& target) {
     m_currentTarget = target;
-    m_collectedData.clear();
-    // Qt would read file:, qrc: and data: addresses from this machine.
+    // Refused before any transfer, so a redirect to file: never reaches Qt.
     if (!isFetchableScheme(target)) {
         failConnection({QNetworkReply::ProtocolUnknownError,
                         QStringLiteral("Protocol \"%1\" is unknown").arg(target.scheme())});
         return;
     }
-    QNetworkRequest request(target);
-    request.setRawHeader("User-Agent", m_customUserAgent.toUtf8());
-    request.setTransferTimeout(transferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    QNetworkReply* reply = m_network->get(request);
-    m_currentReply = reply;
-    QObject::connect(reply, &QNetworkReply::readyRead, this, [this, reply] { receiveData(reply); });
-    QObject::connect(reply, &QNetworkReply::finished, this, [this, reply] { handleReplyFinished(reply); });
+    HttpTransfer::Options options;
+    options.userAgent = m_customUserAgent.toUtf8();
+    options.cookies = m_cookies.get();
+    options.credential = m_credential;
+    m_transfer = new HttpTransfer(
+        target, std::move(options),
+        [this](HttpTransfer::Result result) {
+            TransferResult finished;
+            static_cast<HttpTransfer::Result&>(finished) = std::move(result);
+            handleTransferFinished(finished);
+        },
+        m_qt.get());
 }
 
-void VellumSession::abortCurrentReply(AbortReason reason) {
-    QNetworkReply* reply = m_currentReply;
-    m_currentReply = nullptr;
-    QObject::disconnect(reply, nullptr, this, nullptr);
-    reply->abort();
-    reply->deleteLater();
-    switch (reason) {
-    case AbortReason::bodyTooLarge:
-        failConnection({VellumSessionError::bodyTooLargeCode,
-                        QStringLiteral("The response is larger than %1 bytes").arg(maximumBodyBytes)});
-        break;
-    case AbortReason::replaced:
-    case AbortReason::challengeCancelled:
-        failConnection(cancelledError());
-        break;
-    }
+void VellumSession::cancelCurrentTransfer() {
+    HttpTransfer* transfer = std::exchange(m_transfer, nullptr);
+    transfer->abort();
+    transfer->deleteLater();
+    failConnection(cancelledError());
 }
 
-void VellumSession::receiveData(QNetworkReply* reply) {
-    if (reply != m_currentReply)
-        return;
-    m_collectedData += reply->readAll();
-    if (m_collectedData.size() > maximumBodyBytes) {
-        m_collectedData.clear();
-        abortCurrentReply(AbortReason::bodyTooLarge);
-    }
-}
-
-void VellumSession::handleAuthentication(QNetworkReply* reply, QAuthenticator* authenticator) {
-    // Basic and Digest are never answered: the refusal's body goes on like any other.
-    // A credential from the delegate is offered once; a second challenge means it
-    // failed, and the transfer is then cancelled when it completes.
-    if (reply != m_currentReply || !m_credential)
-        return;
-    ++m_credentialOffers;
-    if (m_credentialOffers == 1) {
-        authenticator->setUser(m_credential->user);
-        authenticator->setPassword(m_credential->password);
-    }
-}
-
-void VellumSession::handleReplyFinished(QNetworkReply* reply) {
-    if (reply != m_currentReply)
-        return;
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QNetworkReply::NetworkError error = reply->error();
-    if (error != QNetworkReply::NoError && !(status > 0 && isHttpStatusError(error))) {
-        m_currentReply = nullptr;
-        failConnection({error, reply->errorString()});
+void VellumSession::handleTransferFinished(const TransferResult& result) {
+    if (m_transfer)
+        std::exchange(m_transfer, nullptr)->deleteLater();
+    if (result.error) {
+        failConnection(*result.error);
         return;
     }
-    m_collectedData += reply->readAll();
-    if (m_collectedData.size() > maximumBodyBytes) {
-        m_collectedData.clear();
-        abortCurrentReply(AbortReason::bodyTooLarge);
+    if (HttpTransfer::isRedirectStatus(result.status) && followRedirect(result))
         return;
-    }
-    if (isRedirectStatus(status) && followRedirect(reply, status))
-        return;
-    if (status == 401 && m_credential) {
-        m_currentReply = nullptr;
+    if (result.status == 401 && m_credential) {
         failConnection(cancelledError());
         return;
     }
-    if (status == 401 && askForSessionChallenge(reply))
+    if (result.status == 401 && askForSessionChallenge(result))
         return;
-    m_currentReply = nullptr;
-    handleData(std::exchange(m_collectedData, {}), m_currentTarget, m_isDiscoveryHop, status);
+    handleData(result.body, m_currentTarget, m_isDiscoveryHop, result.status, result.header("Content-Type"));
 }
 
-bool VellumSession::followRedirect(QNetworkReply* reply, int status) {
+bool VellumSession::followRedirect(const TransferResult& result) {
     ++m_currentNumberOfRedirections;
-    const QByteArray location = reply->rawHeader("Location");
+    const QByteArray location = result.header("Location");
     if (m_currentNumberOfRedirections >= 4 || location.isEmpty())
         return false;
     const QUrl next = m_currentTarget.resolved(QUrl::fromEncoded(location));
     if (!next.isValid())
         return false;
     // A temporary redirect serves this fetch only; a permanent one after it moves
-    // the temporary address, not ours.
-    if (m_targetIsSessionURL && isPermanentRedirectStatus(status))
+    // the temporary address, not ours. Only a web address may become ours: the
+    // next request refuses any other, and the subscription must keep its own.
+    if (m_targetIsSessionURL && isPermanentRedirectStatus(result.status) && isFetchableScheme(next) &&
+        !next.host().isEmpty())
         m_url = next;
     else
         m_targetIsSessionURL = false;
@@ -281,8 +215,8 @@ bool VellumSession::followRedirect(QNetworkReply* reply, int status) {
     return true;
 }
 
-bool VellumSession::askForSessionChallenge(QNetworkReply* reply) {
-    if (m_wasChallengeAsked || !offersSessionLevelChallenge(reply))
+bool VellumSession::askForSessionChallenge(const TransferResult& result) {
+    if (m_wasChallengeAsked || !offersSessionLevelChallenge(result))
         return false;
     m_wasChallengeAsked = true;
     platform::printLine("Task Authentication Required");
@@ -290,17 +224,16 @@ bool VellumSession::askForSessionChallenge(QNetworkReply* reply) {
     if (!delegate)
         return false;
     // The delegate may start another fetch while it answers.
-    QPointer<QNetworkReply> asked = reply;
+    const quint64 asked = m_connection;
     const bool shouldCancel = delegate->sessionShouldCancelAuthentication(*this);
-    if (asked != m_currentReply)
+    if (asked != m_connection)
         return true;
     if (shouldCancel) {
-        m_currentReply = nullptr;
         failConnection(cancelledError());
         return true;
     }
     auto credential = delegate->sessionCredential(*this);
-    if (asked != m_currentReply)
+    if (asked != m_connection)
         return true;
     if (!credential)
         return false;

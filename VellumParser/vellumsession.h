@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -18,9 +17,9 @@ class Reachability;
 class SerialQueue;
 } // namespace platform
 
-class QAuthenticator;
-class QNetworkAccessManager;
-class QNetworkReply;
+class HttpTransfer;
+class QNetworkCookieJar;
+class QObject;
 
 // Fetches one feed address over HTTP(S), recognises and parses what comes back and
 // reports each outcome to its delegate (see VellumSessionDelegate for which call
@@ -28,9 +27,7 @@ class QNetworkReply;
 // url() and feed() there. Always owned by a std::shared_ptr from create(); work in
 // flight keeps the session alive until it ends, and the last owner may let go on any
 // thread (the object is then deleted on the main thread).
-class VellumSession : public QObject, public std::enable_shared_from_this<VellumSession> {
-    Q_OBJECT
-
+class VellumSession : public std::enable_shared_from_this<VellumSession> {
   public:
     // Bodies above this size end the transfer as a connection error.
     static constexpr qsizetype maximumBodyBytes = 32 * 1024 * 1024;
@@ -39,7 +36,9 @@ class VellumSession : public QObject, public std::enable_shared_from_this<Vellum
     // system without a monitor counts as always reachable.
     [[nodiscard]] static std::shared_ptr<VellumSession>
     create(const QUrl& url, std::shared_ptr<platform::Reachability> reachability = nullptr);
-    ~VellumSession() override;
+    ~VellumSession();
+    VellumSession(const VellumSession&) = delete;
+    VellumSession& operator=(const VellumSession&) = delete;
 
     // "VellumParser/9.0.0 (Linux; <maker's address>)", shared by all sessions.
     [[nodiscard]] static const QString& defaultUserAgent();
@@ -69,7 +68,7 @@ class VellumSession : public QObject, public std::enable_shared_from_this<Vellum
 
   private:
     struct FetchContext;
-    enum class AbortReason { replaced, challengeCancelled, bodyTooLarge };
+    struct TransferResult;
 
     VellumSession(const QUrl& url, std::shared_ptr<platform::Reachability> reachability);
     void setUp();
@@ -81,19 +80,20 @@ class VellumSession : public QObject, public std::enable_shared_from_this<Vellum
     void connect(std::optional<QUrl> target = std::nullopt, bool isDiscoveryHop = false);
     void startOrQueue(std::optional<QUrl> target = std::nullopt, bool isDiscoveryHop = false);
     void sendRequest(const QUrl& target);
-    void abortCurrentReply(AbortReason reason);
-    void receiveData(QNetworkReply* reply);
-    void handleAuthentication(QNetworkReply* reply, QAuthenticator* authenticator);
-    void handleReplyFinished(QNetworkReply* reply);
-    [[nodiscard]] bool followRedirect(QNetworkReply* reply, int status);
-    [[nodiscard]] bool askForSessionChallenge(QNetworkReply* reply);
+    // Ends the running transfer, reported as cancelled.
+    void cancelCurrentTransfer();
+    void handleTransferFinished(const TransferResult& result);
+    [[nodiscard]] bool followRedirect(const TransferResult& result);
+    [[nodiscard]] bool askForSessionChallenge(const TransferResult& result);
     void failConnection(const VellumSessionError::Underlying& error);
 
     // `pageURL`: where the bytes came from, after redirects.
-    void handleData(const QByteArray& data, const QUrl& pageURL, bool isDiscoveryHop, int httpStatus);
-    void parseText(const std::shared_ptr<FetchContext>& context, const QString& text);
+    void handleData(const QByteArray& data, const QUrl& pageURL, bool isDiscoveryHop, int httpStatus,
+                    const QByteArray& contentType = {});
+    // `text` is UTF-8.
+    void parseText(const std::shared_ptr<FetchContext>& context, const QByteArray& text);
     void handleParsedFeed(const std::shared_ptr<FetchContext>& context, const VellumFeedPtr& parsed,
-                          const QString& text);
+                          const QByteArray& text);
     void handleDiscoveredFeeds(const std::shared_ptr<FetchContext>& context,
                                const std::vector<VellumFeedPtr>& feeds);
     void adoptParsedFeed(const std::shared_ptr<FetchContext>& context, const VellumFeedPtr& parsed);
@@ -116,15 +116,20 @@ class VellumSession : public QObject, public std::enable_shared_from_this<Vellum
     std::shared_ptr<platform::Reachability> m_reachability;
     std::unique_ptr<platform::SerialQueue> m_queue;
 
-    // The current connection.
-    QNetworkAccessManager* m_network = nullptr;
-    QPointer<QNetworkReply> m_currentReply;
+    // The Qt side: receives the monitor's signal and owns the transfers, so both end
+    // with the session. A member rather than a base, so the session's connect() hides
+    // nothing of QObject's.
+    std::unique_ptr<QObject> m_qt;
+
+    // The current connection. Cookies live as long as one connection, as in a
+    // private browsing window.
+    QPointer<HttpTransfer> m_transfer;
+    std::unique_ptr<QNetworkCookieJar> m_cookies;
+    quint64 m_connection = 0;
     QUrl m_currentTarget;
     int m_currentNumberOfRedirections = 0;
-    QByteArray m_collectedData;
     bool m_isDiscoveryHop = false;
     bool m_targetIsSessionURL = true;
     bool m_wasChallengeAsked = false;
     std::optional<VellumCredential> m_credential;
-    int m_credentialOffers = 0;
 };

@@ -2,13 +2,13 @@
 #include "VellumParser/vellumsession.h"
 
 #include <QNetworkReply>
-#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include "platform/mainqueue.h"
 #include "platform/serialqueue.h"
 #include "VellumParser/vellumicondiscovery.h"
 #include "VellumParser/feedkinddetection.h"
+#include "VellumParser/feedtextdecoding.h"
 #include "VellumParser/vellumdiscovery.h"
 #include "VellumParser/vellumfeedparser.h"
 #include "VellumParser/fetchablescheme.h"
@@ -78,14 +78,11 @@ void refill(const VellumFeedPtr& feed, const VellumFeed& parsed) {
 } // namespace
 
 void VellumSession::handleData(const QByteArray& data, const QUrl& pageURL, bool isDiscoveryHop,
-                               int httpStatus) {
+                               int httpStatus, const QByteArray& contentType) {
     auto context = std::make_shared<FetchContext>();
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8(data);
-    if (utf8.hasError()) {
-        text = QString::fromLatin1(data);
-        context->encoding = QStringConverter::Latin1;
-    }
+    DecodedFeedText decoded = decodeFeedBytes(data, contentType);
+    context->encoding = decoded.encoding;
+    QByteArray text = std::move(decoded.utf8);
     if (text.isEmpty()) {
         queueToDelegate([](VellumSessionDelegate& delegate, VellumSession& session) {
             delegate.sessionDidFail(session, VellumSessionError::noData());
@@ -99,16 +96,17 @@ void VellumSession::handleData(const QByteArray& data, const QUrl& pageURL, bool
     context->base = m_feed;
     if (m_feed->kind() != VellumFeedKind::unknown && m_feed->kind() != VellumFeedKind::html)
         context->working = copyForParse(*m_feed);
-    m_queue->async([self = shared_from_this(), context, text] { self->parseText(context, text); });
+    m_queue->async(
+        [self = shared_from_this(), context, text = std::move(text)] { self->parseText(context, text); });
 }
 
-void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, const QString& text) {
+void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, const QByteArray& text) {
     const auto fail = [this](VellumSessionError error) {
         queueToDelegate([error](VellumSessionDelegate& delegate, VellumSession& session) {
             delegate.sessionDidFail(session, error);
         });
     };
-    QString textToParse = text;
+    QByteArray textToParse;
     const VellumFeedKind kind = detectFeedKind(text, textToParse);
     if (kind == VellumFeedKind::unknown) {
         fail(VellumSessionError::invalidFeed());
@@ -133,7 +131,8 @@ void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, cons
         // The page as fetched, not its XML rewrite: discovery falls back to HTML mode
         // for pages that are not XML, which only works on the original markup.
         VellumDiscovery::discoverFeeds(
-            text, context->pageURL, [self = shared_from_this(), context](std::vector<VellumFeedPtr> feeds) {
+            QString::fromUtf8(text), context->pageURL,
+            [self = shared_from_this(), context](std::vector<VellumFeedPtr> feeds) {
                 platform::dispatchToMain([self, context, feeds = std::move(feeds)] {
                     self->handleDiscoveredFeeds(context, feeds);
                 });
@@ -157,10 +156,14 @@ void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, cons
 }
 
 void VellumSession::handleParsedFeed(const std::shared_ptr<FetchContext>& context,
-                                     const VellumFeedPtr& parsed, const QString& text) {
-    QStringEncoder encoder(context->encoding, QStringConverter::Flag::Stateless);
-    const QByteArray bytes = encoder(text);
-    parsed->setData(encoder.hasError() ? std::nullopt : std::optional<QByteArray>(bytes));
+                                     const VellumFeedPtr& parsed, const QByteArray& text) {
+    if (context->encoding == QStringConverter::Utf8) {
+        parsed->setData(text);
+    } else {
+        QStringEncoder encoder(context->encoding, QStringConverter::Flag::Stateless);
+        const QByteArray bytes = encoder(QString::fromUtf8(text));
+        parsed->setData(encoder.hasError() ? std::nullopt : std::optional<QByteArray>(bytes));
+    }
     // Read before the main thread takes the feed over.
     const std::optional<QUrl> site =
         VellumIconDiscovery::siteAddress(parsed->url().value_or(context->sessionURL));

@@ -1,19 +1,16 @@
 #include "VellumParser/vellumxmlfeedparser.h"
 
-#include <libxml/parser.h>
 #include <libxml/parserInternals.h>
-#include <libxml/xmlerror.h>
 #include <cstring>
-#include <memory>
 
 #include "VellumParser/elementname.h"
+#include "VellumParser/libxmlsupport.h"
 #include "VellumParser/safexmlloader.h"
 
 namespace {
-struct ParserContextDeleter {
-    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
-};
-using ParserContext = std::unique_ptr<xmlParserCtxt, ParserContextDeleter>;
+// The parse's own errors are read from its context afterwards; this only keeps
+// libxml2 from printing them, and those it raises without a context.
+void ignoreError(void*, xmlErrorPtr) {}
 
 QString describe(const xmlError* error) {
     if (!error || !error->message)
@@ -50,27 +47,27 @@ QString VellumXMLFeedParser::Attributes::value(std::string_view name) const {
 void VellumXMLFeedParser::parse(Completion completion) {
     if (prepare(std::move(completion)))
         return;
-    if (!xmlData()) {
+    if (!hasXmlKind()) {
         fail(VellumFeedParserError::Kind::parseError);
         return;
     }
-    const QByteArray& data = *xmlData();
+    const QByteArray& data = parseString();
     if (data.size() > maximumDocumentBytes) {
         fail(VellumFeedParserError::Kind::parseError,
              QStringLiteral("document larger than %1 bytes").arg(maximumDocumentBytes));
         return;
     }
     ensureSafeXmlLoader();
+    const ScopedXmlErrorHandler errorHandler(nullptr, ignoreError);
 
-    ParserContext context(xmlCreateMemoryParserCtxt(data.constData(), static_cast<int>(data.size())));
+    ParserContext context = makeMemoryParserContext(data);
     if (!context || !context->sax) {
         fail(VellumFeedParserError::Kind::parseError, QStringLiteral("out of memory"));
         return;
     }
     // A SAX1 handler keeps libxml2 from resolving namespaces: "dc:date" arrives as
     // written. No entity callbacks: an entity declared in a DTD stays undefined and
-    // stops the parse instead of expanding. No error callbacks: nothing is printed,
-    // the last error stays in the context.
+    // stops the parse instead of expanding. The last error stays in the context.
     xmlSAXHandler& handler = *context->sax;
     std::memset(&handler, 0, sizeof handler);
     handler.initialized = 1;
@@ -101,13 +98,21 @@ void VellumXMLFeedParser::onStartDocument(void* context) {
 void VellumXMLFeedParser::onStartElement(void* context, const unsigned char* name,
                                          const unsigned char** attributes) {
     auto* self = static_cast<VellumXMLFeedParser*>(context);
+    if (self->m_xhtml.isActive()) {
+        self->m_xhtml.startElement(reinterpret_cast<const char*>(name), attributes);
+        return;
+    }
     self->didStartElement(ElementName(name).lower(), Attributes(attributes));
 }
 
 void VellumXMLFeedParser::onEndElement(void* context, const unsigned char* name) {
     auto* self = static_cast<VellumXMLFeedParser*>(context);
     QString text;
-    if (self->m_shouldCollectCharacters) {
+    if (self->m_xhtml.isActive()) {
+        if (!self->m_xhtml.endElement(reinterpret_cast<const char*>(name)))
+            return;
+        text = self->m_xhtml.take();
+    } else if (self->m_shouldCollectCharacters) {
         text = QString::fromUtf8(self->m_collectedCharacters.data(),
                                  static_cast<qsizetype>(self->m_collectedCharacters.size()));
         if (!self->m_CDATA.isEmpty() && text.trimmed().isEmpty())
@@ -123,13 +128,19 @@ void VellumXMLFeedParser::onEndElement(void* context, const unsigned char* name)
 
 void VellumXMLFeedParser::onCharacters(void* context, const unsigned char* text, int length) {
     auto* self = static_cast<VellumXMLFeedParser*>(context);
-    if (self->m_shouldCollectCharacters && length > 0)
+    if (self->m_xhtml.isActive() && length > 0)
+        self->m_xhtml.characters({reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)});
+    else if (self->m_shouldCollectCharacters && length > 0)
         self->m_collectedCharacters.append(reinterpret_cast<const char*>(text),
                                            static_cast<std::size_t>(length));
 }
 
 void VellumXMLFeedParser::onCDATA(void* context, const unsigned char* text, int length) {
     auto* self = static_cast<VellumXMLFeedParser*>(context);
+    if (self->m_xhtml.isActive()) {
+        self->m_xhtml.characters({reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)});
+        return;
+    }
     // libxml2 hands over only valid UTF-8.
     self->m_CDATA = QString::fromUtf8(reinterpret_cast<const char*>(text), length).trimmed();
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "VellumParser/vellumfeedparser.h"
+#include "VellumParser/xhtmlmarkupwriter.h"
 
 // The common part of the RSS and Atom readers: runs libxml2's SAX parser over the
 // prepared UTF-8 bytes (no namespace processing, so names arrive as written, prefix
@@ -37,6 +38,10 @@ class VellumXMLFeedParser : public VellumFeedParser {
 
     // Collects character data until the next element end, whichever element ends.
     void startCollecting() { m_shouldCollectCharacters = true; }
+    // Collects the markup inside the element just started, up to its own end, as the
+    // text of that end; its inner elements reach neither didStartElement nor
+    // didEndElement.
+    void startCollectingXhtml() { m_xhtml.start(); }
 
   private:
     static void onStartDocument(void* context);
@@ -48,4 +53,5 @@ class VellumXMLFeedParser : public VellumFeedParser {
     bool m_shouldCollectCharacters = false;
     std::string m_collectedCharacters;
     QString m_CDATA;
+    XhtmlMarkupWriter m_xhtml;
 };

@@ -84,7 +84,11 @@ QString preparedForXmlMode(const QString& text) {
         if (i + 1 < text.size() && text[i + 1] == u'#') {
             const qsizetype length = numericReferenceLength(view, i);
             if (length > 0) {
-                out.append(view.sliced(i, length));
+                // XML writes hexadecimal references with a lower-case 'x' only.
+                if (text[i + 2] == u'X')
+                    out.append(u"&#x").append(view.sliced(i + 3, length - 3));
+                else
+                    out.append(view.sliced(i, length));
                 i += length;
             } else {
                 out.append(u"&amp;");

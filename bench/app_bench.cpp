@@ -6,14 +6,21 @@
 // Needs a QApplication: run these on their own (--benchmark_filter=StatusMenu|AppStart),
 // since the other benchmarks make a QCoreApplication first.
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QXmlStreamReader>
+#include <sys/resource.h>
 #include <benchmark/benchmark.h>
 #include <memory>
 
 #include "app/appdelegate.h"
 #include "app/statusmenu/menuextramanager.h"
 #include "app/statusmenu/statusitem.h"
-#include "app/uisyncdispatcher.h"
 #include "model/feedsmanager.h"
 #include "model/inertfeedsession.h"
 #include "model/librarystorage.h"
@@ -22,6 +29,7 @@
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
 #include "support/httptestserver.h"
+#include "ui/uisyncdispatcher.h"
 
 namespace {
 
@@ -103,7 +111,7 @@ void BM_StatusMenuRebuild(benchmark::State& state) {
             articles.push_back(std::make_shared<FeedItemArticle>(entry, item));
         }
         item->setArticles(std::move(articles));
-        feedsManager.feeds().push_back(item);
+        feedsManager.appendFeeds({item});
     }
     MenuExtraManager manager({feedsManager, preferences.defaults, std::make_unique<NullStatusItem>()});
     for (auto _ : state) {
@@ -124,6 +132,22 @@ class BenchAppDelegate : public AppDelegate {
     std::unique_ptr<StatusItem> makeStatusItem() override { return std::make_unique<NullStatusItem>(); }
 };
 
+// Starts the program over the library folder `library` and runs it until `count`
+// refreshes are in and no menu rebuild is waiting; returns the failed refreshes.
+int startUntilSettled(const QString& library, int count) {
+    MenuPreferences preferences;
+    int parsed = 0;
+    auto observation = platform::NotificationCenter::defaultCenter().addObserver(
+        UISyncDispatcher::didReceiveNewArticlesNotification, nullptr,
+        [&parsed](const platform::Notification&) { ++parsed; });
+    BenchAppDelegate app(AppDelegate::Options{&preferences.defaults, {}, "http://127.0.0.1/", library});
+    app.applicationWillFinishLaunching();
+    while (parsed + app.failures < count || app.menuExtraManager().isMenuUpdatePending())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    app.feedsManager().stopSubscriptions(app.feedsManager().feeds());
+    return app.failures;
+}
+
 void BM_AppStartUntilSettled(benchmark::State& state) {
     if (!ensureGuiApplication()) {
         state.SkipWithError("needs a QApplication: run with --benchmark_filter=AppStart");
@@ -137,31 +161,134 @@ void BM_AppStartUntilSettled(benchmark::State& state) {
             const QString path = QString("/feed/%1.xml").arg(f);
             server.setRoute(path, testsupport::HttpResponseScript::ok(
                                       localFeed(server.url(QString("/site/%1/").arg(f)), f)));
-            feeds.feeds().push_back(FeedItem::create({}, server.url(path), 30, {}, {}));
+            feeds.appendFeeds({FeedItem::create({}, server.url(path), 30, {}, {})});
         }
         LibraryStorage(library.path()).save(feeds);
         feeds.stopSubscriptions(feeds.feeds());
     }
-    for (auto _ : state) {
-        MenuPreferences preferences;
-        int parsed = 0;
-        auto observation = platform::NotificationCenter::defaultCenter().addObserver(
-            UISyncDispatcher::didReceiveNewArticlesNotification, nullptr,
-            [&parsed](const platform::Notification&) { ++parsed; });
-        BenchAppDelegate app(
-            AppDelegate::Options{&preferences.defaults, {}, "http://127.0.0.1/", library.path()});
-        app.applicationWillFinishLaunching();
-        while (parsed + app.failures < subscriptionCount)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-        // Rebuilds run in request order: once this marker runs, every one asked for has run.
-        bool settled = false;
-        platform::dispatchToMain([&settled] { settled = true; });
-        while (!settled)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-        state.counters["failures"] = app.failures;
-        app.feedsManager().stopSubscriptions(app.feedsManager().feeds());
-    }
+    for (auto _ : state)
+        state.counters["failures"] = startUntilSettled(library.path(), subscriptionCount);
 }
 BENCHMARK(BM_AppStartUntilSettled)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// bench/feedserver.py in a process of its own, serving `count` feeds of 50 entries.
+class FeedServerProcess {
+  public:
+    FeedServerProcess(int count, const QString& folder) {
+        const QString script = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/feedserver.py";
+        opml = folder + "/subscriptions.opml";
+        curlConfig = folder + "/curl.txt";
+        m_process.start("python3", {script, "--count", QString::number(count), "--entries", "50", "--opml",
+                                    opml, "--curl", curlConfig});
+        if (m_process.waitForReadyRead(60000))
+            ready = m_process.readLine().startsWith("READY");
+    }
+    ~FeedServerProcess() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    // The feed addresses of the OPML file the server wrote.
+    [[nodiscard]] std::vector<QUrl> feedUrls() const {
+        std::vector<QUrl> urls;
+        QFile file(opml);
+        if (!file.open(QIODevice::ReadOnly))
+            return urls;
+        QXmlStreamReader reader(&file);
+        while (!reader.atEnd()) {
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"outline")
+                urls.emplace_back(reader.attributes().value("xmlUrl").toString());
+        }
+        return urls;
+    }
+    bool ready = false;
+    QString opml;
+    QString curlConfig;
+
+  private:
+    QProcess m_process;
+};
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The process's peak resident set in MiB since the last reset.
+double peakMiB() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void resetPeak() {
+    QFile clearRefs("/proc/self/clear_refs");
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+}
+
+// Start-up against the feed server until every refresh is in and no menu rebuild is
+// waiting: wall time, CPU time (all threads), peak memory, the longest stall of the
+// main thread as a 5 ms timer sees it, and the floor: curl fetching the same feeds.
+// Raise `ulimit -n` first: one connection per subscription may be open at once.
+void BM_AppStartFromFeedServer(benchmark::State& state) {
+    if (!ensureGuiApplication()) {
+        state.SkipWithError("needs a QApplication: run with --benchmark_filter=AppStart");
+        return;
+    }
+    const int count = int(state.range(0));
+    QTemporaryDir folder;
+    FeedServerProcess server(count, folder.path());
+    if (!server.ready) {
+        state.SkipWithError("bench/feedserver.py did not start");
+        return;
+    }
+    const QString library = folder.path() + "/library";
+    QDir().mkpath(library);
+    {
+        FeedsManager feeds;
+        for (const QUrl& url : server.feedUrls())
+            feeds.appendFeeds({FeedItem::create({}, url, 30, {}, {}, InertFeedSession::factory())});
+        LibraryStorage(library).save(feeds);
+    }
+    QElapsedTimer floorTimer;
+    floorTimer.start();
+    QProcess curl;
+    curl.start("curl", {"--silent", "--parallel", "--parallel-max", "64", "--config", server.curlConfig});
+    curl.waitForFinished(600000);
+    const double floorMs = double(floorTimer.elapsed());
+
+    for (auto _ : state) {
+        qint64 longestStall = 0;
+        QElapsedTimer sinceTick;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&probe, &QTimer::timeout,
+                         [&] { longestStall = std::max(longestStall, sinceTick.restart() - 5); });
+        resetPeak();
+        const double cpuBefore = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        sinceTick.start();
+        probe.start(5);
+        const int failures = startUntilSettled(library, count);
+        const double wallMs = double(wall.elapsed());
+        probe.stop();
+        state.counters["wall_ms"] = wallMs;
+        state.counters["cpu_s"] = cpuSeconds() - cpuBefore;
+        state.counters["peak_MiB"] = peakMiB();
+        state.counters["longest_stall_ms"] = double(longestStall);
+        state.counters["floor_ms"] = floorMs;
+        state.counters["wall_per_floor"] = wallMs / std::max(1.0, floorMs);
+        state.counters["failures"] = failures;
+    }
+}
+BENCHMARK(BM_AppStartFromFeedServer)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

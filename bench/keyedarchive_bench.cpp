@@ -1,7 +1,6 @@
 // Writing and reading keyed archives of N records shaped like saved articles (five text
 // fields, an integer, a link dictionary). Saving happens on the main thread at every
-// save and unsave, so the figures bound how long the window waits. libplist 2.2's binary
-// writer dedupes objects by hash and grows faster than linearly; archive/write shows it.
+// save and unsave, so the figures bound how long the window waits.
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -82,7 +82,7 @@ std::unique_ptr<FeedsManager> buildLibrary() {
         auto group = std::make_shared<FeedGroup>(QStringLiteral("Group %1").arg(g));
         for (int i = 0; i < subscriptionCount / 10; ++i)
             group->insertChild(parsedSubscription(g * (subscriptionCount / 10) + i), -1);
-        manager->feeds().push_back(group);
+        manager->appendFeeds({group});
     }
     return manager;
 }

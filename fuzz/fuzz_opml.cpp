@@ -49,7 +49,7 @@ void checkExportedNameReadsBack(const QString& name) {
     OPMLTreeBuilder builder(&model::normalizedFeedURL);
     const QString document = QStringLiteral("<opml><body><outline text=\"") + FeedsOPMLWriter::escaped(name) +
                              QStringLiteral("\"/></body></opml>");
-    if (builder.addDocument(document.toUtf8()))
+    if (!builder.addDocument(document.toUtf8()))
         __builtin_trap();
     const auto entries = builder.takeEntries();
     if (entries.size() != 1 || entries[0]->title != xmlCharactersOf(name))

@@ -1,4 +1,5 @@
 #include "platform/launcherbadge.h"
+#include "platform/mainqueue.h"
 
 #include <QDBusMessage>
 #include <QVariantMap>
@@ -9,10 +10,12 @@ LauncherBadge::LauncherBadge(const QString& desktopId, QDBusConnection bus)
     : m_appUri(QStringLiteral("application://%1.desktop").arg(desktopId)), m_bus(std::move(bus)) {}
 
 void LauncherBadge::showCount(qint64 count) {
+    assertMainThread();
     send(count, count > 0);
 }
 
 void LauncherBadge::clear() {
+    assertMainThread();
     send(0, false);
 }
 

@@ -4,16 +4,37 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include "platform/threadhandoff.h"
+
 namespace platform {
 
+namespace {
+const char mainQueueToken = 0;
+}
+
 void dispatchToMain(std::function<void()> task) {
+    handoff::release(&mainQueueToken);
     // Posted events to one receiver are delivered in posting order, which keeps FIFO.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [task = std::move(task)] {
+            handoff::acquire(&mainQueueToken);
+            task();
+        },
+        Qt::QueuedConnection);
 }
 
 bool isMainThread() {
     auto* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
+}
+
+bool isMainThreadOrNoApplication() {
+    return !QCoreApplication::instance() || isMainThread();
+}
+
+void failOffMainThread(const char* function) {
+    qFatal("%s called off the main thread", function);
 }
 
 } // namespace platform

@@ -8,14 +8,9 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+#include "platform/mainqueue.h"
 
-namespace {
-void assertMainThread() {
-    Q_ASSERT(!QCoreApplication::instance() ||
-             QThread::currentThread() == QCoreApplication::instance()->thread());
-}
-} // namespace
+namespace platform {
 
 struct NotificationCenter::Registry {
     struct Entry {

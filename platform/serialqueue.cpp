@@ -1,9 +1,10 @@
 #include "platform/serialqueue.h"
 
 #include <QThreadPool>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
+
+#include "platform/threadhandoff.h"
 
 namespace platform {
 
@@ -12,10 +13,8 @@ struct SerialQueue::State {
     int poolPriority = 0;
     QThreadPool* pool = nullptr;
     std::mutex mutex;
-    std::condition_variable taskFinished;
     std::deque<std::function<void()>> pending;
     bool isScheduled = false; // a runner is waiting in the pool or running
-    bool isRunning = false;   // a task is executing right now
     bool isClosed = false;
 };
 
@@ -37,11 +36,9 @@ SerialQueue::SerialQueue(QString label, Priority priority, QThreadPool* pool)
 SerialQueue::~SerialQueue() {
     std::deque<std::function<void()>> dropped;
     {
-        std::unique_lock lock(m_state->mutex);
+        std::lock_guard lock(m_state->mutex);
         m_state->isClosed = true;
         dropped.swap(m_state->pending);
-        if (currentQueueState != m_state.get())
-            m_state->taskFinished.wait(lock, [this] { return !m_state->isRunning; });
     }
     // `dropped` dies here, outside the lock: a task's captures may do anything when released.
 }
@@ -68,7 +65,13 @@ QString SerialQueue::label() const {
 void SerialQueue::schedule(const std::shared_ptr<State>& state) {
     // The runner holds the state, not the queue, so a queue destroyed while its
     // runner waits in the pool leaves nothing dangling.
-    state->pool->start([state] { runNext(state); }, state->poolPriority);
+    handoff::release(state.get());
+    state->pool->start(
+        [state] {
+            handoff::acquire(state.get());
+            runNext(state);
+        },
+        state->poolPriority);
 }
 
 // Runs one task, then goes back to the pool for the next one, so a busy queue
@@ -83,23 +86,20 @@ void SerialQueue::runNext(const std::shared_ptr<State>& state) {
         }
         task = std::move(state->pending.front());
         state->pending.pop_front();
-        state->isRunning = true;
     }
 
     const void* outerState = currentQueueState;
     currentQueueState = state.get();
     task();
-    task = nullptr; // the captures die before the destructor is told the task is over
+    task = nullptr; // the captures die before the next task is taken
     currentQueueState = outerState;
 
     bool hasMore = false;
     {
         std::lock_guard lock(state->mutex);
-        state->isRunning = false;
         hasMore = !state->isClosed && !state->pending.empty();
         state->isScheduled = hasMore;
     }
-    state->taskFinished.notify_all();
     if (hasMore)
         schedule(state);
 }

@@ -12,13 +12,10 @@ namespace platform {
 // a queue holds no thread of its own, so many queues share the pool's few threads.
 // Successive tasks may run on different pool threads.
 //
-// Destruction drops the tasks that have not started. A task that is running
-// finishes first: the destructor waits for it, so a task may use whatever its
-// queue's owner outlives. Called from inside one of the queue's own tasks, the
-// destructor cannot wait for itself: it drops the pending tasks and returns at
-// once, and the calling task runs on to its end. A task must never wait for the
-// thread that destroys its queue (e.g. a blocking call onto the main thread while
-// the main thread destroys the queue): that is a deadlock.
+// Destruction drops the tasks that have not started and returns at once: a task
+// that is running goes on to its end on its own, so a task holds (captures a strong
+// reference to) everything it uses, never a plain pointer to the queue's owner.
+// The owner's thread never waits for a long task, e.g. a large parse.
 //
 // async() and isCurrent() are safe from any thread; the pool must outlive the queue.
 class SerialQueue {

@@ -20,8 +20,9 @@ FLOORS = {
     "Newsdrop/ui": ["ui/", "model/"] + BELOW_MODEL,
     "Newsdrop/browser": ["browser/", "ui/", "model/"] + BELOW_MODEL,
     "Newsdrop/app": ["app/", "browser/", "ui/", "model/"] + BELOW_MODEL,
+    "launcher": ["launcher/", "platform/", "buildconfig.h"],
 }
-SCANNED = list(FLOORS) + ["Newsdrop/main.cpp", "launcher", "tests", "bench", "fuzz", "tools"]
+SCANNED = list(FLOORS) + ["Newsdrop/main.cpp", "tests", "bench", "fuzz", "tools"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Checks the include floors and the formatting, builds everything and runs the
+# Checks the include floors and the formatting, then builds everything and runs the
 # whole test suite headless: offscreen Qt, a private session bus, temporary HOME
-# and XDG folders. Then builds the GUI-free part with
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs its tests again.
-# Set NEWSDROP_SKIP_SANITIZE=1 to leave out the second build.
+# and XDG folders. Then builds everything again with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test there.
+# Set NEWSDROP_SKIP_SANITIZE=1 to leave that build out, NEWSDROP_TSAN=1 to add a
+# ThreadSanitizer build of the GUI-free part and run its tests.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -39,10 +40,23 @@ fi
 
 if [ "${NEWSDROP_SKIP_SANITIZE:-0}" != 1 ]; then
     asan="$root/build-asan"
-    cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEWSDROP_BUILD_GUI=OFF \
+    cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEWSDROP_BUILD_GUI=ON \
         -DNEWSDROP_SANITIZE=address,undefined >/dev/null
     cmake --build "$asan" -j "$jobs"
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$asan" -L nogui
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$asan"
+fi
+
+# Opt-in until Qt's own reports are covered: Qt is not built with ThreadSanitizer, so it
+# reports races inside Qt (its thread pool's and wait conditions' bookkeeping) whose
+# order Qt's uninstrumented locks give. platform/threadhandoff.h tells it about our
+# hand-offs through Qt's queues; scripts/tsan.supp is for reports inside Qt only.
+if [ "${NEWSDROP_TSAN:-0}" = 1 ]; then
+    tsan="$root/build-tsan"
+    cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEWSDROP_BUILD_GUI=OFF \
+        -DNEWSDROP_SANITIZE=thread >/dev/null
+    cmake --build "$tsan" -j "$jobs"
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp" \
+        run_ctest "$tsan" -L nogui
 fi
 
 # The full suite last, so its summary closes the output.

@@ -189,9 +189,10 @@ def plist_fixtures():
     write("plist_corrupt_offsets.bplist", whole[:table] + b"\xff" * (len(whole) - 32 - table) + whole[-32:])
     write("plist_wide_integer.bplist", binary([2 ** 64 - 1]))
     write("plist_not_a_plist.txt", b"just some text, no property list\n")
-    # libplist aborts on dictionary keys holding U+0000 (found by fuzzing).
-    write("plist_key_with_nul.bplist", binary({"a\0b": 1}))
-    write("plist_utf16_key_with_nul.bplist", binary({"\u00e9\0": 1}))
+    # Texts are read exactly as stored: a leading U+FEFF and U+0000 anywhere.
+    write("plist_exact_texts.bplist", binary({"a\0b": "a\0b", "\u00e9\0": "\u00e9\0tail",
+                                              "\ufeffbom": "\ufeffname"}))
+    # XML allows no U+0000 (and libplist aborts on such a key, found by fuzzing).
     write("plist_key_with_nul.xml", plistlib.dumps({"ab": 1}).replace(b"<key>ab</key>", b"<key>a\0b</key>"))
 
     deep = []

@@ -2,22 +2,30 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
+#include "app/alertpresenter.h"
 #include "app/statusmenu/menuextramanager.h"
 #include "app/statusmenu/traystatusitem.h"
 #include "app/storyboardregistry.h"
-#include "app/uisyncdispatcher.h"
 #include "buildconfig.h"
 #include "model/collectionentitymanager.h"
-#include "model/defaultfeeditemdelegate.h"
 #include "model/feedsmanager.h"
 #include "model/libraryhelper.h"
 #include "model/librarystorage.h"
 #include "model/preferencekeys.h"
 #include "model/preferences.h"
 #include "model/savedarticlesmanager.h"
+#include "platform/autostartentry.h"
+#include "platform/console.h"
 #include "platform/launcherbadge.h"
+#include "platform/mimeappsregistry.h"
+#include "platform/programlayout.h"
+#include "platform/terminatelauncher.h"
 #include "platform/userdefaults.h"
+#include "platform/xdgfolders.h"
+#include "ui/localizedstrings.h"
+#include "ui/uisyncdispatcher.h"
 
 namespace {
 AppDelegate* sharedDelegate = nullptr;
@@ -35,8 +43,7 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
       m_startSequence(*this, *m_defaults) {
     sharedDelegate = this;
     storyboard::setUserDefaults(m_defaults);
-    // Every subscription the library loads or inserts reports to the dispatcher.
-    setDefaultFeedItemDelegate(UISyncDispatcher::shared());
+    UISyncDispatcher::shared()->setShell(this);
 }
 
 AppDelegate::~AppDelegate() {
@@ -45,6 +52,8 @@ AppDelegate::~AppDelegate() {
     m_collectionEntityManager.reset();
     if (sharedDelegate == this)
         sharedDelegate = nullptr;
+    if (UISyncDispatcher::shared()->shell() == this)
+        UISyncDispatcher::shared()->setShell(nullptr);
 }
 
 AppDelegate* AppDelegate::shared() {
@@ -53,7 +62,8 @@ AppDelegate* AppDelegate::shared() {
 
 FeedsManager& AppDelegate::feedsManager() {
     if (!m_feedsManager) {
-        m_feedsManager = std::make_unique<FeedsManager>();
+        // Every subscription the library loads or inserts reports to the dispatcher.
+        m_feedsManager = std::make_unique<FeedsManager>(UISyncDispatcher::shared());
         m_feedsManager->setAllowUpdates(true);
     }
     return *m_feedsManager;
@@ -136,13 +146,31 @@ void AppDelegate::addDefaultFeedIfNeeded() {
     if (manager.feedItemWithURL(url))
         return;
     FeedItemPtr item = FeedItem::create(QString(), url, 30, QString(), QString(), m_sessionFactory);
-    item->setDelegate(UISyncDispatcher::shared());
-    manager.feeds().push_back(item);
+    // At the end, with the library's delegate (the sync dispatcher).
+    manager.insertFeed(item, static_cast<qint64>(manager.feeds().size()), nullptr);
     item->startUpdating(true);
     m_defaults->setValue(preferencekeys::addedDefaultFeed, true);
 }
 
-void AppDelegate::terminateLauncherIfRunning() {}
+void AppDelegate::terminateLauncherIfRunning() {
+    (void)platform::terminateLauncherIfRunning(m_launcherApplicationBundleID,
+                                               QString::fromUtf8(buildconfig::appId));
+}
+
+bool AppDelegate::setLaunchOnLogin(bool isEnabled) {
+    const platform::AutostartEntry entry(platform::xdgConfigHome(), m_launcherApplicationBundleID);
+    bool isDone = false;
+    if (!isEnabled) {
+        isDone = entry.disable();
+    } else if (const std::optional<QString> launcher = platform::siblingProgramPath(
+                   QCoreApplication::applicationFilePath(), QString::fromUtf8(buildconfig::mainRelativePath),
+                   QString::fromUtf8(buildconfig::launcherRelativePath))) {
+        isDone = entry.enable(QStringLiteral("Newsdrop"), *launcher);
+    }
+    if (!isDone)
+        platform::printLine("Could not set launch on login");
+    return isDone;
+}
 
 void AppDelegate::registerDefaultPreferences() {
     PlatformPreferenceDefaults platformDefaults;
@@ -165,8 +193,38 @@ void AppDelegate::showSplashWithCompletion(std::function<void()> completion) {
 }
 
 void AppDelegate::askToBecomeDefaultFeedReader(std::function<void()> completion) {
-    // The question comes with the default-reader issue; the start goes on.
-    completion();
+    namespace keys = preferencekeys;
+    if (m_defaults->boolForKey(keys::askedSetAsDefaultFeedReader)) {
+        completion();
+        return;
+    }
+    const QString ownHandler = QString::fromUtf8(buildconfig::appId) + QStringLiteral(".desktop");
+    const platform::MimeAppsRegistry registry;
+    const std::optional<platform::MimeAppsRegistry::Handler> handler =
+        registry.defaultHandler(QStringLiteral("feed"));
+    if (handler && handler->desktopFileId == ownHandler) {
+        completion();
+        return;
+    }
+    m_defaults->setValue(keys::askedSetAsDefaultFeedReader, true);
+    const AlertPresenter::Alert alert{
+        localizedString(QStringLiteral("askForDefaultFeedReaderTitle")),
+        localizedString(QStringLiteral("askForDefaultFeedReaderMessage")),
+        {localizedString(QStringLiteral("buttonOK")), localizedString(QStringLiteral("buttonCancel"))}};
+    // The start sequence waits for the answer, without a nested event loop.
+    AlertPresenter::runSheetOrModal(alert, [self = QPointer<AppDelegate>(this), this, handler, ownHandler,
+                                            registry, completion = std::move(completion)](int response) {
+        if (!self)
+            return;
+        if (response == AlertPresenter::FirstButtonReturn) {
+            if (handler)
+                m_defaults->setValue(keys::previousFeedReader, handler->desktopFileId);
+            // Only a handler that was written makes this the default reader.
+            if (registry.setDefaultHandler(QStringLiteral("feed"), ownHandler))
+                m_defaults->setValue(keys::isDefaultReader, true);
+        }
+        completion();
+    });
 }
 
 void AppDelegate::createLibraryFolders() {
@@ -185,10 +243,6 @@ void AppDelegate::scheduleUpdates() {
     FeedsManager& manager = feedsManager();
     manager.setAllowUpdates(true);
     manager.scheduleUpdates(manager.feeds());
-}
-
-void AppDelegate::requestMenuUpdate() {
-    menuExtraManager().requestMenuUpdate();
 }
 
 void AppDelegate::loadSavedArticles() {
@@ -210,6 +264,10 @@ void AppDelegate::showFeedsBrowserAtStart() {
 
 void AppDelegate::updateCollections() {
     collectionEntityManager().updateCollections();
+}
+
+void AppDelegate::requestMenuUpdate() {
+    menuExtraManager().requestMenuUpdate();
 }
 
 void AppDelegate::notifyNewArticles(const FeedItemPtr& item,

@@ -10,6 +10,7 @@
 #include "model/feeditem.h"
 #include "model/feedsession.h"
 #include "ui/menuaction.h"
+#include "ui/uisyncdispatcher.h"
 
 class CollectionEntityManager;
 class FeedsManager;
@@ -27,7 +28,10 @@ class UserDefaults;
 // program comes up and what is saved when it ends, and owns the long-lived
 // services that every other part reaches through AppDelegate::shared(). Exactly
 // one lives at a time, on the main thread, for the whole run.
-class AppDelegate : public QObject, public MenuActionResponder, public StartSteps {
+class AppDelegate : public QObject,
+                    public MenuActionResponder,
+                    public StartSteps,
+                    public UISyncDispatcher::Shell {
     Q_OBJECT
   public:
     struct Options {
@@ -63,6 +67,10 @@ class AppDelegate : public QObject, public MenuActionResponder, public StartStep
     // as at quit are written, so a logout loses nothing even if no quit follows.
     void saveForLogout() { m_startSequence.saveForLogout(); }
 
+    // Turns starting at login on or off; false (after printing a line) when the
+    // desktop's autostart entry could not be changed.
+    virtual bool setLaunchOnLogin(bool isEnabled);
+
     void registerDefaultPreferences() override;
     void setActivationPolicy(bool isAccessory) override;
     void showSplashWithCompletion(std::function<void()> completion) override;
@@ -73,18 +81,17 @@ class AppDelegate : public QObject, public MenuActionResponder, public StartStep
     void scheduleUpdates() override;
     void loadSavedArticles() override;
     void registerSystemObservers() override;
-    void requestMenuUpdate() override;
     void showFeedsBrowserAtStart() override;
     void terminateLauncherIfRunning() override;
     void unregisterSystemObservers() override;
     void saveLibrary() override;
     void saveSavedArticles() override;
 
-    // Reloads the collections the menu or the feeds browser shows.
-    virtual void updateCollections();
-    // Hand-offs to the notifier of new articles and failures.
-    virtual void notifyNewArticles(const FeedItemPtr& item, const std::vector<FeedItemArticlePtr>& articles);
-    virtual void notifyError(const FeedItemPtr& item);
+    // What the sync dispatcher asks of the shell; the start asks for the menu too.
+    void updateCollections() override;
+    void requestMenuUpdate() override;
+    void notifyNewArticles(const FeedItemPtr& item, const std::vector<FeedItemArticlePtr>& articles) override;
+    void notifyError(const FeedItemPtr& item) override;
 
     void performMenuAction(MenuAction action, QAction* sender) override;
     [[nodiscard]] bool validateMenuItem(MenuAction action, const QAction& item) override;

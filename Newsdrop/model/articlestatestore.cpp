@@ -1,7 +1,9 @@
 #include "model/articlestatestore.h"
+#include "platform/mainqueue.h"
 
 std::vector<FeedItemArticlePtr> ArticleStateStore::rebuild(const std::vector<VellumEntryPtr>& entries,
                                                            const std::weak_ptr<FeedItem>& feedItem) {
+    platform::assertMainThread();
     std::vector<FeedItemArticlePtr> newArticles;
     m_articles.clear();
     m_articles.reserve(entries.size());
@@ -28,6 +30,7 @@ void ArticleStateStore::makeArticle(const VellumEntryPtr& entry, const std::weak
 }
 
 void ArticleStateStore::markArticle(const FeedItemArticle& article, ArticleStateFilter state) {
+    platform::assertMainThread();
     const auto target = model::targetState(state);
     const auto& entry = article.entry();
     if (!target || !entry || entry->state() == *target)
@@ -37,6 +40,7 @@ void ArticleStateStore::markArticle(const FeedItemArticle& article, ArticleState
 }
 
 std::vector<FeedItemArticlePtr> ArticleStateStore::articlesWithState(ArticleStateFilter filter) const {
+    platform::assertMainThread();
     if (filter == ArticleStateFilter::any)
         return m_articles;
     std::vector<FeedItemArticlePtr> result;

@@ -2,6 +2,7 @@
 
 #include "model/preferencekeys.h"
 #include "platform/userdefaults.h"
+#include "platform/mainqueue.h"
 
 CollectionEntityManager::CollectionEntityManager(const FeedsManager& feedsManager,
                                                  const SavedArticlesManager& savedArticlesManager,
@@ -13,6 +14,7 @@ CollectionEntityManager::CollectionEntityManager(const FeedsManager& feedsManage
       m_saved(SavedArticlesCollectionEntity::make(savedArticlesManager, center)) {}
 
 void CollectionEntityManager::updateCollections() {
+    platform::assertMainThread();
     namespace k = preferencekeys;
     if (m_defaults.boolForKey(k::showTodayCollectionInMenu) ||
         m_defaults.boolForKey(k::showTodayCollectionInFeedsBrowser))

@@ -9,6 +9,9 @@
 
 FeedGroup::FeedGroup(const QString& name) : Feed(name, Kind::group) {}
 
+FeedGroup::FeedGroup(const QString& name, std::vector<FeedPtr> feeds)
+    : Feed(name, Kind::group), m_feeds(std::move(feeds)) {}
+
 FeedGroup::~FeedGroup() {
     platform::printLine(QStringLiteral("Removing FeedGroup ") + name());
 }
@@ -53,12 +56,30 @@ void FeedGroup::encodeWithArchiver(platform::KeyedArchiver& archiver) const {
 }
 
 std::shared_ptr<FeedGroup> FeedGroup::fromArchive(platform::KeyedUnarchiver& unarchiver) {
-    auto group =
-        std::make_shared<FeedGroup>(unarchiver.decodeString(QStringLiteral("groupName")).valueOr({}));
+    const QString nameKey = QStringLiteral("groupName");
+    const auto name = unarchiver.decodeString(nameKey);
+    auto group = std::make_shared<FeedGroup>(name.valueOr({}));
+    if (!name && unarchiver.containsKey(nameKey))
+        unarchiver.noteSkipped(QStringLiteral("the name of a group (%1)").arg(name.error().description()));
+    for (const QString& key : unarchiver.unknownKeys({nameKey, QStringLiteral("groupList")}))
+        unarchiver.noteSkipped(
+            QStringLiteral("the unknown field \"%1\" of group \"%2\"").arg(key, group->name()));
+    // Every group record has its list, also an empty one; a damaged key name would
+    // otherwise drop every entry of every group without a word.
     const auto list = unarchiver.decodeArray(QStringLiteral("groupList"), feedarchive::groupListClasses());
-    for (const auto& element : list.valueOr({})) {
-        if (auto feed = element.objectAs<Feed>())
+    if (!list)
+        unarchiver.noteSkipped(QStringLiteral("the entries of group \"%1\" (%2)")
+                                   .arg(group->name(), list.error().description()));
+    const platform::ArchiveArray elements = list.valueOr({});
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (auto feed = elements[i].objectAs<Feed>())
             group->insertChild(feed, static_cast<qint64>(group->feeds().size()));
+        else
+            unarchiver.noteSkipped(
+                QStringLiteral("entry %1 of group \"%2\": no readable subscription, group or "
+                               "separator (a subscription needs its name and address)")
+                    .arg(i + 1)
+                    .arg(group->name()));
     }
     return group;
 }

@@ -14,13 +14,15 @@ class KeyedUnarchiver;
 class FeedGroup : public Feed {
   public:
     explicit FeedGroup(const QString& name);
+    // A group around a list that stays where it is, the feeds' parents untouched:
+    // a wrapper that only archives a list.
+    FeedGroup(const QString& name, std::vector<FeedPtr> feeds);
     ~FeedGroup() override;
 
     [[nodiscard]] const std::vector<FeedPtr>& feeds() const { return m_feeds; }
-    // Direct edits leave the children's parent as it was.
-    std::vector<FeedPtr>& feeds() { return m_feeds; }
-    void setFeeds(std::vector<FeedPtr> feeds) { m_feeds = std::move(feeds); }
 
+    // For a tree that is not in the library yet (being built, decoded or imported);
+    // FeedsManager edits the library's groups, so that its observers hear of it.
     // Inserts at `index` when it lies in 0...count, else appends; the feed's parent
     // becomes this group. The feed is not taken out of any other list, so inserting
     // a child twice leaves two entries.

@@ -228,14 +228,29 @@ std::shared_ptr<FeedItem> FeedItem::fromArchive(platform::KeyedUnarchiver& unarc
     const auto urlText = unarchiver.decodeString(QStringLiteral("feedURL"));
     if (!name || !urlText)
         return nullptr;
+    for (const QString& key : unarchiver.unknownKeys(
+             {QStringLiteral("feedName"), QStringLiteral("feedURL"), QStringLiteral("feedRefreshrate"),
+              QStringLiteral("feedUsername"), QStringLiteral("feedUUID")}))
+        unarchiver.noteSkipped(
+            QStringLiteral("the unknown field \"%1\" of subscription \"%2\"").arg(key, name.value()));
     const auto url = model::urlFromText(urlText.value());
     if (!url)
         return nullptr;
-    const qint64 rate =
-        unarchiver.decodeInteger(QStringLiteral("feedRefreshrate")).valueOr(archivedFeedDefaultUpdateRate);
-    const QString username = unarchiver.decodeString(QStringLiteral("feedUsername")).valueOr({});
-    auto item = create(name.value(), *url, rate, username, QString(), std::move(sessionFactory));
-    if (const auto uuid = unarchiver.decodeString(QStringLiteral("feedUUID"))) {
+    // A field that is there but cannot be read is noted, so the file is kept.
+    auto noteUnread = [&](const char* key, const auto& result) {
+        if (!result && unarchiver.containsKey(QLatin1String(key)))
+            unarchiver.noteSkipped(QStringLiteral("the %1 of subscription \"%2\" (%3)")
+                                       .arg(QLatin1String(key), name.value(), result.error().description()));
+    };
+    const auto rate = unarchiver.decodeInteger(QStringLiteral("feedRefreshrate"));
+    noteUnread("feedRefreshrate", rate);
+    const auto username = unarchiver.decodeString(QStringLiteral("feedUsername"));
+    noteUnread("feedUsername", username);
+    auto item = create(name.value(), *url, rate.valueOr(archivedFeedDefaultUpdateRate), username.valueOr({}),
+                       QString(), std::move(sessionFactory));
+    const auto uuid = unarchiver.decodeString(QStringLiteral("feedUUID"));
+    noteUnread("feedUUID", uuid);
+    if (uuid) {
         if (const auto parsed = model::uuidFromText(uuid.value()))
             item->setUuid(*parsed);
     }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "model/defaultfeeditemdelegate.h"
 #include "model/feedurl.h"
+#include "platform/mainqueue.h"
 
 namespace {
 
@@ -65,38 +65,113 @@ std::vector<FeedItemPtr> FeedsManager::feedItems(const std::vector<FeedPtr>& fee
 }
 
 void FeedsManager::assignDelegates(const std::vector<FeedPtr>& feeds) {
+    platform::assertMainThread();
     for (const auto& item : feedItems(feeds))
-        item->setDelegate(defaultFeedItemDelegate());
+        item->setDelegate(m_delegate);
+}
+
+template <typename Call> void FeedsManager::tell(Call call) {
+    // A copy: an observer may remove itself while it is told.
+    const auto observers = m_observers;
+    for (FeedTreeObserver* observer : observers)
+        call(*observer);
+}
+
+void FeedsManager::addObserver(FeedTreeObserver& observer) {
+    platform::assertMainThread();
+    m_observers.push_back(&observer);
+}
+
+void FeedsManager::removeObserver(FeedTreeObserver& observer) {
+    platform::assertMainThread();
+    std::erase(m_observers, &observer);
+}
+
+void FeedsManager::setFeeds(std::vector<FeedPtr> feeds) {
+    platform::assertMainThread();
+    tell([](FeedTreeObserver& o) { o.feedsWillBeReset(); });
+    m_feeds = std::move(feeds);
+    tell([](FeedTreeObserver& o) { o.feedsWereReset(); });
+}
+
+void FeedsManager::appendFeeds(const std::vector<FeedPtr>& feeds) {
+    platform::assertMainThread();
+    if (feeds.empty())
+        return;
+    const int first = static_cast<int>(m_feeds.size());
+    const int last = first + static_cast<int>(feeds.size()) - 1;
+    tell([&](FeedTreeObserver& o) { o.feedsWillBeInserted(nullptr, first, last); });
+    m_feeds.insert(m_feeds.end(), feeds.begin(), feeds.end());
+    tell([&](FeedTreeObserver& o) { o.feedsWereInserted(nullptr, first, last); });
 }
 
 void FeedsManager::insertFeed(const FeedPtr& feed, qint64 index, const FeedGroupPtr& group) {
+    platform::assertMainThread();
     if (!feed)
         return;
     if (const auto item = asItem(feed))
-        item->setDelegate(defaultFeedItemDelegate());
-    if (group) {
-        group->insertChild(feed, index);
-        return;
-    }
-    const auto count = static_cast<qint64>(m_feeds.size());
-    if (index >= 0 && index <= count)
-        m_feeds.insert(m_feeds.begin() + index, feed);
+        item->setDelegate(m_delegate);
+    const auto count = static_cast<qint64>(listOf(group).size());
+    const int row = static_cast<int>(index >= 0 && index <= count ? index : count);
+    tell([&](FeedTreeObserver& o) { o.feedsWillBeInserted(group, row, row); });
+    if (group)
+        group->insertChild(feed, row);
     else
-        m_feeds.push_back(feed);
+        m_feeds.insert(m_feeds.begin() + row, feed);
+    tell([&](FeedTreeObserver& o) { o.feedsWereInserted(group, row, row); });
 }
 
 void FeedsManager::removeFeed(const FeedPtr& feed, const FeedGroupPtr& group) {
+    platform::assertMainThread();
     if (const auto item = asItem(feed)) {
         item->setDelegate({});
         item->invalidateTimer();
     }
-    if (group) {
-        group->removeChild(feed);
+    const auto& list = listOf(group);
+    const auto found = std::find(list.begin(), list.end(), feed);
+    if (found == list.end())
         return;
+    const int row = static_cast<int>(found - list.begin());
+    tell([&](FeedTreeObserver& o) { o.feedsWillBeRemoved(group, row, row); });
+    if (group)
+        group->removeChild(feed);
+    else
+        m_feeds.erase(m_feeds.begin() + row);
+    tell([&](FeedTreeObserver& o) { o.feedsWereRemoved(group, row, row); });
+}
+
+bool FeedsManager::moveFeed(const FeedPtr& feed, const FeedGroupPtr& fromGroup, const FeedGroupPtr& toGroup,
+                            qint64 index) {
+    platform::assertMainThread();
+    const auto& source = listOf(fromGroup);
+    const auto found = std::find(source.begin(), source.end(), feed);
+    if (!feed || found == source.end())
+        return false;
+    // A group inside itself would be a cycle: never freed, and endless walks.
+    for (FeedGroupPtr ancestor = toGroup; ancestor; ancestor = ancestor->parent()) {
+        if (ancestor == feed)
+            return false;
     }
-    const auto found = std::find(m_feeds.begin(), m_feeds.end(), feed);
-    if (found != m_feeds.end())
-        m_feeds.erase(found);
+    const int sourceRow = static_cast<int>(found - source.begin());
+    const bool sameList = fromGroup == toGroup;
+    const auto count = static_cast<qint64>(listOf(toGroup).size()) - (sameList ? 1 : 0);
+    const int row = static_cast<int>(index >= 0 && index <= count ? index : count);
+    if (sameList && row == sourceRow)
+        return true;
+    // Where the entry lands, counted in the destination list before the move.
+    const int destinationRow = sameList && row > sourceRow ? row + 1 : row;
+    tell([&](FeedTreeObserver& o) { o.feedWillMove(fromGroup, sourceRow, toGroup, destinationRow); });
+    const FeedPtr moved = feed; // the list may hold the last reference
+    if (fromGroup)
+        fromGroup->removeChild(moved);
+    else
+        m_feeds.erase(m_feeds.begin() + sourceRow);
+    if (toGroup)
+        toGroup->insertChild(moved, row);
+    else
+        m_feeds.insert(m_feeds.begin() + row, moved);
+    tell([&](FeedTreeObserver& o) { o.feedDidMove(fromGroup, sourceRow, toGroup, destinationRow); });
+    return true;
 }
 
 void FeedsManager::deleteFeed(const FeedPtr& feed, const FeedGroupPtr& group) {
@@ -105,6 +180,7 @@ void FeedsManager::deleteFeed(const FeedPtr& feed, const FeedGroupPtr& group) {
 }
 
 void FeedsManager::stopSubscriptions(const std::vector<FeedPtr>& feeds) {
+    platform::assertMainThread();
     for (const auto& item : feedItems(feeds)) {
         item->setDelegate({});
         item->invalidateTimer();
@@ -112,10 +188,12 @@ void FeedsManager::stopSubscriptions(const std::vector<FeedPtr>& feeds) {
 }
 
 FeedItemPtr FeedsManager::feedItemWithURL(const QUrl& url, const FeedGroupPtr& group) const {
+    platform::assertMainThread();
     return lastItemWithUrl(group ? group->feeds() : m_feeds, model::canonicalUrlText(url));
 }
 
 std::vector<FeedItemArticlePtr> FeedsManager::articles(ArticleStateFilter filter, const FeedPtr& feed) const {
+    platform::assertMainThread();
     std::vector<FeedItemArticlePtr> result;
     if (feed) {
         appendArticles(feed, filter, result);
@@ -127,6 +205,7 @@ std::vector<FeedItemArticlePtr> FeedsManager::articles(ArticleStateFilter filter
 }
 
 void FeedsManager::setArticlesState(ArticleStateFilter state, const FeedPtr& feed) {
+    platform::assertMainThread();
     if (state == ArticleStateFilter::any)
         return;
     const auto items = feed ? feedItems({feed}) : feedItems(m_feeds);
@@ -137,6 +216,7 @@ void FeedsManager::setArticlesState(ArticleStateFilter state, const FeedPtr& fee
 }
 
 void FeedsManager::scheduleUpdates(const std::vector<FeedPtr>& feeds) {
+    platform::assertMainThread();
     for (const auto& item : feedItems(feeds)) {
         if (m_allowUpdates)
             item->startUpdating(true);
@@ -146,6 +226,7 @@ void FeedsManager::scheduleUpdates(const std::vector<FeedPtr>& feeds) {
 }
 
 void FeedsManager::clearFeedImages(const std::vector<FeedPtr>& feeds) {
+    platform::assertMainThread();
     for (const auto& item : feedItems(feeds))
         item->setFeedImageData(std::nullopt);
 }

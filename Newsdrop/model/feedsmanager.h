@@ -9,6 +9,7 @@
 #include "model/feedgroup.h"
 #include "model/feeditem.h"
 #include "model/feeditemarticle.h"
+#include "model/feedtreeobserver.h"
 
 // The user's library in memory: the top-level entries and the switch that lets the
 // refresh timers run. Walks visit a list front to back and enter each group where
@@ -16,28 +17,44 @@
 // callers do. Main thread only.
 class FeedsManager {
   public:
-    FeedsManager() = default;
+    // `delegate` is what every subscription of the library reports to (held weakly;
+    // none in tests and tools that need no reports).
+    explicit FeedsManager(std::weak_ptr<FeedItemDelegate> delegate = {}) : m_delegate(std::move(delegate)) {}
     virtual ~FeedsManager() = default;
     FeedsManager(const FeedsManager&) = delete;
     FeedsManager& operator=(const FeedsManager&) = delete;
 
-    // Top-level entries have no parent; callers may edit the list directly.
+    // Top-level entries have no parent. The tree is read here and changed only by
+    // the operations below (a group's own list operations are for trees that are not
+    // in the library yet), so the observers hear of every change.
     [[nodiscard]] const std::vector<FeedPtr>& feeds() const { return m_feeds; }
-    std::vector<FeedPtr>& feeds() { return m_feeds; }
-    void setFeeds(std::vector<FeedPtr> feeds) { m_feeds = std::move(feeds); }
+    // Replaces the whole top level as it is given (a reset for the observers).
+    void setFeeds(std::vector<FeedPtr> feeds);
+    // Appends entries to the top level as they are, delegates and parents untouched:
+    // a loaded library, an import.
+    void appendFeeds(const std::vector<FeedPtr>& feeds);
     [[nodiscard]] bool allowUpdates() const { return m_allowUpdates; }
     void setAllowUpdates(bool allow) { m_allowUpdates = allow; }
 
-    // Every subscription in the trees reports to the default delegate.
+    [[nodiscard]] const std::weak_ptr<FeedItemDelegate>& feedItemDelegate() const { return m_delegate; }
+
+    // Every subscription in the trees reports to the library's delegate.
     virtual void assignDelegates(const std::vector<FeedPtr>& feeds);
     // Puts an entry into the library (a move by drag and drop, or a new entry); a
-    // subscription gets the default delegate but no timer. At the top level an index
+    // subscription gets the library's delegate but no timer. At the top level an index
     // outside 0...count appends, as it does in a group.
     virtual void insertFeed(const FeedPtr& feed, qint64 index, const FeedGroupPtr& group);
     // Takes an entry out of its container (none: the top level). A subscription
     // loses its delegate and timer; a group keeps its children as they are, so a
     // group moved by drag and drop keeps updating. Use deleteFeed() to drop one.
     virtual void removeFeed(const FeedPtr& feed, const FeedGroupPtr& group);
+    // Moves an entry from `fromGroup` (none: the top level) to position `index` of
+    // `toGroup`, counted in that list without the entry; an index outside it appends.
+    // A subscription keeps its delegate and its timer. False, and nothing moves, when
+    // the entry is not in `fromGroup` or a group would go into itself or a group of
+    // its own.
+    bool moveFeed(const FeedPtr& feed, const FeedGroupPtr& fromGroup, const FeedGroupPtr& toGroup,
+                  qint64 index);
     // Removes an entry for good: removeFeed(), then stopSubscriptions() on it, so no
     // subscription inside a deleted group fetches or reports again.
     void deleteFeed(const FeedPtr& feed, const FeedGroupPtr& group);
@@ -62,10 +79,21 @@ class FeedsManager {
     // Forgets the icon of every subscription in the trees (their files stay).
     virtual void clearFeedImages(const std::vector<FeedPtr>& feeds);
 
+    // Observers are not owned; one removes itself before it goes.
+    void addObserver(FeedTreeObserver& observer);
+    void removeObserver(FeedTreeObserver& observer);
+
     // Every subscription of the trees, in walk order.
     [[nodiscard]] static std::vector<FeedItemPtr> feedItems(const std::vector<FeedPtr>& feeds);
 
   private:
+    template <typename Call> void tell(Call call);
+    [[nodiscard]] const std::vector<FeedPtr>& listOf(const FeedGroupPtr& group) const {
+        return group ? group->feeds() : m_feeds;
+    }
+
+    std::weak_ptr<FeedItemDelegate> m_delegate;
+    std::vector<FeedTreeObserver*> m_observers;
     std::vector<FeedPtr> m_feeds;
     bool m_allowUpdates = true;
 };

@@ -34,8 +34,8 @@ void readFile(const QUrl& url, OPMLTreeBuilder& builder) {
             QStringLiteral("the file is larger than %1 MiB").arg(FeedsOPMLReader::maximumFileSize >> 20));
         return;
     }
-    if (const std::optional<QString> error = builder.addDocument(document))
-        printFailure(*error);
+    if (const auto added = builder.addDocument(document); !added)
+        printFailure(added.error());
 }
 
 } // namespace
@@ -50,6 +50,7 @@ FeedsOPMLReader::FeedsOPMLReader(Token, FeedSessionFactory sessionFactory)
       m_queue(QStringLiteral("OPML import"), platform::SerialQueue::Priority::Utility) {}
 
 void FeedsOPMLReader::read(const QList<QUrl>& urls, Completion completion) {
+    platform::assertMainThread();
     m_completionHandler = std::move(completion);
     m_containerFeedGroup->removeAllChildren();
     m_queue.async([self = shared_from_this(), urls]() mutable {

@@ -2,12 +2,12 @@
 
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <buildconfig.h>
 
 #include "model/feedgroup.h"
 #include "model/feeditem.h"
 #include "model/feedurl.h"
+#include "platform/atomicfile.h"
 #include "platform/console.h"
 
 namespace {
@@ -149,12 +149,13 @@ QString FeedsOPMLWriter::document(const std::vector<FeedPtr>& feeds, const QStri
 bool FeedsOPMLWriter::writeFeeds(const std::vector<FeedPtr>& feeds, const QUrl& url, bool keepGroups) const {
     const QString path = url.toLocalFile();
     const QByteArray bytes = document(feeds, QFileInfo(path).completeBaseName(), keepGroups).toUtf8();
-    QSaveFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-        !file.commit()) {
-        const QString reason =
-            path.isEmpty() ? QStringLiteral("not a local file: ") + url.toString() : file.errorString();
-        platform::printLine(QStringLiteral("Could not export OPML file: ") + reason);
+    if (path.isEmpty()) {
+        platform::printLine(QStringLiteral("Could not export OPML file: not a local file: ") +
+                            url.toString());
+        return false;
+    }
+    if (const auto written = platform::writeFileAtomically(path, bytes); !written) {
+        platform::printLine(QStringLiteral("Could not export OPML file: ") + written.error());
         return false;
     }
     return true;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "platform/status.h"
+
 // Names in the library folder and the file operations its managers share.
 namespace libraryfiles {
 
@@ -16,16 +18,13 @@ inline const QString legacyLibraryFile = QStringLiteral("Feeds Library.newsdrop"
 inline const QString oldLegacyLibraryFile = QStringLiteral("Old Feeds Library.newsdrop");
 inline const QString savedArticlesFile = QStringLiteral("Saved Articles.newsdrop");
 
-// Writes through a temporary file renamed into place, so the file is either old or
-// new. The error's description on failure.
-[[nodiscard]] std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes);
-
 // The whole file, or the error's description ("No such file or directory" and the like).
+// A file over `maxBytes` is not read.
 struct ReadResult {
     std::optional<QByteArray> bytes;
     QString error;
 };
-[[nodiscard]] ReadResult readWholeFile(const QString& path);
+[[nodiscard]] ReadResult readWholeFile(const QString& path, qint64 maxBytes = -1);
 
 // `path` when nothing is there, else the first free "<base> <n><suffix>" from 2 on, in
 // the same folder ("Old Feeds Library 2.newsdrop").

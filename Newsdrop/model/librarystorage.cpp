@@ -17,7 +17,9 @@
 #include "platform/archive/keyedarchiver.h"
 #include "platform/archive/keyedunarchiver.h"
 #include "platform/archive/plistreader.h"
+#include "platform/atomicfile.h"
 #include "platform/console.h"
+#include "platform/mainqueue.h"
 
 namespace {
 
@@ -72,6 +74,9 @@ QString LibraryStorage::itemFilePath(const QString& folder, const FeedItem& item
 }
 
 void LibraryStorage::load(FeedsManager& manager) {
+    platform::assertMainThread();
+    if (!m_readOnly)
+        removeWriteLeftovers();
     if (!loadLegacyLibrary(manager))
         loadLibraryFile(manager);
     manager.assignDelegates(manager.feeds());
@@ -92,12 +97,14 @@ bool LibraryStorage::loadLegacyLibrary(FeedsManager& manager) {
     }
     if (group->feeds().empty()) {
         // Nothing to import: the library file, if any, still holds the user's library.
-        moveLegacyLibrary(legacyPath, m_libraryFolder);
+        if (!m_readOnly)
+            moveLegacyLibrary(legacyPath, m_libraryFolder);
         return false;
     }
-    for (const auto& feed : group->feeds())
-        manager.feeds().push_back(feed);
+    manager.appendFeeds(group->feeds());
     m_fileState = FileState::loaded;
+    if (m_readOnly)
+        return true;
     // The import replaces a library file that is there already; it is kept, not lost.
     const QString libraryPath = path(libraryfiles::libraryFile);
     if (QFileInfo::exists(libraryPath) &&
@@ -113,7 +120,7 @@ bool LibraryStorage::loadLegacyLibrary(FeedsManager& manager) {
 void LibraryStorage::loadLibraryFile(FeedsManager& manager) {
     const QString libraryPath = path(libraryfiles::libraryFile);
     const bool exists = QFileInfo::exists(libraryPath);
-    const auto bytes = libraryfiles::readWholeFile(libraryPath);
+    const auto bytes = libraryfiles::readWholeFile(libraryPath, platform::PlistLimits{}.maxBytes);
     if (!bytes.bytes) {
         platform::printLine(QStringLiteral("Could not load library, error: ") + bytes.error);
         m_fileState = exists ? FileState::unreadable : FileState::loaded;
@@ -121,7 +128,9 @@ void LibraryStorage::loadLibraryFile(FeedsManager& manager) {
     }
     platform::KeyedArchiveClasses classes;
     feedarchive::registerClasses(classes, m_sessionFactory);
-    const auto root = platform::KeyedUnarchiver::unarchive(*bytes.bytes, classes, libraryRootClasses());
+    QStringList skipped;
+    const auto root =
+        platform::KeyedUnarchiver::unarchive(*bytes.bytes, classes, libraryRootClasses(), {}, &skipped);
     if (!root) {
         platform::printLine(QStringLiteral("Could not unarchive feeds, error: ") +
                             root.error().description());
@@ -133,12 +142,16 @@ void LibraryStorage::loadLibraryFile(FeedsManager& manager) {
         m_fileState = FileState::unreadable;
         return;
     }
-    for (const auto& feed : group->feeds())
-        manager.feeds().push_back(feed);
-    m_fileState = FileState::loaded;
+    manager.appendFeeds(group->feeds());
+    // What was read is used, but the file still holds what was not: it is kept aside
+    // before the first write.
+    for (const QString& what : skipped)
+        platform::printLine(QStringLiteral("Could not read all of the library, skipped ") + what);
+    m_fileState = skipped.isEmpty() ? FileState::loaded : FileState::unreadable;
 }
 
 void LibraryStorage::save(FeedsManager& manager) {
+    platform::assertMainThread();
     const QString libraryPath = path(libraryfiles::libraryFile);
     bool mayWriteLibrary = true;
     if (m_fileState == FileState::unreadable && QFileInfo::exists(libraryPath)) {
@@ -158,22 +171,43 @@ void LibraryStorage::save(FeedsManager& manager) {
 }
 
 bool LibraryStorage::writeLibraryFile(const std::vector<FeedPtr>& feeds) {
-    auto root = std::make_shared<FeedGroup>(savedRootName);
-    root->setFeeds(feeds);
+    auto root = std::make_shared<FeedGroup>(savedRootName, feeds);
     const auto bytes = platform::KeyedArchiver::archive(platform::ArchiveValue::object(root));
     if (!bytes) {
         platform::printLine(QStringLiteral("Could not convert feed group to data, error: ") +
                             bytes.error().description());
         return false;
     }
-    if (const auto error = libraryfiles::writeAtomically(path(libraryfiles::libraryFile), bytes.value())) {
-        platform::printLine(QStringLiteral("Could not write Feeds Library, error: ") + *error);
+    if (const auto written = platform::writeFileAtomically(path(libraryfiles::libraryFile), bytes.value());
+        !written) {
+        platform::printLine(QStringLiteral("Could not write Feeds Library, error: ") + written.error());
         return false;
     }
     return true;
 }
 
+void LibraryStorage::removeWriteLeftovers() const {
+    const QDir folder(m_libraryFolder);
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        for (const QString& file : {libraryfiles::libraryFile, libraryfiles::savedArticlesFile}) {
+            if (platform::isAtomicWriteLeftover(name, file))
+                QFile::remove(folder.filePath(name));
+        }
+    }
+    for (const QString& subfolder :
+         {libraryfiles::dataFolder, libraryfiles::cachesFolder, libraryfiles::imagesFolder}) {
+        const QDir dir(path(subfolder));
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+            const QString base = name.section(QLatin1Char('.'), 0, 0);
+            const auto uuid = model::uuidFromText(base);
+            if (uuid && model::uuidText(*uuid) == base && platform::isAtomicWriteLeftover(name, base))
+                QFile::remove(dir.filePath(name));
+        }
+    }
+}
+
 void LibraryStorage::loadItemFiles(const std::vector<FeedPtr>& feeds) const {
+    platform::assertMainThread();
     for (const auto& item : FeedsManager::feedItems(feeds)) {
         const QString dataPath = itemFilePath(libraryfiles::dataFolder, *item);
         if (QFileInfo::exists(dataPath)) {
@@ -194,16 +228,18 @@ void LibraryStorage::loadItemFiles(const std::vector<FeedPtr>& feeds) const {
 }
 
 void LibraryStorage::saveItemFiles(const std::vector<FeedPtr>& feeds) const {
+    platform::assertMainThread();
     for (const auto& item : FeedsManager::feedItems(feeds)) {
-        (void)libraryfiles::writeAtomically(itemFilePath(libraryfiles::dataFolder, *item), item->data());
+        (void)platform::writeFileAtomically(itemFilePath(libraryfiles::dataFolder, *item), item->data());
         if (const auto cache = statecachefile::encode(item->articleStateCache()))
-            (void)libraryfiles::writeAtomically(itemFilePath(libraryfiles::cachesFolder, *item), *cache);
+            (void)platform::writeFileAtomically(itemFilePath(libraryfiles::cachesFolder, *item), *cache);
         if (const auto image = item->feedImageData())
-            (void)libraryfiles::writeAtomically(itemFilePath(libraryfiles::imagesFolder, *item), *image);
+            (void)platform::writeFileAtomically(itemFilePath(libraryfiles::imagesFolder, *item), *image);
     }
 }
 
 void LibraryStorage::removeItemFiles(const FeedItemPtr& item) const {
+    platform::assertMainThread();
     for (const QString& folderName :
          {libraryfiles::dataFolder, libraryfiles::cachesFolder, libraryfiles::imagesFolder}) {
         const QString folder = path(folderName);

@@ -22,10 +22,16 @@ class LibraryStorage {
     explicit LibraryStorage(QString libraryFolder, FeedSessionFactory sessionFactory = {});
 
     [[nodiscard]] const QString& libraryFolder() const { return m_libraryFolder; }
+    // A read-only storage loads without changing the folder: no leftover is removed and
+    // a legacy library is read but neither written as the library file nor moved.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
     // Appends the library to the manager's feeds: from the legacy file when it yields
     // entries (it is then written as "Feeds.newsdrop" and moved aside), else from
     // "Feeds.newsdrop"; then gives the subscriptions their delegate and their files.
+    // Temporary files that a killed save left in the folder are removed first. A library
+    // file that was read only in part counts as unreadable: what was read is used, and
+    // the file is kept aside before the first write.
     void load(FeedsManager& manager);
     // Writes "Feeds.newsdrop" and the per-subscription files. A library file that
     // could not be read at load is first kept aside under a backup name; until that
@@ -53,8 +59,10 @@ class LibraryStorage {
     bool loadLegacyLibrary(FeedsManager& manager);
     void loadLibraryFile(FeedsManager& manager);
     bool writeLibraryFile(const std::vector<FeedPtr>& feeds);
+    void removeWriteLeftovers() const;
 
     QString m_libraryFolder;
     FeedSessionFactory m_sessionFactory;
     FileState m_fileState = FileState::notLoaded;
+    bool m_readOnly = false;
 };

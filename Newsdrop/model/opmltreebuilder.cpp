@@ -102,7 +102,7 @@ struct OPMLSaxCallbacks {
 
 OPMLTreeBuilder::OPMLTreeBuilder(FeedURLFilter feedURLFilter) : m_feedURLFilter(std::move(feedURLFilter)) {}
 
-std::optional<QString> OPMLTreeBuilder::addDocument(QByteArrayView document) {
+platform::Status OPMLTreeBuilder::addDocument(QByteArrayView document) {
     ensureSafeXmlLoader();
 
     // Each document starts at the top, so a file that breaks off inside a group
@@ -112,7 +112,7 @@ std::optional<QString> OPMLTreeBuilder::addDocument(QByteArrayView document) {
     m_currentFeedGroup = nullptr;
 
     if (document.size() > std::numeric_limits<int>::max())
-        return QStringLiteral("document too large");
+        return platform::Status::failure(QStringLiteral("document too large"));
 
     xmlSAXHandler handler{};
     handler.initialized = XML_SAX2_MAGIC;
@@ -123,7 +123,7 @@ std::optional<QString> OPMLTreeBuilder::addDocument(QByteArrayView document) {
     std::unique_ptr<xmlParserCtxt, ParserContextDeleter> context(
         xmlCreateMemoryParserCtxt(document.data(), static_cast<int>(document.size())));
     if (!context)
-        return QStringLiteral("out of memory");
+        return platform::Status::failure(QStringLiteral("out of memory"));
     xmlFree(context->sax);
     ParseState state;
     state.builder = this;
@@ -135,12 +135,12 @@ std::optional<QString> OPMLTreeBuilder::addDocument(QByteArrayView document) {
 
     const int result = xmlParseDocument(context.get());
     if (result == 0 && context->wellFormed)
-        return std::nullopt;
+        return {};
     if (state.firstFatalError)
-        return state.firstFatalError;
+        return platform::Status::failure(*state.firstFatalError);
     if (state.firstError)
-        return state.firstError;
-    return QStringLiteral("unknown error");
+        return platform::Status::failure(*state.firstError);
+    return platform::Status::failure(QStringLiteral("unknown error"));
 }
 
 std::vector<std::unique_ptr<OPMLOutline>> OPMLTreeBuilder::takeEntries() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/opmloutline.h"
+#include "platform/status.h"
 
 // Reads OPML documents into a tree of OPMLOutline records: every outline in the
 // "body" that names a feed becomes a subscription, every other one a group, and
@@ -23,11 +24,11 @@ class OPMLTreeBuilder {
 
     explicit OPMLTreeBuilder(FeedURLFilter feedURLFilter);
 
-    // Adds the outlines of one document. Returns the parser's description of the
+    // Adds the outlines of one document. Fails with the parser's description of the
     // error when the text is not well-formed XML; the entries read before the
     // error stay in the tree. External entities, DTDs and the network are never
     // touched.
-    std::optional<QString> addDocument(QByteArrayView document);
+    platform::Status addDocument(QByteArrayView document);
 
     // The top-level entries so far, in document order; the builder is empty after.
     [[nodiscard]] std::vector<std::unique_ptr<OPMLOutline>> takeEntries();

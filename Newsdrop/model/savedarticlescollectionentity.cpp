@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "model/savedarticlesmanager.h"
+#include "platform/mainqueue.h"
 
 std::shared_ptr<SavedArticlesCollectionEntity>
 SavedArticlesCollectionEntity::make(const SavedArticlesManager& savedArticlesManager,
@@ -26,6 +27,7 @@ SavedArticlesCollectionEntity::SavedArticlesCollectionEntity(const SavedArticles
       m_savedArticlesManager(savedArticlesManager) {}
 
 void SavedArticlesCollectionEntity::reload() {
+    platform::assertMainThread();
     setEntities(m_savedArticlesManager.savedArticles());
 }
 

@@ -7,7 +7,10 @@
 #include "model/libraryfiles.h"
 #include "platform/archive/keyedarchiver.h"
 #include "platform/archive/keyedunarchiver.h"
+#include "platform/archive/plistlimits.h"
+#include "platform/atomicfile.h"
 #include "platform/console.h"
+#include "platform/mainqueue.h"
 
 namespace {
 
@@ -27,17 +30,19 @@ QString SavedArticlesManager::filePath() const {
 }
 
 void SavedArticlesManager::load() {
+    platform::assertMainThread();
     const QString path = filePath();
     const bool exists = QFileInfo::exists(path);
-    const auto bytes = libraryfiles::readWholeFile(path);
+    const auto bytes = libraryfiles::readWholeFile(path, platform::PlistLimits{}.maxBytes);
     if (!bytes.bytes) {
         platform::printLine(QStringLiteral("Could not load saved articles, error: ") + bytes.error);
         m_fileState = exists ? FileState::unreadable : FileState::loaded;
         return;
     }
+    QStringList skipped;
     const auto root = platform::KeyedUnarchiver::unarchive(
         *bytes.bytes, articlearchive::savedArticlesClasses(m_sessionFactory),
-        articlearchive::savedArticlesRootClasses());
+        articlearchive::savedArticlesRootClasses(), {}, &skipped);
     if (!root) {
         platform::printLine(QStringLiteral("Could not unarchive saved articles, error: ") +
                             root.error().description());
@@ -54,11 +59,15 @@ void SavedArticlesManager::load() {
             return;
         articles.push_back(archived->article());
     }
-    m_fileState = FileState::loaded;
+    // Read in part: what was read is used and the file is kept aside before a write.
+    for (const QString& what : skipped)
+        platform::printLine(QStringLiteral("Could not read all of the saved articles, skipped ") + what);
+    m_fileState = skipped.isEmpty() ? FileState::loaded : FileState::unreadable;
     m_savedArticles.insert(m_savedArticles.end(), articles.begin(), articles.end());
 }
 
 void SavedArticlesManager::save() {
+    platform::assertMainThread();
     const QString path = filePath();
     if (m_fileState == FileState::unreadable && QFileInfo::exists(path)) {
         if (!libraryfiles::keepAside(path, QStringLiteral("unreadable"), QStringLiteral("saved articles")))
@@ -80,14 +89,15 @@ void SavedArticlesManager::save() {
                             bytes.error().description());
         return;
     }
-    if (const auto error = libraryfiles::writeAtomically(path, bytes.value())) {
-        platform::printLine(QStringLiteral("Could not write saved articles, error: ") + *error);
+    if (const auto written = platform::writeFileAtomically(path, bytes.value()); !written) {
+        platform::printLine(QStringLiteral("Could not write saved articles, error: ") + written.error());
         return;
     }
     m_fileState = FileState::loaded;
 }
 
 void SavedArticlesManager::saveArticle(const FeedItemArticlePtr& article) {
+    platform::assertMainThread();
     if (!article || findByKey(m_savedArticles, *article) != m_savedArticles.end())
         return;
     m_savedArticles.push_back(article);
@@ -95,6 +105,7 @@ void SavedArticlesManager::saveArticle(const FeedItemArticlePtr& article) {
 }
 
 void SavedArticlesManager::unsaveArticle(const FeedItemArticlePtr& article) {
+    platform::assertMainThread();
     if (!article)
         return;
     const auto found = findByKey(m_savedArticles, *article);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "model/feedsmanager.h"
+#include "platform/mainqueue.h"
 
 std::shared_ptr<TodayCollectionEntity> TodayCollectionEntity::make(const FeedsManager& feedsManager,
                                                                    Clock clock) {
@@ -17,10 +18,19 @@ TodayCollectionEntity::TodayCollectionEntity(const FeedsManager& feedsManager, C
       m_feedsManager(feedsManager), m_clock(clock ? std::move(clock) : Clock(&QDateTime::currentDateTime)) {}
 
 void TodayCollectionEntity::reload() {
+    platform::assertMainThread();
+    // The day's bounds are found once: converting every article's date to local
+    // time reads the time zone again each time, and that was most of a reload.
     const QDate today = m_clock().toLocalTime().date();
+    const qint64 dayStart = today.startOfDay().toMSecsSinceEpoch();
+    const qint64 nextDayStart = today.addDays(1).startOfDay().toMSecsSinceEpoch();
     std::vector<FeedItemArticlePtr> articles;
     for (const auto& article : m_feedsManager.articles(ArticleStateFilter::any)) {
-        if (article->entry()->dateUpdated().toLocalTime().date() == today)
+        const QDateTime& date = article->entry()->dateUpdated();
+        if (!date.isValid())
+            continue;
+        const qint64 time = date.toMSecsSinceEpoch();
+        if (time >= dayStart && time < nextDayStart)
             articles.push_back(article);
     }
     // A stable sort keeps articles of equal date in library order; a comparison that

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "model/feedsmanager.h"
+#include "platform/mainqueue.h"
 
 std::shared_ptr<UnreadArticlesCollectionEntity>
 UnreadArticlesCollectionEntity::make(const FeedsManager& feedsManager) {
@@ -16,5 +17,6 @@ UnreadArticlesCollectionEntity::UnreadArticlesCollectionEntity(const FeedsManage
       m_feedsManager(feedsManager) {}
 
 void UnreadArticlesCollectionEntity::reload() {
+    platform::assertMainThread();
     setEntities(m_feedsManager.articles(ArticleStateFilter::unread));
 }

@@ -19,6 +19,11 @@ QString localizedString(const QString& key) {
         {"noFeedsMenuItem", "No Feeds"},
         {"noArticlesMenuItem", "No Articles"},
         {"Show Feeds Browser", "Show Feeds Browser"},
+        {"askForDefaultFeedReaderTitle", "Make Newsdrop your default feed reader?"},
+        {"askForDefaultFeedReaderMessage",
+         "Feed links you open in other programs will then be added to Newsdrop."},
+        {"buttonOK", "OK"},
+        {"buttonCancel", "Cancel"},
     };
     return table.value(key, key);
 }

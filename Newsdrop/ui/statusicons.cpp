@@ -1,6 +1,7 @@
 #include "ui/statusicons.h"
 
 #include <QFile>
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPen>
@@ -22,14 +23,7 @@ class PausedIconEngine : public QIconEngine {
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
         m_source.paint(painter, rect, Qt::AlignCenter, mode, state);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        QPen pen(QColor(Qt::red), 2.0);
-        pen.setCapStyle(Qt::RoundCap);
-        painter->setPen(pen);
-        // Qt's origin is the top left, so bottom-left to top-right runs upwards.
-        painter->drawLine(QPointF(rect.left(), rect.bottom() + 1), QPointF(rect.right() + 1, rect.top()));
-        painter->restore();
+        drawPausedStroke(*painter, QRectF(rect));
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
@@ -53,6 +47,17 @@ class PausedIconEngine : public QIconEngine {
 
 } // namespace
 
+void drawPausedStroke(QPainter& painter, const QRectF& rect) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(QColor(Qt::red), 2.0);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    // Qt's origin is the top left, so bottom-left to top-right runs upwards.
+    painter.drawLine(QPointF(rect.left(), rect.bottom()), QPointF(rect.right(), rect.top()));
+    painter.restore();
+}
+
 QString statusIconName(bool hasUnread, bool useLegacyMenuIcon, qint64 legacyMenuIconIndex) {
     static const char* const names[] = {"menu_feed", "menu_legacy", "menu_feed_alternate"};
     qint64 index = 0;
@@ -65,15 +70,36 @@ QString statusIconName(bool hasUnread, bool useLegacyMenuIcon, qint64 legacyMenu
 }
 
 std::optional<QIcon> bundledImage(const QString& name) {
+    // One icon per name, shared: an icon per menu item would parse its SVG again
+    // for every article of every rebuild.
+    static QHash<QString, std::optional<QIcon>> images;
+    const auto found = images.constFind(name);
+    if (found != images.constEnd())
+        return *found;
     initResourcesOnce();
     const QString path = QStringLiteral(":/images/%1.svg").arg(name);
-    if (!QFile::exists(path))
-        return std::nullopt;
-    return QIcon(path);
+    std::optional<QIcon> image;
+    if (QFile::exists(path))
+        image = QIcon(path);
+    images.insert(name, image);
+    return image;
 }
 
 QIcon pausedCopy(const QIcon& source) {
     return QIcon(new PausedIconEngine(source));
+}
+
+std::optional<QIcon> statusGlyph(const QString& name, bool hasBadge) {
+    QString glyphName = name;
+    // The badge already says there is something unread; the dot would repeat it.
+    if (hasBadge && glyphName.endsWith(QLatin1String("_alt")))
+        glyphName.chop(4);
+    if (glyphName == QLatin1String("menu_feed")) {
+        static const QString symbolic = QStringLiteral("application-rss+xml-symbolic");
+        if (QIcon::hasThemeIcon(symbolic))
+            return QIcon::fromTheme(symbolic);
+    }
+    return bundledImage(glyphName);
 }
 
 const std::optional<QIcon>& genericFeedImage() {

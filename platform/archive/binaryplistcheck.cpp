@@ -97,27 +97,15 @@ class BinaryPlistWalker {
         return std::nullopt;
     }
 
-    // libplist asserts (and so aborts the process) on a dictionary key that holds U+0000.
     std::optional<PlistError> checkKey(quint64 object) const {
         if (object >= m_objectCount)
             return malformed("object reference outside the object table");
         qsizetype position = 0;
         if (auto error = objectOffset(object, position))
             return error;
-        const uchar marker = m_data[position++];
-        const int type = marker >> 4;
+        const int type = m_data[position] >> 4;
         if (type != 0x5 && type != 0x6)
             return malformed("dictionary key that is not a string");
-        quint64 count = 0;
-        if (auto error = readCount(marker, position, count))
-            return error;
-        const int unitSize = type == 0x5 ? 1 : 2;
-        if (count > quint64(m_tableOffset - position) / unitSize)
-            return malformed("string runs past the object area");
-        for (quint64 i = 0; i < count; ++i) {
-            if (readBigEndian(position + qsizetype(i) * unitSize, unitSize) == 0)
-                return malformed("dictionary key holding U+0000");
-        }
         return std::nullopt;
     }
 
@@ -154,8 +142,8 @@ class BinaryPlistWalker {
         return std::nullopt;
     }
 
-    // libplist keeps only the low 64 bits of a 128-bit integer; one that does not fit a
-    // signed 64-bit integer would be read as another number.
+    // A 128-bit integer is read by its low 64 bits; one that does not fit a signed 64-bit
+    // integer would be read as another number.
     std::optional<PlistError> checkWideInteger(qsizetype position, qsizetype end) const {
         if (end - position < 16)
             return malformed("truncated integer");

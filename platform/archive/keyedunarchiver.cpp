@@ -59,7 +59,7 @@ KeyedUnarchiver::KeyedUnarchiver(const PlistArray& objects, const KeyedArchiveCl
 
 PlistResult<ArchiveValue> KeyedUnarchiver::unarchive(QByteArrayView bytes, const KeyedArchiveClasses& classes,
                                                      const QStringList& rootClasses,
-                                                     const PlistLimits& limits) {
+                                                     const PlistLimits& limits, QStringList* skipped) {
     PlistResult<PlistValue> list = readPropertyList(bytes, limits);
     if (!list)
         return list.error();
@@ -83,6 +83,8 @@ PlistResult<ArchiveValue> KeyedUnarchiver::unarchive(QByteArrayView bytes, const
     PlistResult<ArchiveValue> value = unarchiver.decodeReference(root->toUid(), rootClasses, 1);
     if (unarchiver.m_fatal)
         return *unarchiver.m_fatal;
+    if (skipped)
+        *skipped = std::move(unarchiver.m_skipped);
     return value;
 }
 
@@ -283,6 +285,17 @@ PlistResult<ArchiveValue> KeyedUnarchiver::decodeDictionaryRecord(const PlistDic
 
 bool KeyedUnarchiver::containsKey(const QString& key) const {
     return m_record && m_record->count(key) > 0;
+}
+
+QStringList KeyedUnarchiver::unknownKeys(const QStringList& known) const {
+    QStringList unknown;
+    if (!m_record)
+        return unknown;
+    for (const auto& [key, value] : *m_record) {
+        if (key != ka::classKey && !known.contains(key))
+            unknown.append(key);
+    }
+    return unknown;
 }
 
 PlistResult<PlistValue> KeyedUnarchiver::scalarField(const QString& key) {

@@ -26,13 +26,21 @@ class KeyedArchiveClasses;
 // type only fails the call that asked, so decode functions can fall back.
 class KeyedUnarchiver {
   public:
-    [[nodiscard]] static PlistResult<ArchiveValue> unarchive(QByteArrayView bytes,
-                                                             const KeyedArchiveClasses& classes,
-                                                             const QStringList& rootClasses,
-                                                             const PlistLimits& limits = {});
+    // `skipped`, when given, receives what the decode functions noted as left out.
+    [[nodiscard]] static PlistResult<ArchiveValue>
+    unarchive(QByteArrayView bytes, const KeyedArchiveClasses& classes, const QStringList& rootClasses,
+              const PlistLimits& limits = {}, QStringList* skipped = nullptr);
+
+    // For decode functions: records that something stored was left out (a field of
+    // another type, an element that could not be read), so the caller can keep the
+    // file instead of writing less over it.
+    void noteSkipped(const QString& what) { m_skipped.append(what); }
 
     // For decode functions: fields of the record being decoded.
     [[nodiscard]] bool containsKey(const QString& key) const;
+    // The record's keys outside `known` (its class reference aside): a damaged key name
+    // shows up here, while the value it named reads as missing.
+    [[nodiscard]] QStringList unknownKeys(const QStringList& known) const;
     [[nodiscard]] PlistResult<QString> decodeString(const QString& key);
     // Accepts an integer, or a real with its fraction dropped.
     [[nodiscard]] PlistResult<qint64> decodeInteger(const QString& key);
@@ -78,6 +86,7 @@ class KeyedUnarchiver {
     std::vector<bool> m_inProgress;
     std::unordered_map<quint64, ArchiveValue> m_decodedObjects;
     std::optional<PlistError> m_fatal;
+    QStringList m_skipped;
 };
 
 } // namespace platform

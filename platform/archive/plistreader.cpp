@@ -1,11 +1,14 @@
 #include "platform/archive/plistreader.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 
 #include "platform/archive/binaryplistcheck.h"
+#include "platform/archive/binaryplistreader.h"
 #include "platform/archive/libplistnode.h"
 
 namespace platform {
@@ -28,7 +31,7 @@ bool looksLikeXml(QByteArrayView bytes) {
 // Copies a libplist tree into PlistValues, refusing trees beyond the caps.
 class PlistConverter {
   public:
-    PlistConverter(const PlistLimits& limits, bool isXml) : m_limits(limits), m_isXml(isXml) {}
+    explicit PlistConverter(const PlistLimits& limits) : m_limits(limits) {}
 
     PlistValue convert(plist_t node, int depth) {
         if (m_error)
@@ -61,7 +64,7 @@ class PlistConverter {
         case PLIST_STRING: {
             uint64_t length = 0;
             const char* text = plist_get_string_ptr(node, &length);
-            return PlistValue::string(text ? QString::fromUtf8(text, qsizetype(length)) : QString());
+            return PlistValue::string(text ? this->text(text, qsizetype(length)) : QString());
         }
         case PLIST_DATA: {
             uint64_t length = 0;
@@ -125,21 +128,25 @@ class PlistConverter {
                 std::free(key);
                 break;
             }
-            QString name = key ? QString::fromUtf8(key) : QString();
+            QString name = key ? text(key, qsizetype(std::strlen(key))) : QString();
             std::free(key);
             values.insert_or_assign(std::move(name), convert(item, depth + 1));
         }
         std::free(iter);
         // XML has no UID element; it spells one as a dictionary with the single key "CF$UID".
-        if (m_isXml && values.size() == 1 && values.begin()->first == QLatin1String("CF$UID") &&
+        if (values.size() == 1 && values.begin()->first == QLatin1String("CF$UID") &&
             values.begin()->second.type() == PlistValue::Type::Integer &&
             values.begin()->second.toInteger() >= 0)
             return PlistValue::uid(quint64(values.begin()->second.toInteger()));
         return PlistValue::dictionary(std::move(values));
     }
 
+    // QString::fromUtf8 would drop a leading U+FEFF.
+    QString text(const char* utf8, qsizetype length) { return m_utf8.decode(QByteArrayView(utf8, length)); }
+
     const PlistLimits& m_limits;
-    bool m_isXml;
+    QStringDecoder m_utf8{QStringDecoder::Utf8,
+                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
     qsizetype m_nodes = 0;
     std::optional<PlistError> m_error;
 };
@@ -153,12 +160,12 @@ PlistResult<PlistValue> readPropertyList(QByteArrayView bytes, const PlistLimits
         return error(PlistErrorKind::Malformed, "empty input");
     const auto length = uint32_t(bytes.size());
     plist_t root = nullptr;
-    const bool isBinary = bytes.startsWith("bplist");
-    if (isBinary) {
+    if (bytes.startsWith("bplist")) {
         if (auto failure = checkBinaryPlistStructure(bytes, limits))
             return *failure;
-        plist_from_bin(bytes.data(), length, &root);
-    } else if (looksLikeXml(bytes)) {
+        return readBinaryPropertyList(bytes, limits);
+    }
+    if (looksLikeXml(bytes)) {
         // XML allows no U+0000, and libplist aborts on a key that holds one.
         if (bytes.contains('\0'))
             return error(PlistErrorKind::Malformed, "NUL byte in an XML property list");
@@ -172,7 +179,7 @@ PlistResult<PlistValue> readPropertyList(QByteArrayView bytes, const PlistLimits
     }
     if (!root)
         return error(PlistErrorKind::Malformed, "corrupt or truncated property list");
-    PlistConverter converter(limits, !isBinary);
+    PlistConverter converter(limits);
     PlistValue value = converter.convert(root, 1);
     if (converter.failure()) {
         freePlistTree(root);

@@ -8,10 +8,11 @@
 
 namespace platform {
 
-// Writes `value` as a binary property list ("bplist00") through libplist.
-// Fails with Unencodable for what the format or libplist cannot carry: a null value,
-// a string holding U+0000, a date outside libplist's 32-bit seconds; with TooDeep
-// beyond `limits.maxDepth`. Any thread.
+// Writes `value` as a binary property list ("bplist00") in time linear in its size.
+// U+0000 is left out of every text and key (a key that then meets another is dropped),
+// so no text can stop a file from being written. Fails with Unencodable for a null
+// value or a date outside readers' 32-bit seconds, and with TooDeep, TooManyNodes or
+// TooLarge for what a reader with the same `limits` would refuse. Any thread.
 [[nodiscard]] PlistResult<QByteArray> writeBinaryPropertyList(const PlistValue& value,
                                                               const PlistLimits& limits = {});
 

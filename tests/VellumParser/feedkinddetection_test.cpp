@@ -6,7 +6,8 @@
 #include "VellumParser/feedkinddetection.h"
 #include "VellumParser/vellumfeedparser.h"
 #include "feeddump.h"
-#include "stdoutcapture.h"
+#include "support/hostilexml.h"
+#include "support/stdoutcapture.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ using Detector = VellumFeedKind (*)(const QString&, QString&);
 QString detected(const QString& text, VellumFeedKind* kind = nullptr, QString* printed = nullptr,
                  Detector detector = detectFeedKind) {
     QString textToParse = text;
-    StdoutCapture capture;
+    testsupport::StdoutCapture capture;
     const VellumFeedKind result = detector(text, textToParse);
     if (kind)
         *kind = result;
@@ -154,16 +155,18 @@ TEST(DetectFeedKindRewrite, KeepsTextsAndAttributesExactly) {
     EXPECT_TRUE(isWellFormed(out));
 }
 
-// Real pages carry HTML references and bare ampersands; recovery would drop
-// the first and mangle the second.
+// Real pages carry HTML references, bare ampersands and upper-case hexadecimal
+// references; recovery would drop the first, mangle the second and keep "X41;" of
+// the third.
 TEST(DetectFeedKindRewrite, KeepsHtmlReferencesAndBareAmpersands) {
     const QString text = QStringLiteral(
-        "<rss><channel><title>a&nbsp;b &copy; &hellip; &amp; x & y &unknownname; &#8217;</title>"
+        "<rss><channel><title>a&nbsp;b &copy; &hellip; &amp; x & y &unknownname; &#8217;&#X41;</title>"
         "<link href=\"/feed?a=1&b=2\"/></channel></rss>");
     const QString out = detected(text);
     EXPECT_TRUE(out.contains(QString::fromUtf8("<title>a\xc2\xa0"
                                                "b \xc2\xa9 \xe2\x80\xa6 &amp; x &amp; y "
-                                               "&amp;unknownname; \xe2\x80\x99</title>")))
+                                               "&amp;unknownname; \xe2\x80\x99"
+                                               "A</title>")))
         << out.toStdString();
     EXPECT_TRUE(out.contains(u"href=\"/feed?a=1&amp;b=2\"")) << out.toStdString();
     EXPECT_TRUE(isWellFormed(out));
@@ -178,57 +181,31 @@ TEST(DetectFeedKindRewrite, WritesDeclaredEntitiesOutAndDropsTheDocumentType) {
     EXPECT_TRUE(isWellFormed(out));
 }
 
-// Nested entities that would expand to gigabytes stop the parse at once.
-TEST(DetectFeedKindSafety, RefusesExponentialEntityExpansion) {
-    QString text = QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE rss [\n<!ENTITY e0 \"lol\">\n");
-    for (int level = 1; level <= 12; ++level) {
-        text += QStringLiteral("<!ENTITY e%1 \"").arg(level);
-        for (int copy = 0; copy < 10; ++copy)
-            text += QStringLiteral("&e%1;").arg(level - 1);
-        text += QStringLiteral("\">\n");
+// Nested entities that would expand to gigabytes stop the parse at once; neither an
+// external entity, a parameter entity, an external DTD nor an XInclude is read.
+TEST(DetectFeedKindSafety, HostileDocumentsNeitherExpandNorLoad) {
+    hostilexml::Fixture hostile(hostilexml::secretMarker);
+    ASSERT_TRUE(hostile.isValid());
+    for (const auto& document :
+         hostile.documents("rss", "<rss><channel><title>Before @REF@</title></channel></rss>")) {
+        SCOPED_TRACE(document.name);
+        const QString text = QString::fromUtf8(document.text);
+        for (Detector detector : {detectFeedKind, detectFeedKindByRewriting}) {
+            VellumFeedKind kind = VellumFeedKind::unknown;
+            QString printed;
+            const QString out = detected(text, &kind, &printed, detector);
+            if (document.attack == hostilexml::Attack::billionLaughs) {
+                EXPECT_EQ(kind, VellumFeedKind::unknown);
+                EXPECT_TRUE(printed.startsWith(u"Could not parse feed: ")) << printed.toStdString();
+                EXPECT_EQ(out, text);
+            } else {
+                EXPECT_EQ(kind, VellumFeedKind::rss);
+                EXPECT_FALSE(out.contains(QLatin1String(hostilexml::secretMarker))) << out.toStdString();
+                EXPECT_LT(out.size(), text.size() + 100);
+            }
+        }
     }
-    text += QStringLiteral("]>\n<rss><channel><title>&e12;</title></channel></rss>");
-    VellumFeedKind kind = VellumFeedKind::rss;
-    QString printed;
-    const QString out = detected(text, &kind, &printed);
-    EXPECT_EQ(kind, VellumFeedKind::unknown);
-    EXPECT_TRUE(printed.startsWith(u"Could not parse feed: ")) << printed.toStdString();
-    EXPECT_EQ(out, text);
-}
-
-// Neither an external entity, a parameter entity nor an external DTD is read.
-TEST(DetectFeedKindSafety, ReadsNoExternalFile) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString secretPath = dir.filePath("secret.txt");
-    QFile secret(secretPath);
-    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
-    secret.write("TOPSECRET");
-    secret.close();
-    const QString dtdPath = dir.filePath("evil.dtd");
-    QFile dtd(dtdPath);
-    ASSERT_TRUE(dtd.open(QIODevice::WriteOnly));
-    dtd.write(QStringLiteral("<!ENTITY leak SYSTEM \"file://%1\">").arg(secretPath).toUtf8());
-    dtd.close();
-
-    const QString documents[] = {
-        QStringLiteral("<!DOCTYPE rss [<!ENTITY leak SYSTEM \"file://%1\">]><rss><title>&leak;</title></rss>")
-            .arg(secretPath),
-        QStringLiteral(
-            "<!DOCTYPE rss [<!ENTITY % p SYSTEM \"file://%1\"> %p;]><rss><title>&leak;</title></rss>")
-            .arg(dtdPath),
-        QStringLiteral("<!DOCTYPE rss SYSTEM \"file://%1\"><rss><title>&leak;</title></rss>").arg(dtdPath),
-        QStringLiteral("<rss xmlns:xi=\"http://www.w3.org/2001/XInclude\"><xi:include href=\"file://%1\" "
-                       "parse=\"text\"/></rss>")
-            .arg(secretPath),
-    };
-    for (const QString& text : documents) {
-        SCOPED_TRACE(text.toStdString());
-        VellumFeedKind kind = VellumFeedKind::unknown;
-        const QString out = detected(text, &kind);
-        EXPECT_EQ(kind, VellumFeedKind::rss);
-        EXPECT_FALSE(out.contains(u"TOPSECRET")) << out.toStdString();
-    }
+    EXPECT_FALSE(hostile.wasContacted());
 }
 
 TEST(DetectFeedKindSafety, RefusesTextsBeyondTheSizeBound) {

@@ -27,7 +27,7 @@ TEST(GoldenFeeds, DumpsMatchTheReviewedFiles) {
         const QByteArray input = readAll(folder.filePath(inputName));
         ASSERT_FALSE(input.isEmpty());
         const QDateTime parseMoment = QDateTime::currentDateTimeUtc();
-        const auto outcome = feeddump::parseText(feeddump::decodeFeedBytes(input));
+        const auto outcome = feeddump::parseText(decodeFeedBytes(input));
         ASSERT_FALSE(outcome.error) << outcome.error->toStdString();
         const QByteArray dump =
             feeddump::render(feeddump::dumpFeed(outcome.kind, *outcome.feed, parseMoment));

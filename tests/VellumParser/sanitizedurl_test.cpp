@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "VellumParser/sanitizedurl.h"
-#include "stdoutcapture.h"
+#include "support/stdoutcapture.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST_P(SanitizedUrl, TrimsValidatesAndResolves) {
     std::optional<QUrl> base;
     if (row.base)
         base = QUrl(QString::fromUtf8(row.base));
-    StdoutCapture capture;
+    testsupport::StdoutCapture capture;
     const auto url = sanitizedURL(QString::fromUtf8(row.text), base);
     const QString printed = capture.text();
     if (row.expected) {

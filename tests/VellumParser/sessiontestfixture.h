@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "platform/fakereachability.h"
 #include "recordingsessiondelegate.h"
 #include "support/eventloop.h"
+#include "support/fakereachability.h"
 #include "support/httptestserver.h"
 #include "VellumParser/vellumsession.h"
 
@@ -34,8 +34,8 @@ inline QByteArray pageWithFeedLinks(const QList<QPair<QString, QString>>& links)
 class SessionTest : public ::testing::Test {
   protected:
     HttpTestServer server;
-    std::shared_ptr<platform::FakeReachability> reachability =
-        std::make_shared<platform::FakeReachability>(true);
+    std::shared_ptr<testsupport::FakeReachability> reachability =
+        std::make_shared<testsupport::FakeReachability>(true);
     std::shared_ptr<RecordingSessionDelegate> delegate = std::make_shared<RecordingSessionDelegate>();
 
     std::shared_ptr<VellumSession> makeSession(const QString& path) {

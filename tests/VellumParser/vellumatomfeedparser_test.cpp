@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "VellumParser/htmlentities.h"
 #include "VellumParser/vellumatomfeedparser.h"
 #include "parsehelpers.h"
 
@@ -75,8 +76,9 @@ TEST(VellumAtomFeedParser, ContentTypes) {
         {"HTML in capitals is plain", R"(<content type="HTML">a</content>)", VellumContent::MIMEType::plain,
          "a"},
         {"no type is plain", R"(<content>a</content>)", VellumContent::MIMEType::plain, "a"},
-        {"xhtml child markup ends empty", R"(<content type="xhtml"><div>a</div></content>)",
-         VellumContent::MIMEType::plain, ""},
+        {"xhtml is the markup inside its div, plain",
+         R"(<content type="xhtml"><div xmlns="http://www.w3.org/1999/xhtml">a<br/></div></content>)",
+         VellumContent::MIMEType::plain, "a<br/>"},
         {"CDATA when the text is blank", "<content type=\"html\">\n <![CDATA[ <b>x</b> ]]>\n</content>",
          VellumContent::MIMEType::raw, "<b>x</b>"},
     };
@@ -90,6 +92,77 @@ TEST(VellumAtomFeedParser, ContentTypes) {
         EXPECT_EQ(entry.content()->content(), QString::fromUtf8(row.text));
         EXPECT_EQ(entry.summary(), entry.content()) << "an Atom entry without summary shares its content";
     }
+}
+
+// Markup in a text construct of type xhtml is written back without its div; the
+// elements inside it are no Atom elements.
+TEST(VellumAtomFeedParser, XhtmlTextConstructsKeepTheirMarkup) {
+    struct Row {
+        const char* what;
+        const char* xhtml; // the inside of each construct
+        const char* markup;
+    } rows[] = {
+        {"nested elements and attributes", R"(<div xmlns="http://www.w3.org/1999/xhtml">
+<p class="lead">Hello <a href="https://a.org/?x=1&amp;y=2">world</a></p></div>)",
+         R"(
+<p class="lead">Hello <a href="https://a.org/?x=1&amp;y=2">world</a></p>)"},
+        {"escaped text stays escaped", R"(<div>1 &lt; 2 &amp;&amp; 3 &gt; 2 "q"</div>)",
+         R"(1 &lt; 2 &amp;&amp; 3 &gt; 2 "q")"},
+        {"empty elements close themselves", R"(<div>a<br/>b<img src="i.png" alt='"x"'></img></div>)",
+         R"(a<br/>b<img src="i.png" alt="&quot;x&quot;"/>)"},
+        {"the div's prefix is dropped",
+         R"(<xhtml:div xmlns:xhtml="http://www.w3.org/1999/xhtml"><xhtml:em>e</xhtml:em> <b>b</b></xhtml:div>)",
+         "<em>e</em> <b>b</b>"},
+        {"CDATA inside is text", "<div><![CDATA[<x>]]></div>", "&lt;x&gt;"},
+        {"Atom names inside are markup",
+         "<div><title>t</title><link href='https://e.org/x' rel='alternate'/></div>",
+         R"(<title>t</title><link href="https://e.org/x" rel="alternate"/>)"},
+        {"without a div everything inside", "text <b>bold</b>", "text <b>bold</b>"},
+        {"only the first div", "<div>one</div><div>two</div>", "one"},
+        {"an empty div", "<div/>", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString xhtml = QString::fromUtf8(row.xhtml);
+        const auto entry = [&] {
+            const auto feed = atomWithEntry(QStringLiteral("<id>1</id>"
+                                                           "<content type=\"xhtml\">%1</content>"
+                                                           "<summary type=\"xhtml\">%1</summary>"
+                                                           "<rights type=\"xhtml\">%1</rights>")
+                                                .arg(xhtml));
+            EXPECT_EQ(feed->entries().size(), 1u);
+            return feed->entries().empty() ? std::make_shared<VellumEntry>() : feed->entries()[0];
+        }();
+        const QString markup = QString::fromUtf8(row.markup);
+        ASSERT_TRUE(entry->content());
+        EXPECT_EQ(entry->content()->content(), markup);
+        ASSERT_TRUE(entry->summary());
+        EXPECT_EQ(entry->summary()->content(), markup);
+        EXPECT_EQ(entry->copyright(), decodeHTMLCharacterReferences(markup));
+        EXPECT_EQ(entry->identifier(), "1");
+        EXPECT_TRUE(entry->links().empty());
+    }
+}
+
+TEST(VellumAtomFeedParser, XhtmlTitlesAndOtherTypes) {
+    const auto feed = parsed(VellumFeedKind::atom, R"(<feed xmlns="http://www.w3.org/2005/Atom">
+<title type="xhtml"><div xmlns="http://www.w3.org/1999/xhtml">Feed <em>one</em> &amp;amp; more</div></title>
+<subtitle type="xhtml"><div xmlns="http://www.w3.org/1999/xhtml"><b>Sub</b></div></subtitle>
+<entry><title type="xhtml"><div xmlns="http://www.w3.org/1999/xhtml">A<sup>2</sup></div></title>
+<id type="xhtml"><div>not a text construct</div></id>
+<summary type="text">plain <b>cut</b></summary>
+<content type="XHTML"><div>x</div></content></entry>
+</feed>)");
+    EXPECT_EQ(feed->title(), "Feed <em>one</em> &amp; more");
+    EXPECT_EQ(feed->subtitle(), "<b>Sub</b>");
+    ASSERT_EQ(feed->entries().size(), 1u);
+    const auto& entry = *feed->entries()[0];
+    EXPECT_EQ(entry.title(), "A<sup>2</sup>");
+    EXPECT_EQ(entry.identifier(), "") << "only text constructs collect markup";
+    ASSERT_TRUE(entry.summary());
+    EXPECT_EQ(entry.summary()->content(), "") << "other types keep the text rule";
+    ASSERT_TRUE(entry.content());
+    EXPECT_EQ(entry.content()->content(), "") << "the type is matched exactly";
 }
 
 TEST(VellumAtomFeedParser, EntryLinks) {

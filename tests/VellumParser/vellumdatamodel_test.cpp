@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "VellumParser/vellumfeed.h"
 
 namespace {
@@ -120,6 +122,70 @@ TEST(VellumLink, EqualityIgnoresLengthAndAMissingUrl) {
     EXPECT_EQ(set[0], withUrl) << "the first of two equal links stays";
     EXPECT_EQ(makeLink(std::nullopt, VellumLinkRelation::via, "x")->hash(),
               makeLink("https://e.org", VellumLinkRelation::via, "x")->hash());
+}
+
+// Large sets are indexed; they must keep the first of equal links exactly as a
+// pairwise comparison with every member would, also for URLs that compare equal in
+// different forms and for links without URL, which equal any URL.
+TEST(VellumLinkSet, LargeSetsKeepWhatPairwiseComparisonKeeps) {
+    const std::vector<std::optional<QUrl>> urls = {
+        std::nullopt,
+        QUrl(),
+        QUrl(QString()),
+        QUrl("https://e.org/a"),
+        QUrl("HTTPS://E.ORG/a"),
+        QUrl("https://e.org/b"),
+        QUrl("file:///x"),
+        QUrl("file:/x"),
+        QUrl("https://e.org/a#f"),
+        QUrl("https://e.org/%7Ea"),
+        QUrl("https://e.org/~a"),
+    };
+    const QString titles[] = {QString(), "t", "T"};
+    const VellumLinkRelation relations[] = {VellumLinkRelation::alternate, VellumLinkRelation::self};
+    std::vector<VellumLinkPtr> candidates;
+    for (int copy = 0; copy < 3; ++copy) {
+        for (const auto& url : urls) {
+            for (const QString& title : titles) {
+                for (VellumLinkRelation relation : relations) {
+                    auto link = std::make_shared<VellumLink>();
+                    link->setUrl(url);
+                    link->setTitle(title);
+                    link->setRelation(relation);
+                    link->setLength(copy);
+                    candidates.push_back(std::move(link));
+                }
+            }
+        }
+    }
+    // Several orders, so that links without URL arrive before and after the others.
+    for (unsigned seed : {1u, 7u, 42u, 1234u}) {
+        SCOPED_TRACE(seed);
+        std::vector<VellumLinkPtr> order = candidates;
+        unsigned state = seed;
+        for (std::size_t i = order.size(); i > 1; --i) {
+            state = state * 1103515245u + 12345u;
+            std::swap(order[i - 1], order[(state >> 8) % i]);
+        }
+        VellumLinkSet set;
+        std::vector<VellumLinkPtr> reference;
+        for (const auto& link : order) {
+            const bool isNew = std::none_of(reference.begin(), reference.end(),
+                                            [&link](const VellumLinkPtr& kept) { return *kept == *link; });
+            if (isNew)
+                reference.push_back(link);
+            ASSERT_EQ(set.insert(link), isNew);
+        }
+        ASSERT_GT(reference.size(), 16u) << "the set must grow past its unindexed size";
+        ASSERT_EQ(set.size(), reference.size());
+        for (std::size_t i = 0; i < reference.size(); ++i)
+            EXPECT_EQ(set[i], reference[i]);
+        for (const auto& link : candidates)
+            EXPECT_TRUE(set.contains(*link));
+        const VellumLinkSet copy = set;
+        EXPECT_FALSE(VellumLinkSet(copy).insert(candidates.front()));
+        EXPECT_FALSE(set.contains(*makeLink("https://e.org/new", VellumLinkRelation::via)));
+    }
 }
 
 TEST(VellumEnumerations, OutOfRangeIntegersGiveNoValue) {

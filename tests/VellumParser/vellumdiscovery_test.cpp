@@ -3,8 +3,9 @@
 #include <QThread>
 
 #include "VellumParser/vellumdiscovery.h"
-#include "stdoutcapture.h"
+#include "support/hostilexml.h"
 #include "support/eventloop.h"
+#include "support/stdoutcapture.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST(VellumDiscovery, ReturnsOnlyWebAddressesWithAHost) {
         "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"http://exa mple.com/\"/>"
         "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"\"/>"
         "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"/relative.xml\"/>"));
-    StdoutCapture capture;
+    testsupport::StdoutCapture capture;
     EXPECT_TRUE(VellumDiscovery::feedsInPage(text, QUrl()).empty());
     EXPECT_TRUE(capture.text().contains(u"Can't sanatize URL. Base URL is missing!\n"));
 }
@@ -137,4 +138,30 @@ TEST(VellumDiscovery, DeliversOnTheMainQueue) {
     ASSERT_EQ(feeds.size(), 2u);
     EXPECT_EQ(feeds[0].title, "A");
     EXPECT_EQ(feeds[1].title, "B");
+}
+
+// Hostile XML in a page: nothing is expanded, fetched or read, in either of the two
+// readings of the page; the page's own feed link is still found unless the page
+// cannot be read at all.
+TEST(VellumDiscovery, HostilePagesNeitherExpandNorLoad) {
+    hostilexml::Fixture hostile(R"(<link rel="alternate" type="application/rss+xml" title="TOPSECRET" )"
+                                R"(href="https://example.com/TOPSECRET.xml"/>)");
+    ASSERT_TRUE(hostile.isValid());
+    const auto documents = hostile.documents("html", R"(<html><head><title>Page</title>@REF@
+<link rel="alternate" type="application/rss+xml" href="https://example.com/feed.xml" title="Feed"/>
+</head><body><p>Text</p></body></html>)");
+    for (const auto& document : documents) {
+        SCOPED_TRACE(document.name);
+        StdoutCapture capture;
+        const auto feeds = found(VellumDiscovery::feedsInPage(QString::fromUtf8(document.text), pageAddress));
+        if (document.attack == hostilexml::Attack::billionLaughs) {
+            EXPECT_TRUE(feeds.empty());
+            EXPECT_EQ(capture.text(), "VellumDiscovery: Could not generate document\n");
+            continue;
+        }
+        ASSERT_EQ(feeds.size(), 1u);
+        EXPECT_EQ(feeds[0].title, "Feed");
+        EXPECT_EQ(feeds[0].url, "https://example.com/feed.xml");
+    }
+    EXPECT_FALSE(hostile.wasContacted());
 }

@@ -3,6 +3,7 @@
 
 #include "VellumParser/vellumopmlfeedparser.h"
 #include "parsehelpers.h"
+#include "support/hostilexml.h"
 
 using parsetest::errorOf;
 using parsetest::parseInto;
@@ -155,64 +156,86 @@ TEST(VellumFeedParser, AtomReaderFillsAFeedMadeForRss) {
     EXPECT_FALSE(feed->entries()[0]->summary());
 }
 
-// Hostile XML: nothing is expanded, nothing is loaded, the parse just fails.
-TEST(VellumFeedParser, HostileDocumentsFailWithoutExpandingOrLoading) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString secretPath = dir.filePath("secret.txt");
-    {
-        QFile secret(secretPath);
-        ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
-        secret.write("TOPSECRET");
-    }
-    const QString dtdPath = dir.filePath("evil.dtd");
-    {
-        QFile dtd(dtdPath);
-        ASSERT_TRUE(dtd.open(QIODevice::WriteOnly));
-        dtd.write(QStringLiteral("<!ENTITY leak SYSTEM \"file://%1\">").arg(secretPath).toUtf8());
-    }
-    QString laughs = "<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY l0 \"lollollollollollollollollollol\">";
-    for (int i = 1; i < 10; ++i)
-        laughs += QStringLiteral("<!ENTITY l%1 \"&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;\">")
-                      .arg(i)
-                      .arg(i - 1);
-    laughs += "]><rss><channel><title>&l9;</title></channel></rss>";
-    struct Row {
-        const char* what;
-        QString text;
-        bool fails;
-    } rows[] = {
-        {"billion laughs", laughs, true},
-        {"external entity",
-         QStringLiteral(
-             "<!DOCTYPE rss [<!ENTITY leak SYSTEM \"file://%1\">]><rss><channel><title>&leak;</title>"
-             "</channel></rss>")
-             .arg(secretPath),
-         true},
-        // With an external subset an undefined entity is only dropped.
-        {"external DTD",
-         QStringLiteral("<!DOCTYPE rss SYSTEM \"file://%1\"><rss><channel><title>&leak;</title>"
-                        "</channel></rss>")
-             .arg(dtdPath),
-         false},
-        {"parameter entity",
-         QStringLiteral("<!DOCTYPE rss [<!ENTITY % dtd SYSTEM \"file://%1\"> %dtd;]><rss><channel>"
-                        "<title>&leak;</title></channel></rss>")
-             .arg(dtdPath),
-         true},
+// Hostile XML: nothing is expanded, nothing is loaded; a declared entity makes the
+// parse fail, an entity left to an external DTD is only dropped.
+TEST(VellumFeedParser, HostileDocumentsNeitherExpandNorLoad) {
+    hostilexml::Fixture hostile(hostilexml::secretMarker);
+    ASSERT_TRUE(hostile.isValid());
+    const struct Reader {
+        VellumFeedKind kind;
+        QByteArray root;
+        QByteArray skeleton;
+    } readers[] = {
+        {VellumFeedKind::rss, "rss", "<rss><channel><title>Before @REF@</title></channel></rss>"},
+        {VellumFeedKind::atom, "feed",
+         "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>Before @REF@</title></feed>"},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        auto feed = std::make_shared<VellumFeed>(VellumFeedKind::rss);
-        const auto result = parseInto(feed, VellumFeedKind::rss, row.text);
-        const auto* error = errorOf(result);
-        if (row.fails) {
-            ASSERT_TRUE(error);
-            EXPECT_EQ(error->kind, VellumFeedParserError::Kind::parseError);
-        } else {
-            EXPECT_FALSE(error);
+    for (const Reader& reader : readers) {
+        for (const auto& document : hostile.documents(reader.root, reader.skeleton)) {
+            SCOPED_TRACE(reader.root.toStdString() + ": " + document.name);
+            auto feed = std::make_shared<VellumFeed>(reader.kind);
+            const auto result = parseInto(feed, reader.kind, QString::fromUtf8(document.text));
+            const auto* error = errorOf(result);
+            using hostilexml::Attack;
+            const bool fails = document.attack == Attack::billionLaughs ||
+                               document.attack == Attack::externalEntity ||
+                               document.attack == Attack::parameterEntity;
+            if (fails) {
+                ASSERT_TRUE(error);
+                EXPECT_EQ(error->kind, VellumFeedParserError::Kind::parseError);
+            } else {
+                EXPECT_FALSE(error);
+                // The include element ends the title's collection.
+                if (document.attack != Attack::xinclude) {
+                    EXPECT_TRUE(feed->title().startsWith(u"Before")) << feed->title().toStdString();
+                }
+            }
+            EXPECT_FALSE(feed->title().contains(QLatin1String(hostilexml::secretMarker)));
+            EXPECT_LT(feed->title().size(), 100);
         }
-        EXPECT_FALSE(feed->title().contains("TOPSECRET"));
-        EXPECT_LT(feed->title().size(), 100);
+    }
+    EXPECT_FALSE(hostile.wasContacted());
+}
+
+// No text a reader keeps holds U+0000: XML forbids it and the library files cannot
+// store it. Zero bytes in the text and JSON's "\u0000" escape alike.
+TEST(VellumFeedParser, NoParsedTextHoldsU0000) {
+    struct Row {
+        VellumFeedKind kind;
+        QByteArray text;
+    };
+    const QByteArray nul("\0", 1);
+    const Row rows[] = {
+        {VellumFeedKind::rss, "<rss><channel><title>a" + nul + "b</title><item><guid>i" + nul +
+                                  "d</guid><title>c" + nul + "d</title><description>e" + nul +
+                                  "f</description><category>g" + nul + "h</category></item></channel></rss>"},
+        {VellumFeedKind::rdf, "<rdf:RDF><channel><title>a" + nul + "b</title></channel><item><title>c" + nul +
+                                  "d</title><description>e" + nul + "f</description></item></rdf:RDF>"},
+        {VellumFeedKind::atom, "<feed><title>a" + nul + "b</title><entry><id>i" + nul + "d</id><title>c" +
+                                   nul + "d</title><content>e" + nul + "f</content><summary>e" + nul +
+                                   "f</summary><category term=\"g" + nul + "h\"/></entry></feed>"},
+        {VellumFeedKind::json,
+         R"({"version":"https://jsonfeed.org/version/1.1","title":"a\u0000b","items":[{"id":"i\u0000d",)"
+         R"("title":"c\u0000d","content_text":"e\u0000f","summary":"e\u0000f","tags":["g\u0000h"]}]})"},
+    };
+    const auto holdsNul = [](const QString& text) { return text.contains(QChar(u'\0')); };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.kind));
+        auto feed = std::make_shared<VellumFeed>(row.kind);
+        bool succeeded = false;
+        makeFeedParser(row.kind, feed, row.text, QStringConverter::Utf8)
+            ->parse([&](const VellumFeedParser::Result& result) {
+                succeeded = std::holds_alternative<VellumFeedPtr>(result);
+            });
+        ASSERT_TRUE(succeeded);
+        EXPECT_EQ(feed->title(), "ab");
+        ASSERT_EQ(feed->entries().size(), 1u);
+        const VellumEntry& entry = *feed->entries().front();
+        EXPECT_EQ(entry.title(), "cd");
+        EXPECT_FALSE(holdsNul(entry.identifier()));
+        EXPECT_FALSE(entry.content() && holdsNul(entry.content()->content()));
+        EXPECT_FALSE(entry.summary() && holdsNul(entry.summary()->content()));
+        for (const auto& category : entry.categories())
+            EXPECT_FALSE(holdsNul(category->term()) || holdsNul(category->label()));
     }
 }

@@ -100,21 +100,32 @@ TEST(VellumJSONFeedParser, AttachmentSizes) {
     }
 }
 
-TEST(VellumJSONFeedParser, DatesOutsideTheInternetFormReadAsNow) {
+// The internet form in its full grammar (fractions of a second are common in JSON
+// feeds); anything else reads as the moment of the parse.
+TEST(VellumJSONFeedParser, ReadsInternetDatesAndTakesNowForOthers) {
     struct Row {
         const char* text;
-        bool isNow;
+        const char* expectedUtc; // nullptr: the moment of the parse
     } rows[] = {
-        {"2020-01-02T03:04:05+01:00", false}, {"2020-01-02T03:04:05Z", false},
-        {"2020-01-02T03:04:05.123Z", true},   {"2020-01-02 03:04:05Z", true},
-        {"2020-02-30T00:00:00Z", true},       {"Thu, 02 Jan 2020 10:00:00 GMT", true},
+        {"2020-01-02T03:04:05+01:00", "2020-01-02T02:04:05.000Z"},
+        {"2020-01-02T03:04:05Z", "2020-01-02T03:04:05.000Z"},
+        {"2020-01-02T03:04:05.123Z", "2020-01-02T03:04:05.123Z"},
+        {"2020-01-02T03:04:05.123456-0800", "2020-01-02T11:04:05.123Z"},
+        {"2020-01-02 03:04:05Z", "2020-01-02T03:04:05.000Z"},
+        {"2020-01-02", "2020-01-02T00:00:00.000Z"},
+        {"2020-02-30T00:00:00Z", nullptr},
+        {"Thu, 02 Jan 2020 10:00:00 GMT", nullptr},
+        {"2020-01-02T03:04:05", nullptr},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
         const QDateTime before = QDateTime::currentDateTimeUtc();
         const auto entry =
             onlyItem(QStringLiteral(R"({"date_modified":"%1"})").arg(QString::fromUtf8(row.text)));
-        EXPECT_EQ(entry->dateUpdated() >= before, row.isNow);
+        if (row.expectedUtc)
+            EXPECT_EQ(entry->dateUpdated().toString(Qt::ISODateWithMs), QString::fromUtf8(row.expectedUtc));
+        else
+            EXPECT_GE(entry->dateUpdated(), before);
     }
 }
 

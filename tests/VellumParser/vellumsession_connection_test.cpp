@@ -92,6 +92,8 @@ TEST_F(SessionConnection, RefusesEveryAddressThatIsNotHttp) {
             ASSERT_TRUE(waitForOutcomes(1));
             settle();
             EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didFail(connection)"});
+            // A permanent redirect there must not replace the subscription's address.
+            EXPECT_EQ(session->url(), start);
         }
     }
 }

@@ -174,8 +174,8 @@ TEST_F(SessionOutcomes, WithoutDelegateAParseStillFillsTheFeedAndItsData) {
     EXPECT_TRUE(delegate->calls().empty());
 }
 
-// Bytes that are not UTF-8 are read as Latin 1, and the stored data is in the
-// encoding that read them.
+// Bytes that are not UTF-8 and name no encoding are read as Latin 1, and the
+// stored data is in the encoding that read them.
 TEST_F(SessionOutcomes, DecodesUtf8AndFallsBackToLatin1) {
     const QString title = QStringLiteral("Caf\u00e9");
     struct Row {
@@ -184,8 +184,9 @@ TEST_F(SessionOutcomes, DecodesUtf8AndFallsBackToLatin1) {
         QByteArray expectedTitleBytes;
     };
     const QByteArray utf8 = rssDocument({title});
+    // A declaration of UTF-8 would read the bytes as UTF-8 with replacement characters.
     QByteArray latin1 = utf8;
-    latin1.replace(title.toUtf8(), title.toLatin1());
+    latin1.replace(title.toUtf8(), title.toLatin1()).replace(" encoding=\"UTF-8\"", "");
     const std::vector<Row> rows = {{"utf-8", utf8, title.toUtf8()}, {"latin-1", latin1, title.toLatin1()}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -199,6 +200,22 @@ TEST_F(SessionOutcomes, DecodesUtf8AndFallsBackToLatin1) {
         EXPECT_TRUE(session->feed()->data()->contains(row.expectedTitleBytes));
         EXPECT_TRUE(server.requests().isEmpty()) << "data handed to start never touches the network";
     }
+}
+
+// The response's charset reads bytes that are not UTF-8; the feed's data is then
+// stored as UTF-8.
+TEST_F(SessionOutcomes, ReadsTheCharsetOfTheResponse) {
+    const QString title = QStringLiteral("\u201cquoted\u201d caf\u00e9");
+    QByteArray body = rssDocument({title});
+    body.replace(title.toUtf8(), QByteArray("\x93quoted\x94 caf\xE9"));
+    server.setRoute("/cp1252.xml", HttpResponseScript::ok(body, "application/rss+xml; charset=windows-1252"));
+    auto session = makeSession("/cp1252.xml");
+    session->start();
+    ASSERT_TRUE(waitForOutcomes(1));
+    ASSERT_EQ(session->feed()->entries().size(), 1u);
+    EXPECT_EQ(session->feed()->entries().front()->title(), title);
+    ASSERT_TRUE(session->feed()->data().has_value());
+    EXPECT_TRUE(session->feed()->data()->contains(title.toUtf8()));
 }
 
 TEST_F(SessionOutcomes, StartWithDataWorksWhileTheNetworkIsDown) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "app/terminationhandler.h"
-#include "app/uisyncdispatcher.h"
 #include "buildconfig.h"
 #include "model/librarystorage.h"
 #include "model/preferencekeys.h"
@@ -15,6 +14,8 @@
 #include "recordingappdelegate.h"
 #include "support/dbussignalrecorder.h"
 #include "support/eventloop.h"
+#include "support/xdgfixture.h"
+#include "ui/uisyncdispatcher.h"
 
 namespace {
 
@@ -48,6 +49,10 @@ TEST(AppStart, LaterRunLoadsTheLibraryAndFetchesEverySubscription) {
 }
 
 TEST(AppStart, FirstRunAddsTheDefaultFeedAheadOfTheLibraryThenStarts) {
+    // This program already handles feed links, so no question holds the start back.
+    const QString own = QString::fromUtf8(buildconfig::appId) + ".desktop";
+    testsupport::XdgFixture xdg(own);
+    xdg.write("config/mimeapps.list", "[Default Applications]\nx-scheme-handler/feed=" + own.toUtf8() + "\n");
     TestDefaults defaults;
     defaults->setValue(preferencekeys::isFrstLaunch, true);
     defaults->setValue(preferencekeys::hideInDock, true);
@@ -95,8 +100,8 @@ TEST(AppStart, DefaultFeedIsAddedOnlyOnceAndOnlyForAUsableAddress) {
         QTemporaryDir library;
         TrayFreeAppDelegate app(*defaults, sessions, library.path(), row.url);
         if (row.alreadySubscribed)
-            app.feedsManager().feeds().push_back(
-                FeedItem::create("Mine", QUrl(row.url), 30, {}, {}, sessions.factory()));
+            app.feedsManager().appendFeeds(
+                {FeedItem::create("Mine", QUrl(row.url), 30, {}, {}, sessions.factory())});
         const size_t before = app.feedsManager().feeds().size();
         app.addDefaultFeedIfNeeded();
         EXPECT_EQ(app.feedsManager().feeds().size(), before + (row.expectAdded ? 1 : 0));
@@ -117,7 +122,7 @@ TEST(AppTermination, SigtermWritesTheLibraryAndTheSavedArticlesOnce) {
     TerminationHandler termination(app, &watcher);
     app.applicationWillFinishLaunching();
     FeedItemPtr feed = makeFeedItem(sessions, "Kept", {{"Saved one"}});
-    app.feedsManager().feeds().push_back(feed);
+    app.feedsManager().appendFeeds({feed});
     app.savedArticlesManager().setSavedArticles({feed->articles().front()});
 
     std::raise(SIGTERM);

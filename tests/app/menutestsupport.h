@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/statusmenu/lazymenu.h"
 #include "app/statusmenu/styledmenu.h"
 #include "model/feedgroup.h"
 #include "model/feeditem.h"
@@ -137,6 +138,8 @@ inline void dumpMenu(const QMenu& menu, QString& out, int depth = 0) {
         if (StyledMenu::itemTextColor(*item).isValid())
             out += " [" + StyledMenu::itemTextColor(*item).name() + "]";
         const QMenu* submenu = item->menu();
+        if (submenu)
+            fillNow(const_cast<QMenu*>(submenu)); // what opening it would show
         if (submenu && depth > 0 && submenu->actions().size() == 1 &&
             submenu->actions().first()->text().isEmpty()) {
             out += " [preview]\n";

@@ -36,7 +36,7 @@ class FakeSteps : public StartSteps {
     void loadSavedArticles() override { steps << "loadSavedArticles"; }
     void registerSystemObservers() override { steps << "registerSystemObservers"; }
     void requestMenuUpdate() override { steps << "requestMenuUpdate"; }
-    void showFeedsBrowserAtStart() override { steps << "showFeedsBrowser"; }
+    void showFeedsBrowserAtStart() override { steps << "showFeedsBrowserAtStart"; }
     void terminateLauncherIfRunning() override { steps << "terminateLauncherIfRunning"; }
     void unregisterSystemObservers() override { steps << "unregisterSystemObservers"; }
     void saveLibrary() override { steps << "saveLibrary"; }
@@ -51,7 +51,8 @@ struct Defaults {
     platform::UserDefaults store;
 };
 
-const QStringList startSteps{"createLibraryFolders", "loadLibrary", "scheduleUpdates", "loadSavedArticles",
+const QStringList startSteps{"createLibraryFolders",    "loadLibrary",
+                             "scheduleUpdates",         "loadSavedArticles",
                              "registerSystemObservers", "requestMenuUpdate"};
 
 } // namespace
@@ -64,7 +65,7 @@ TEST(StartSequence, LaterRunStartsEverythingBeforeLaunchingFinishes) {
     sequence.applicationWillFinishLaunching();
     // Timers run before the saved articles load, so every subscription is being fetched.
     EXPECT_EQ(steps.take(), QStringList({"registerDefaultPreferences", "activation:regular"}) + startSteps +
-                                QStringList({"showFeedsBrowser"}));
+                                QStringList({"showFeedsBrowserAtStart"}));
     EXPECT_FALSE(steps.splashCompletion);
 
     sequence.applicationDidFinishLaunching();

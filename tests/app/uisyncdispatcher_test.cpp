@@ -2,10 +2,10 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "app/uisyncdispatcher.h"
 #include "platform/notificationcenter.h"
 #include "recordingappdelegate.h"
 #include "support/eventloop.h"
+#include "ui/uisyncdispatcher.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ TEST(UISyncDispatcher, FinishedParseNotifiesOnlyWithNewArticlesButAlwaysSyncsAnd
     dispatcher->feedItemDidFinishParsing(item, {});
     ASSERT_EQ(app.notifiedNewArticles.size(), 1u);
     EXPECT_EQ(app.notifiedNewArticles[0].second, 2u);
-    EXPECT_EQ(app.collectionUpdates, 2);
     EXPECT_EQ(menuRequests(app), 2);
+    EXPECT_EQ(app.collectionUpdates, 1); // the second sync joined the waiting reload
     ASSERT_EQ(log.posted.size(), 2u);
     EXPECT_EQ(log.posted[0].object, item.get());
     EXPECT_EQ(log.posted[0].userInfo.value("newArticles"), QVariant(true));
@@ -99,6 +99,6 @@ TEST(UISyncDispatcher, IconSyncsAndPostsOnlyWhenTheBytesAreAnImage) {
     ASSERT_EQ(log.posted.size(), 1u);
     EXPECT_EQ(log.posted[0].name, "UISyncDispatcherDidUpdateFeedItemImage");
     EXPECT_TRUE(log.posted[0].userInfo.value("image").canConvert<QIcon>());
-    EXPECT_EQ(app.collectionUpdates, 1);
     EXPECT_EQ(menuRequests(app), 1);
+    EXPECT_EQ(app.collectionUpdates, 1);
 }

@@ -35,7 +35,7 @@ class CollectionsTest : public ::testing::Test {
         }
         sessions.made.back()->feed()->setEntries(entries);
         item->handleFinishedParsing();
-        feedsManager.feeds().push_back(item);
+        feedsManager.appendFeeds({item});
         return item;
     }
     static QStringList titles(const std::vector<FeedItemArticlePtr>& articles) {
@@ -66,13 +66,18 @@ class CollectionsTest : public ::testing::Test {
 TEST_F(CollectionsTest, TodayHoldsTodaysArticlesNewestFirst) {
     addItem(
         {{"nine", at(today, 9)}, {"eleven", at(today, 11)}, {"yesterday", at(today.addDays(-1), 23, 59)}});
-    addItem({{"ten", at(today, 10)}, {"tomorrow", at(today.addDays(1), 0)}});
+    addItem({{"ten", at(today, 10)},
+             {"tomorrow", at(today.addDays(1), 0)},
+             {"midnight", at(today, 0)},
+             {"undated", QDateTime()},
+             {"today in UTC", at(today, 11).toUTC()}});
     auto collection = TodayCollectionEntity::make(feedsManager, clock);
-    EXPECT_EQ(titles(collection->entities()), QStringList({"eleven", "ten", "nine"}));
+    EXPECT_EQ(titles(collection->entities()),
+              QStringList({"eleven", "today in UTC", "ten", "nine", "midnight"}));
 
     // Past midnight only a reload drops them.
     now = at(today.addDays(1), 0, 1);
-    EXPECT_EQ(collection->entities().size(), 3u);
+    EXPECT_EQ(collection->entities().size(), 5u);
     collection->reload();
     EXPECT_EQ(titles(collection->entities()), QStringList({"tomorrow"}));
 }

@@ -3,9 +3,9 @@
 #include "VellumParser/vellumsession.h"
 #include "model/feeditem.h"
 #include "model/vellumfeedsession.h"
-#include "platform/fakereachability.h"
 #include "recordingdelegate.h"
 #include "support/eventloop.h"
+#include "support/fakereachability.h"
 #include "support/httptestserver.h"
 
 using testsupport::HttpResponseScript;
@@ -43,8 +43,8 @@ class FeedItemFetchTest : public ::testing::Test {
     }
 
     testsupport::HttpTestServer server;
-    std::shared_ptr<platform::FakeReachability> reachability =
-        std::make_shared<platform::FakeReachability>(true);
+    std::shared_ptr<testsupport::FakeReachability> reachability =
+        std::make_shared<testsupport::FakeReachability>(true);
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
 };
 

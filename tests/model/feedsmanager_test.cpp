@@ -1,7 +1,7 @@
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "fakefeedsession.h"
-#include "model/defaultfeeditemdelegate.h"
 #include "model/feedseparator.h"
 #include "model/feedsmanager.h"
 #include "recordingdelegate.h"
@@ -11,9 +11,6 @@ namespace {
 
 class FeedsManagerTest : public ::testing::Test {
   protected:
-    void SetUp() override { setDefaultFeedItemDelegate(dispatcher); }
-    void TearDown() override { setDefaultFeedItemDelegate({}); }
-
     FeedItemPtr makeItem(const QString& name, const QString& url = "https://example.org/feed") {
         return FeedItem::create(name, QUrl(url), 30, QString(), QString(), sessions.factory());
     }
@@ -42,7 +39,7 @@ class FeedsManagerTest : public ::testing::Test {
 
     FakeSessions sessions;
     std::shared_ptr<RecordingDelegate> dispatcher = std::make_shared<RecordingDelegate>();
-    FeedsManager manager;
+    FeedsManager manager{dispatcher};
 };
 
 constexpr auto unreadState = VellumEntry::State::unread;
@@ -159,7 +156,7 @@ TEST_F(FeedsManagerTest, ScheduleUpdatesFollowsAllowUpdates) {
     }
 }
 
-TEST_F(FeedsManagerTest, InsertFeedGivesTheDefaultDelegateButNoTimer) {
+TEST_F(FeedsManagerTest, InsertFeedGivesTheLibrarysDelegateButNoTimer) {
     auto a = makeItem("a");
     auto b = makeItem("b");
     auto c = makeItem("c");
@@ -244,4 +241,204 @@ TEST_F(FeedsManagerTest, ClearFeedImagesForgetsEveryIcon) {
     manager.clearFeedImages(manager.feeds());
     EXPECT_EQ(top->feedImageData(), std::nullopt);
     EXPECT_EQ(inner->feedImageData(), std::nullopt);
+}
+
+namespace {
+
+// Writes each announcement with the size of the list(s) it names at that moment, so
+// the pairs show what the observer sees before and after the change.
+class RecordingTreeObserver : public FeedTreeObserver {
+  public:
+    explicit RecordingTreeObserver(const FeedsManager& manager) : m_manager(manager) {}
+    QStringList events;
+
+    void feedsWillBeInserted(const FeedGroupPtr& group, int first, int last) override {
+        rows("willInsert", group, first, last);
+    }
+    void feedsWereInserted(const FeedGroupPtr& group, int first, int last) override {
+        rows("inserted", group, first, last);
+    }
+    void feedsWillBeRemoved(const FeedGroupPtr& group, int first, int last) override {
+        rows("willRemove", group, first, last);
+    }
+    void feedsWereRemoved(const FeedGroupPtr& group, int first, int last) override {
+        rows("removed", group, first, last);
+    }
+    void feedWillMove(const FeedGroupPtr& from, int sourceRow, const FeedGroupPtr& to,
+                      int destinationRow) override {
+        // QAbstractItemModel::beginMoveRows refuses these as no move at all.
+        if (from == to) {
+            EXPECT_TRUE(destinationRow != sourceRow && destinationRow != sourceRow + 1);
+        }
+        move("willMove", from, sourceRow, to, destinationRow);
+    }
+    void feedDidMove(const FeedGroupPtr& from, int sourceRow, const FeedGroupPtr& to,
+                     int destinationRow) override {
+        move("moved", from, sourceRow, to, destinationRow);
+    }
+    void feedsWillBeReset() override { events << QString("willReset (%1)").arg(m_manager.feeds().size()); }
+    void feedsWereReset() override { events << QString("reset (%1)").arg(m_manager.feeds().size()); }
+
+  private:
+    QString list(const FeedGroupPtr& group) const {
+        const size_t size = group ? group->feeds().size() : m_manager.feeds().size();
+        return QString("%1(%2)").arg(group ? group->name() : "top").arg(size);
+    }
+    void rows(const char* what, const FeedGroupPtr& group, int first, int last) {
+        events << QString("%1 %2 %3-%4").arg(what, list(group)).arg(first).arg(last);
+    }
+    void move(const char* what, const FeedGroupPtr& from, int sourceRow, const FeedGroupPtr& to, int row) {
+        events << QString("%1 %2 %3 -> %4 %5").arg(what, list(from)).arg(sourceRow).arg(list(to)).arg(row);
+    }
+    const FeedsManager& m_manager;
+};
+
+QString describeTree(const std::vector<FeedPtr>& feeds) {
+    QStringList parts;
+    for (const auto& feed : feeds) {
+        if (const auto group = std::dynamic_pointer_cast<FeedGroup>(feed))
+            parts << QString("[%1: %2]").arg(group->name(), describeTree(group->feeds()));
+        else
+            parts << feed->name();
+    }
+    return parts.join(' ');
+}
+
+} // namespace
+
+TEST_F(FeedsManagerTest, ObserversHearEveryChangeOfTheTreeBeforeAndAfter) {
+    // The library of every row: a [g: x [inner: y]] b, plus c outside it.
+    struct Tree {
+        FeedItemPtr a, b, c, x, y;
+        FeedGroupPtr g, inner;
+    };
+    struct Row {
+        const char* what;
+        std::function<bool(FeedsManager&, const Tree&)> change;
+        QStringList events;
+        const char* after;
+        bool result = true;
+    };
+    const Row rows[] = {
+        {"insert at the top",
+         [](FeedsManager& m, const Tree& t) { return m.insertFeed(t.c, 1, nullptr), true; },
+         {"willInsert top(3) 1-1", "inserted top(4) 1-1"},
+         "a c [g: x [inner: y]] b"},
+        {"an index past the end appends",
+         [](FeedsManager& m, const Tree& t) { return m.insertFeed(t.c, 99, nullptr), true; },
+         {"willInsert top(3) 3-3", "inserted top(4) 3-3"},
+         "a [g: x [inner: y]] b c"},
+        {"insert into a group",
+         [](FeedsManager& m, const Tree& t) { return m.insertFeed(t.c, -1, t.g), true; },
+         {"willInsert g(2) 2-2", "inserted g(3) 2-2"},
+         "a [g: x [inner: y] c] b"},
+        {"remove from a nested group",
+         [](FeedsManager& m, const Tree& t) { return m.removeFeed(t.y, t.inner), true; },
+         {"willRemove inner(1) 0-0", "removed inner(0) 0-0"},
+         "a [g: x [inner: ]] b"},
+        {"removing what is not there says nothing",
+         [](FeedsManager& m, const Tree& t) { return m.removeFeed(t.x, nullptr), true; },
+         {},
+         "a [g: x [inner: y]] b"},
+        {"append loaded entries",
+         [](FeedsManager& m, const Tree& t) {
+             return m.appendFeeds({t.c, std::make_shared<FeedSeparator>()}), true;
+         },
+         {"willInsert top(3) 3-4", "inserted top(5) 3-4"},
+         "a [g: x [inner: y]] b c "},
+        {"appending nothing says nothing",
+         [](FeedsManager& m, const Tree&) { return m.appendFeeds({}), true; },
+         {},
+         "a [g: x [inner: y]] b"},
+        {"replace all",
+         [](FeedsManager& m, const Tree& t) { return m.setFeeds({t.c}), true; },
+         {"willReset (3)", "reset (1)"},
+         "c"},
+        {"move down within a list",
+         [](FeedsManager& m, const Tree& t) { return m.moveFeed(t.a, nullptr, nullptr, 2); },
+         {"willMove top(3) 0 -> top(3) 3", "moved top(3) 0 -> top(3) 3"},
+         "[g: x [inner: y]] b a"},
+        {"move up within a list",
+         [](FeedsManager& m, const Tree& t) { return m.moveFeed(t.b, nullptr, nullptr, 0); },
+         {"willMove top(3) 2 -> top(3) 0", "moved top(3) 2 -> top(3) 0"},
+         "b a [g: x [inner: y]]"},
+        {"a move to where it stands says nothing",
+         [](FeedsManager& m, const Tree& t) { return m.moveFeed(t.b, nullptr, nullptr, 2); },
+         {},
+         "a [g: x [inner: y]] b"},
+        {"move into a nested group, past its end",
+         [](FeedsManager& m, const Tree& t) { return m.moveFeed(t.a, nullptr, t.inner, 5); },
+         {"willMove top(3) 0 -> inner(1) 1", "moved top(2) 0 -> inner(2) 1"},
+         "[g: x [inner: y a]] b"},
+        {"move out of a group to the top",
+         [](FeedsManager& m, const Tree& t) { return m.moveFeed(t.inner, t.g, nullptr, 3); },
+         {"willMove g(2) 1 -> top(3) 3", "moved g(1) 1 -> top(4) 3"},
+         "a [g: x] b [inner: y]"},
+        {"a group never goes into its own group",
+         [](FeedsManager& m, const Tree& t) { return m.moveFeed(t.g, nullptr, t.inner, 0); },
+         {},
+         "a [g: x [inner: y]] b",
+         false},
+        {"nor into itself",
+         [](FeedsManager& m, const Tree& t) { return m.moveFeed(t.g, nullptr, t.g, 0); },
+         {},
+         "a [g: x [inner: y]] b",
+         false},
+        {"a move from a list the entry is not in",
+         [](FeedsManager& m, const Tree& t) { return m.moveFeed(t.x, nullptr, t.inner, 0); },
+         {},
+         "a [g: x [inner: y]] b",
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Tree t{makeItem("a"),
+               makeItem("b"),
+               makeItem("c"),
+               makeItem("x"),
+               makeItem("y"),
+               std::make_shared<FeedGroup>("g"),
+               std::make_shared<FeedGroup>("inner")};
+        t.inner->insertChild(t.y, 0);
+        t.g->insertChild(t.x, 0);
+        t.g->insertChild(t.inner, 1);
+        FeedsManager library;
+        library.setFeeds({t.a, t.g, t.b});
+        RecordingTreeObserver observer(library);
+        library.addObserver(observer);
+        EXPECT_EQ(row.change(library, t), row.result);
+        EXPECT_EQ(observer.events, row.events);
+        EXPECT_EQ(describeTree(library.feeds()), row.after);
+        library.removeObserver(observer);
+    }
+}
+
+TEST_F(FeedsManagerTest, AMoveKeepsTheParentRightAndTheSubscriptionRunning) {
+    auto item = makeItem("item");
+    auto group = std::make_shared<FeedGroup>("g");
+    manager.setFeeds({item, group});
+    manager.assignDelegates(manager.feeds());
+    manager.scheduleUpdates(manager.feeds());
+    const RefreshTimer* timer = item->vellumSessionTimer();
+    ASSERT_NE(timer, nullptr);
+
+    ASSERT_TRUE(manager.moveFeed(item, nullptr, group, 0));
+    EXPECT_EQ(item->parent(), group);
+    ASSERT_TRUE(manager.moveFeed(item, group, nullptr, 0));
+    EXPECT_EQ(item->parent(), nullptr) << "top-level entries have no parent";
+    EXPECT_EQ(item->vellumSessionTimer(), timer);
+    EXPECT_EQ(item->delegate(), dispatcher);
+    EXPECT_EQ(sessionOf(item).fetchCount(), 1u) << "a move fetches nothing";
+}
+
+TEST_F(FeedsManagerTest, AnObserverThatLeavesHearsNoMore) {
+    RecordingTreeObserver first(manager);
+    RecordingTreeObserver second(manager);
+    manager.addObserver(first);
+    manager.addObserver(second);
+    manager.appendFeeds({makeItem("a")});
+    manager.removeObserver(first);
+    manager.appendFeeds({makeItem("b")});
+    EXPECT_EQ(first.events.size(), 2);
+    EXPECT_EQ(second.events.size(), 4);
 }

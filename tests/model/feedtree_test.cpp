@@ -109,12 +109,16 @@ TEST(FeedGroup, ChildOutlivesItsGroupWithAnEmptyParentAndTheGroupSaysGoodbye) {
     EXPECT_EQ(capture.text(), "Removing FeedGroup News\n");
 }
 
-TEST(FeedGroup, DirectListEditsLeaveParentsAlone) {
-    auto group = std::make_shared<FeedGroup>("g");
+TEST(FeedGroup, AGroupAroundAListLeavesParentsAlone) {
+    auto owner = std::make_shared<FeedGroup>("owner");
     auto child = std::make_shared<FeedSeparator>();
-    group->feeds().push_back(child);
-    EXPECT_EQ(child->parent(), nullptr);
-    group->insertChild(child, -1);
-    group->feeds().clear();
-    EXPECT_EQ(child->parent(), group);
+    auto topLevel = std::make_shared<FeedSeparator>();
+    owner->insertChild(child, 0);
+    {
+        auto wrapper = std::make_shared<FeedGroup>("wrapper", std::vector<FeedPtr>{topLevel, child});
+        EXPECT_EQ(wrapper->feeds().size(), 2u);
+        EXPECT_EQ(topLevel->parent(), nullptr);
+        EXPECT_EQ(child->parent(), owner);
+    }
+    EXPECT_EQ(child->parent(), owner);
 }

@@ -55,6 +55,23 @@ TEST_F(LibraryItemFilesTest, StateCacheFilesAreTakenWholeOrNotAtAll) {
     EXPECT_EQ(item->articleStateCache(), before);
 }
 
+TEST_F(LibraryItemFilesTest, LoadRemovesTheLeftoversOfKilledSavesOnly) {
+    const QString uuid = model::uuidText(item->uuid());
+    const QStringList leftovers{"Data/" + uuid + ".Ab12Cd", "Caches/" + uuid + ".000000",
+                                "Feeds.newsdrop.xYz789", "Saved Articles.newsdrop.QQQQQQ"};
+    // Names of other shapes are not ours to remove.
+    const QStringList others{"Data/" + uuid.toLower() + ".Ab12Cd", "Images/" + uuid + ".Ab12C",
+                             "Images/notes.Ab12Cd", "Feeds.newsdrop.bak", "Feeds.unreadable.newsdrop"};
+    for (const QString& name : leftovers + others)
+        writeBytes(library.path(name), "x");
+    FeedsManager manager;
+    storage.load(manager);
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(library.path(name))) << name.toStdString();
+    for (const QString& name : others)
+        EXPECT_TRUE(QFileInfo::exists(library.path(name))) << name.toStdString();
+}
+
 TEST_F(LibraryItemFilesTest, ClearedIconKeepsItsFileUntilANewOneArrives) {
     item->setFeedImageData(QByteArray("old icon"));
     storage.saveItemFiles(feeds);

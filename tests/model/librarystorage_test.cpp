@@ -7,6 +7,8 @@
 #include "model/librarystorage.h"
 #include "model/statecachefile.h"
 #include "model/uuidtext.h"
+#include "platform/archive/plistlimits.h"
+#include "recordingdelegate.h"
 #include "support/stdoutcapture.h"
 
 namespace {
@@ -26,6 +28,16 @@ class LibraryStorageTest : public ::testing::Test {
         auto fresh = storage();
         fresh.load(manager);
         return manager.feeds();
+    }
+    // A start that loads the folder, after which the user adds one subscription and the
+    // library is saved. Printed lines are dropped.
+    void loadAddAndSave(const QString& name) {
+        FeedsManager manager;
+        auto store = storage();
+        StdoutCapture output;
+        store.load(manager);
+        manager.appendFeeds({makeItem(name, "https://example.org/" + name.toLower() + ".xml")});
+        store.save(manager);
     }
     void installLibraryFile(const QString& fixture) {
         QFile::copy(fixturePath(fixture), library.path(QStringLiteral("Feeds.newsdrop")));
@@ -83,6 +95,22 @@ TEST_F(LibraryStorageTest, SavedTreeLoadsBackWithItsFiles) {
     EXPECT_EQ(library.entries("Images"), QStringList{model::uuidText(first->uuid())});
 }
 
+TEST_F(LibraryStorageTest, LoadGivesEverySubscriptionTheLibrarysDelegate) {
+    FeedsManager saved;
+    auto group = std::make_shared<FeedGroup>("Group");
+    group->insertChild(makeItem("Nested", "https://example.org/nested.xml"), 0);
+    saved.setFeeds({makeItem("Top", "https://example.org/top.xml"), group});
+    storage().save(saved);
+
+    auto dispatcher = std::make_shared<RecordingDelegate>();
+    FeedsManager manager(dispatcher);
+    storage().load(manager);
+    const auto items = FeedsManager::feedItems(manager.feeds());
+    ASSERT_EQ(items.size(), 2u);
+    for (const auto& item : items)
+        EXPECT_EQ(item->delegate(), dispatcher) << item->name().toStdString();
+}
+
 struct LibraryFixtureCase {
     const char* file;
     const char* tree;
@@ -99,28 +127,33 @@ TEST_P(LibraryFixtures, LoadAsExpectedAndKeepWhatCannotBeRead) {
     const QByteArray original = fileBytes(library.path("Feeds.newsdrop"));
     FeedsManager manager;
     auto store = storage();
+    QString loadPrinted;
     {
         StdoutCapture output;
         store.load(manager);
-        const QString printed = output.text();
-        // A group decoded before the archive was refused prints its removal first.
-        if (*row.message)
-            EXPECT_TRUE(printed.contains(row.message)) << printed.toStdString();
-        else
-            EXPECT_FALSE(printed.contains("Could not")) << printed.toStdString();
+        loadPrinted = output.text();
     }
+    // A group decoded before the archive was refused prints its removal first.
+    if (*row.message)
+        EXPECT_TRUE(loadPrinted.contains(row.message)) << loadPrinted.toStdString();
+    else
+        EXPECT_FALSE(loadPrinted.contains("Could not")) << loadPrinted.toStdString();
     EXPECT_EQ(describeFeeds(manager.feeds()), row.tree);
     if (!row.unreadable)
         return;
 
-    manager.feeds().push_back(makeItem("New", "https://example.org/new.xml"));
-    StdoutCapture output;
-    store.save(manager);
+    manager.appendFeeds({makeItem("New", "https://example.org/new.xml")});
+    QString printed;
+    {
+        StdoutCapture output;
+        store.save(manager);
+        printed = output.text();
+    }
     const QString backup = library.path("Feeds.unreadable.newsdrop");
-    EXPECT_TRUE(output.text().contains("Kept unreadable library as " + backup))
-        << output.text().toStdString();
+    EXPECT_TRUE(printed.contains("Kept unreadable library as " + backup)) << printed.toStdString();
     EXPECT_EQ(fileBytes(backup), original);
-    EXPECT_EQ(describeFeeds(reload()), "New|30|");
+    EXPECT_EQ(describeFeeds(reload()),
+              QString(row.tree).isEmpty() ? QString("New|30|") : QString(row.tree) + ", New|30|");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,7 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
         LibraryFixtureCase{"plain-class-names.newsdrop", "Plain|15|reader, ---, [Inner: No rate|30|]", "",
                            false},
         LibraryFixtureCase{"xml-form.newsdrop", "Xml|60|", "", false},
-        LibraryFixtureCase{"odd-group-records.newsdrop", "[: ---, Kept|5|], [Not an array: ]", "", false},
+        // Records that lose entries load what they can; the file is kept before a write.
+        LibraryFixtureCase{"odd-group-records.newsdrop", "[: ---, Kept|5|], [Not an array: ]",
+                           "Could not read all of the library, skipped entry 1 of group \"\"", true},
         // Roots that are no group load nothing and print nothing, but are not overwritten.
         LibraryFixtureCase{"root-is-array.newsdrop", "", "", true},
         LibraryFixtureCase{"root-is-item.newsdrop", "", "", true},
@@ -144,6 +179,59 @@ INSTANTIATE_TEST_SUITE_P(
         return name.remove('-').toStdString();
     });
 
+TEST_F(LibraryStorageTest, EveryLeftOutPartIsPrinted) {
+    installLibraryFile("odd-group-records.newsdrop");
+    FeedsManager manager;
+    StdoutCapture output;
+    storage().load(manager);
+    const QStringList lines = output.text().split('\n').filter("Could not read all of the library, skipped ");
+    // The stray text, the list that is text, and four subscriptions without name or address.
+    EXPECT_EQ(lines.size(), 6) << output.text().toStdString();
+    EXPECT_TRUE(output.text().contains("skipped the entries of group \"Not an array\""));
+}
+
+// One damaged key name hits every record, since binary lists store each key once.
+TEST_F(LibraryStorageTest, DamagedKeyNamesAreNotTakenForAnEmptyLibrary) {
+    FeedsManager manager;
+    manager.setFeeds({makeItem("One", "https://example.org/one.xml"), std::make_shared<FeedGroup>("Group")});
+    storage().save(manager);
+    const QByteArray saved = fileBytes(library.path("Feeds.newsdrop"));
+    for (const QByteArray key : {"groupList", "feedURL", "feedRefreshrate"}) {
+        SCOPED_TRACE(key.constData());
+        QByteArray damaged = saved;
+        QByteArray other = key;
+        other[1] = char(other[1] ^ 0x01);
+        ASSERT_TRUE(damaged.contains(key));
+        damaged.replace(key, other);
+        QFile::remove(library.path("Feeds.unreadable.newsdrop"));
+        writeBytes(library.path("Feeds.newsdrop"), damaged);
+        loadAddAndSave("Added");
+        EXPECT_EQ(fileBytes(library.path("Feeds.unreadable.newsdrop")), damaged);
+    }
+}
+
+// A U+0000 that reached a name (a feed's title) is left out instead of blocking every
+// later save; a leading U+FEFF is kept in names and read-state keys.
+TEST_F(LibraryStorageTest, TextsSurviveALoadAndSave) {
+    const QString bom = QString(QChar(0xFEFF));
+    const QString nul = QString(QChar(0));
+    FeedsManager manager;
+    auto item = makeItem(bom + "Marked" + nul + " name", "https://example.org/a.xml", 30, bom + "user");
+    item->setArticleStateCache({{bom + "Title" + nul + "&", 1}, {bom + "Other&", 0}});
+    auto group = std::make_shared<FeedGroup>(bom + "Group");
+    group->insertChild(item, 0);
+    manager.setFeeds({group});
+    StdoutCapture output;
+    storage().save(manager);
+    EXPECT_FALSE(output.text().contains("Could not")) << output.text().toStdString();
+    const auto loaded = reload();
+    EXPECT_EQ(describeFeeds(loaded), "[" + bom + "Group: " + bom + "Marked name|30|" + bom + "user]");
+    const auto items = FeedsManager::feedItems(loaded);
+    ASSERT_EQ(items.size(), 1u);
+    const ArticleStateStore::StateCache expected{{bom + "Title&", 1}, {bom + "Other&", 0}};
+    EXPECT_EQ(items[0]->articleStateCache(), expected);
+}
+
 TEST_F(LibraryStorageTest, PlainClassNamesKeepTheStoredUuidOnlyWhenItParses) {
     installLibraryFile("plain-class-names.newsdrop");
     const auto items = FeedsManager::feedItems(reload());
@@ -155,15 +243,16 @@ TEST_F(LibraryStorageTest, PlainClassNamesKeepTheStoredUuidOnlyWhenItParses) {
 TEST_F(LibraryStorageTest, OversizedLibraryIsRefusedAndKept) {
     QFile big(library.path("Feeds.newsdrop"));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(big.resize(qint64(65) * 1024 * 1024));
+    const qint64 size = platform::PlistLimits{}.maxBytes + 1;
+    ASSERT_TRUE(big.resize(size));
     big.close();
     FeedsManager manager;
     auto store = storage();
     StdoutCapture output;
     store.load(manager);
-    EXPECT_TRUE(output.text().startsWith("Could not unarchive feeds, error: "));
+    EXPECT_TRUE(output.text().startsWith("Could not load library, error: ")) << output.text().toStdString();
     store.save(manager);
-    EXPECT_EQ(QFileInfo(library.path("Feeds.unreadable.newsdrop")).size(), qint64(65) * 1024 * 1024);
+    EXPECT_EQ(QFileInfo(library.path("Feeds.unreadable.newsdrop")).size(), size);
     EXPECT_FALSE(QFileInfo::exists(library.path("Feeds.newsdrop")));
 }
 
@@ -176,7 +265,7 @@ TEST_F(LibraryStorageTest, LibraryEmptiedByTheUserStaysEmpty) {
     auto store = storage();
     store.load(next);
     ASSERT_EQ(next.feeds().size(), 1u);
-    next.feeds().clear();
+    next.setFeeds({});
     store.save(next);
     EXPECT_EQ(reload().size(), 0u);
 }
@@ -207,12 +296,7 @@ TEST_F(LibraryStorageTest, FirstStartPrintsTheLoadMessage) {
 TEST_F(LibraryStorageTest, SecondBackupGetsAFreeName) {
     writeBytes(library.path("Feeds.unreadable.newsdrop"), "older backup");
     installLibraryFile("truncated.newsdrop");
-    FeedsManager manager;
-    auto store = storage();
-    StdoutCapture output;
-    store.load(manager);
-    manager.feeds().push_back(makeItem("New", "https://example.org/new.xml"));
-    store.save(manager);
+    loadAddAndSave("New");
     EXPECT_EQ(fileBytes(library.path("Feeds.unreadable.newsdrop")), "older backup");
     EXPECT_EQ(fileBytes(library.path("Feeds.unreadable 2.newsdrop")),
               fileBytes(fixturePath("truncated.newsdrop")));

@@ -1,11 +1,9 @@
-#include <QCoreApplication>
 #include <QFile>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QStringList>
 #include <gtest/gtest.h>
 
 #include "model/opmltreebuilder.h"
+#include "support/hostilexml.h"
 
 static void PrintTo(const QString& text, std::ostream* out) {
     *out << text.toStdString();
@@ -41,7 +39,7 @@ QByteArray fixture(const char* name) {
 
 TEST(OPMLTreeBuilder, NestsOutlinesOnlyFromTheBodyWhateverTheCaseOfElementNames) {
     OPMLTreeBuilder builder(anyNonEmptyAddress);
-    EXPECT_EQ(builder.addDocument(fixture("opml-nested-mixed-case.opml")), std::nullopt);
+    EXPECT_TRUE(builder.addDocument(fixture("opml-nested-mixed-case.opml")).ok());
     // "title" wins over "text" unless empty; "xmlUrl" alone names a feed; a page
     // address without "xmlUrl" adds nothing; "xmlURL" is no address, so its outline
     // is a group; an unusable address adds nothing and its children land around it.
@@ -54,8 +52,8 @@ TEST(OPMLTreeBuilder, NestsOutlinesOnlyFromTheBodyWhateverTheCaseOfElementNames)
 
 TEST(OPMLTreeBuilder, ReadsTheShapesOtherReadersWrite) {
     OPMLTreeBuilder builder(anyNonEmptyAddress);
-    EXPECT_EQ(builder.addDocument(fixture("opml-categories-and-extras.opml")), std::nullopt);
-    EXPECT_EQ(builder.addDocument(fixture("opml-utf8-bom.opml")), std::nullopt);
+    EXPECT_TRUE(builder.addDocument(fixture("opml-categories-and-extras.opml")).ok());
+    EXPECT_TRUE(builder.addDocument(fixture("opml-utf8-bom.opml")).ok());
     EXPECT_EQ(
         describe(builder.takeEntries()),
         QStringLiteral("Technology[Kernel news <https://kernel.example/rss.xml>, "
@@ -66,12 +64,12 @@ TEST(OPMLTreeBuilder, ReadsTheShapesOtherReadersWrite) {
 
 TEST(OPMLTreeBuilder, KeepsTheEntriesBeforeAnErrorAndStartsTheNextDocumentAtTheTop) {
     OPMLTreeBuilder builder(anyNonEmptyAddress);
-    const std::optional<QString> error = builder.addDocument(fixture("opml-malformed-halfway.opml"));
-    ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->contains(QStringLiteral("line 9"))) << error->toStdString();
-    EXPECT_EQ(builder.addDocument(
-                  "<opml><body><outline text='Next' xmlUrl='https://next.example/'/></body></opml>"),
-              std::nullopt);
+    const platform::Status error = builder.addDocument(fixture("opml-malformed-halfway.opml"));
+    ASSERT_FALSE(error.ok());
+    EXPECT_TRUE(error.error().contains(QStringLiteral("line 9"))) << error.error().toStdString();
+    EXPECT_TRUE(
+        builder.addDocument("<opml><body><outline text='Next' xmlUrl='https://next.example/'/></body></opml>")
+            .ok());
     EXPECT_EQ(
         describe(builder.takeEntries()),
         QStringLiteral("First <https://first.example/rss>, Open group[Second <https://second.example/rss>, "
@@ -86,12 +84,14 @@ TEST(OPMLTreeBuilder, AppliesTheAddressFilterToTheTrimmedXmlUrl) {
             return QUrl(text);
         return std::nullopt;
     });
-    EXPECT_EQ(builder.addDocument(
-                  "<opml><body>"
-                  "<outline text='Kept' xmlUrl=' https://kept.example/ '/>"
-                  "<outline text='Refused' xmlUrl='file:///etc/passwd'><outline text='Inner'/></outline>"
-                  "</body></opml>"),
-              std::nullopt);
+    EXPECT_TRUE(
+        builder
+            .addDocument(
+                "<opml><body>"
+                "<outline text='Kept' xmlUrl=' https://kept.example/ '/>"
+                "<outline text='Refused' xmlUrl='file:///etc/passwd'><outline text='Inner'/></outline>"
+                "</body></opml>")
+            .ok());
     EXPECT_EQ(seen,
               QStringList({QStringLiteral("https://kept.example/"), QStringLiteral("file:///etc/passwd")}));
     EXPECT_EQ(describe(builder.takeEntries()), QStringLiteral("Kept <https://kept.example/>, Inner[]"));
@@ -99,10 +99,10 @@ TEST(OPMLTreeBuilder, AppliesTheAddressFilterToTheTrimmedXmlUrl) {
 
 TEST(OPMLTreeBuilder, DecodesEscapesInAttributes) {
     OPMLTreeBuilder builder(anyNonEmptyAddress);
-    EXPECT_EQ(
-        builder.addDocument("<opml><body><outline title='A &amp; B &quot;C&quot; &#38;amp; &#x26;#38;"
-                            "&#9;&#10;&#13;end' xmlUrl='https://x.example/?a=1&amp;b=2'/></body></opml>"),
-        std::nullopt);
+    EXPECT_TRUE(builder
+                    .addDocument("<opml><body><outline title='A &amp; B &quot;C&quot; &#38;amp; &#x26;#38;"
+                                 "&#9;&#10;&#13;end' xmlUrl='https://x.example/?a=1&amp;b=2'/></body></opml>")
+                    .ok());
     const auto entries = builder.takeEntries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0]->title, QStringLiteral("A & B \"C\" &amp; &#38;\t\n\rend"));
@@ -114,76 +114,44 @@ TEST(OPMLTreeBuilder, ReportsTextThatIsNoXml) {
          {"", "not xml at all", "<opml><body><outline text='x'></body>", "\xff\xfe<"}) {
         SCOPED_TRACE(document);
         OPMLTreeBuilder builder(anyNonEmptyAddress);
-        const std::optional<QString> error = builder.addDocument(document);
-        ASSERT_TRUE(error.has_value());
-        EXPECT_FALSE(error->isEmpty());
+        const platform::Status error = builder.addDocument(document);
+        ASSERT_FALSE(error.ok());
+        EXPECT_FALSE(error.error().isEmpty());
     }
 }
 
-namespace {
-
-// A fixture whose @DIR@ and @PORT@ stand for a folder of files that a parser
-// following entities would read (an outline to inject, a DTD that names an entity)
-// and a listening loopback port that it would connect to.
-class HostileOPML : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_folder.isValid());
-        write(QStringLiteral("injected.xml"),
-              "<outline text='Injected' xmlUrl='https://injected.example/rss'/>");
-        write(QStringLiteral("evil.dtd"), "<!ENTITY fromdtd 'Injected'>");
-        ASSERT_TRUE(m_server.listen(QHostAddress::LocalHost));
+// Hostile XML: an entity bomb or an external entity ends the import at its reference;
+// an entity left to an external DTD is only dropped; nothing is fetched or read.
+TEST(OPMLTreeBuilder, HostileDocumentsNeitherExpandNorLoad) {
+    hostilexml::Fixture hostile(R"(<outline text="TOPSECRET" xmlUrl="https://injected.example/rss"/>)");
+    ASSERT_TRUE(hostile.isValid());
+    const auto documents = hostile.documents("opml", R"(<opml version="1.0"><body>
+<outline text="Before" xmlUrl="https://before.example/rss"/>
+@REF@
+<outline text="After" xmlUrl="https://after.example/rss"/>
+</body></opml>)");
+    for (const auto& document : documents) {
+        SCOPED_TRACE(document.name);
+        using hostilexml::Attack;
+        const bool fails = document.attack == Attack::billionLaughs ||
+                           document.attack == Attack::externalEntity ||
+                           document.attack == Attack::parameterEntity;
+        OPMLTreeBuilder builder(anyNonEmptyAddress);
+        EXPECT_EQ(!builder.addDocument(document.text).ok(), fails);
+        // A parameter entity that cannot be loaded ends the import in the document type.
+        const QString expected =
+            document.attack == Attack::parameterEntity ? QString()
+            : fails
+                ? QStringLiteral("Before <https://before.example/rss>")
+                : QStringLiteral("Before <https://before.example/rss>, After <https://after.example/rss>");
+        EXPECT_EQ(describe(builder.takeEntries()), expected);
     }
-
-    void write(const QString& name, const QByteArray& content) {
-        QFile file(m_folder.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-
-    QByteArray document(const char* name) {
-        QByteArray text = fixture(name);
-        text.replace("@DIR@", QFile::encodeName(m_folder.path()));
-        text.replace("@PORT@", QByteArray::number(m_server.serverPort()));
-        return text;
-    }
-
-    bool wasContacted() {
-        QCoreApplication::processEvents();
-        return m_server.hasPendingConnections();
-    }
-
-    QTemporaryDir m_folder;
-    QTcpServer m_server;
-};
-
-} // namespace
-
-TEST_F(HostileOPML, ExternalEntityFailsWithoutReadingTheFile) {
-    OPMLTreeBuilder builder(anyNonEmptyAddress);
-    EXPECT_TRUE(builder.addDocument(document("opml-xxe-local-file.opml")).has_value());
-    EXPECT_EQ(describe(builder.takeEntries()), QStringLiteral("Before <https://before.example/rss>"));
-}
-
-TEST_F(HostileOPML, ExternalDtdAndParameterEntitiesAreNeitherFetchedNorRead) {
-    OPMLTreeBuilder builder(anyNonEmptyAddress);
-    // An undeclared entity is only a warning when the document names an external
-    // subset, so the document reads through, with the reference dropped.
-    EXPECT_EQ(builder.addDocument(document("opml-xxe-external-dtd.opml")), std::nullopt);
-    EXPECT_EQ(describe(builder.takeEntries()), QStringLiteral("Kept <https://kept.example/rss>"));
-    EXPECT_FALSE(wasContacted());
-}
-
-TEST_F(HostileOPML, EntityExpansionBombFailsAtTheFirstReference) {
-    OPMLTreeBuilder builder(anyNonEmptyAddress);
-    EXPECT_TRUE(builder.addDocument(document("opml-billion-laughs.opml")).has_value());
-    EXPECT_EQ(describe(builder.takeEntries()), QStringLiteral("Before <https://before.example/rss>"));
+    EXPECT_FALSE(hostile.wasContacted());
 }
 
 TEST(OPMLTreeBuilder, KeepsAZeroWidthNoBreakSpaceThatBeginsAName) {
     OPMLTreeBuilder builder(anyNonEmptyAddress);
-    EXPECT_EQ(builder.addDocument("<opml><body><outline text='\xef\xbb\xbfword'/></body></opml>"),
-              std::nullopt);
+    EXPECT_TRUE(builder.addDocument("<opml><body><outline text='\xef\xbb\xbfword'/></body></opml>").ok());
     const auto entries = builder.takeEntries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0]->title, QString(QChar(0xFEFF)) + QStringLiteral("word"));

@@ -190,6 +190,27 @@ TEST_F(SavedArticlesTest, WritesReplaceTheFileInsteadOfWritingIntoIt) {
     EXPECT_NE(fileBytes(filePath()), first);
 }
 
+// One U+0000 from a feed must not stop every later save.
+TEST_F(SavedArticlesTest, TextWithU0000DoesNotBlockLaterSaves) {
+    auto saved = manager();
+    QString printed;
+    {
+        StdoutCapture output;
+        saved->load();
+        saved->saveArticle(std::make_shared<FeedItemArticle>(makeEntry("nul", QString("a") + QChar(0) + "b"),
+                                                             std::weak_ptr<FeedItem>()));
+        saved->saveArticle(
+            std::make_shared<FeedItemArticle>(makeEntry("later", "Later"), std::weak_ptr<FeedItem>()));
+        printed = output.text();
+    }
+    EXPECT_FALSE(printed.contains("Could not write") || printed.contains("Could not convert"))
+        << printed.toStdString();
+    const auto articles = reload();
+    ASSERT_EQ(articles.size(), 2u);
+    EXPECT_EQ(articles[0]->entry()->title(), "ab");
+    EXPECT_EQ(articles[1]->entry()->title(), "Later");
+}
+
 TEST_F(SavedArticlesTest, MissingFilePrintsTheLoadMessage) {
     auto saved = manager();
     StdoutCapture output;

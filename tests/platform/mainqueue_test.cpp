@@ -23,3 +23,17 @@ TEST(MainQueue, RunsTasksFromAnyThreadOnTheMainThreadInOrder) {
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(order[i], i);
 }
+
+#ifndef NDEBUG
+TEST(MainQueueDeathTest, AMainThreadEntryPointCalledElsewhereStopsTheProgramWithItsName) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    platform::assertMainThread(); // here: nothing happens
+    EXPECT_DEATH(
+        {
+            auto* other = QThread::create([] { platform::assertMainThread(); });
+            other->start();
+            other->wait();
+        },
+        "TestBody.* called off the main thread");
+}
+#endif

@@ -1,8 +1,8 @@
 #include <QList>
 #include <gtest/gtest.h>
 
-#include "platform/fakereachability.h"
 #include "platform/systemreachability.h"
+#include "support/fakereachability.h"
 
 using platform::SystemReachability;
 
@@ -27,7 +27,7 @@ TEST(SystemReachability, AgreesWithTheLoadedBackendOrCountsAsReachableWithoutOne
 }
 
 TEST(FakeReachability, SignalsEverySetting) {
-    platform::FakeReachability fake(false);
+    testsupport::FakeReachability fake(false);
     QList<bool> signalled;
     QObject::connect(&fake, &platform::Reachability::reachabilityChanged,
                      [&](bool value) { signalled << value; });

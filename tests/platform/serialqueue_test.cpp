@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <QThreadPool>
 #include <atomic>
@@ -119,29 +120,33 @@ TEST(SerialQueue, DefaultPriorityWorkStartsBeforeUtilityWorkWaitingForTheSamePoo
     EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("default"), QStringLiteral("utility")}));
 }
 
-TEST(SerialQueue, DestructionWaitsForTheRunningTaskAndDropsThePendingOnes) {
+TEST(SerialQueue, DestructionLeavesTheRunningTaskToItselfAndDropsThePendingOnes) {
     QThreadPool pool;
     pool.setMaxThreadCount(2);
     Gate gate;
-    std::atomic<bool> runningTaskFinished{false};
+    auto held = std::make_shared<std::atomic<int>>(0); // what the running task uses
     std::atomic<int> laterTasksRun{0};
     auto queue = std::make_unique<SerialQueue>(QString(), SerialQueue::Priority::Default, &pool);
-    queue->async([&] {
+    queue->async([&gate, held] {
         gate.wait();
-        QThread::msleep(20); // widens the window in which a destructor that did not wait would return
-        runningTaskFinished = true;
+        held->store(1);
     });
     for (int i = 0; i < 10; ++i)
         queue->async([&] { ++laterTasksRun; });
     gate.waitUntilEntered();
 
-    auto* opener = QThread::create([&] { gate.open(); });
-    opener->start();
-    queue.reset();
-    EXPECT_TRUE(runningTaskFinished);
-    opener->wait();
-    delete opener;
+    // The destructor must return while its task is still held at the gate; one that
+    // waited would block here, so it runs on a thread of its own and gets a deadline.
+    auto* destroyer = QThread::create([&] { queue.reset(); });
+    destroyer->start();
+    const bool returned = destroyer->wait(QDeadlineTimer(10000));
+    EXPECT_TRUE(returned) << "the destructor waited for the running task";
+    EXPECT_EQ(held->load(), 0);
+    gate.open();
+    destroyer->wait();
+    delete destroyer;
     pool.waitForDone();
+    EXPECT_EQ(held->load(), 1) << "the task ran on to its end";
     EXPECT_EQ(laterTasksRun, 0);
 }
 
@@ -163,41 +168,36 @@ TEST(SerialQueue, DestroyedFromInsideItsOwnTaskReturnsAndDropsThePendingTasks) {
     EXPECT_FALSE(laterTaskRan);
 }
 
-TEST(SerialQueue, QueuesDestroyedWithPendingWorkUnderLoadNeverRunTasksAfterwards) {
+TEST(SerialQueue, QueuesDestroyedWithPendingWorkUnderLoadNeverStartTasksAfterwards) {
     QThreadPool pool;
     pool.setMaxThreadCount(3);
     constexpr int queueCount = 40;
     std::vector<std::atomic<int>> runs(queueCount);
-    std::vector<std::atomic<bool>> destroyed(queueCount);
-    std::atomic<bool> ranAfterDestruction{false};
+    std::vector<int> runsAtDestruction(queueCount);
     {
         std::vector<std::unique_ptr<SerialQueue>> queues;
         for (int q = 0; q < queueCount; ++q)
             queues.push_back(std::make_unique<SerialQueue>(QString(), SerialQueue::Priority::Default, &pool));
         for (int i = 0; i < 200; ++i)
             for (int q = 0; q < queueCount; ++q)
-                queues[q]->async([&, q] {
-                    if (destroyed[q])
-                        ranAfterDestruction = true;
-                    ++runs[q];
-                });
+                queues[q]->async([&, q] { ++runs[q]; });
         // Destroy half from this thread and half from another while the pool is busy.
         auto* other = QThread::create([&] {
             for (int q = 1; q < queueCount; q += 2) {
                 queues[q].reset();
-                destroyed[q] = true;
+                runsAtDestruction[q] = runs[q];
             }
         });
         other->start();
         for (int q = 0; q < queueCount; q += 2) {
             queues[q].reset();
-            destroyed[q] = true;
+            runsAtDestruction[q] = runs[q];
         }
         other->wait();
         delete other;
     }
     pool.waitForDone();
-    EXPECT_FALSE(ranAfterDestruction);
-    for (const auto& count : runs)
-        EXPECT_LE(count, 200);
+    // Only the task that was running at the destruction may end after it.
+    for (int q = 0; q < queueCount; ++q)
+        EXPECT_LE(runs[q], runsAtDestruction[q] + 1) << q;
 }

@@ -89,6 +89,12 @@ HttpResponseScript HttpResponseScript::endlessBody() {
     return script;
 }
 
+HttpResponseScript HttpResponseScript::endlessHeader() {
+    HttpResponseScript script;
+    script.kind = Kind::EndlessHeader;
+    return script;
+}
+
 QByteArray RecordedRequest::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers)
         if (key.compare(name, Qt::CaseInsensitive) == 0)
@@ -107,6 +113,7 @@ class HttpTestConnection : public QObject {
             if (m_isStreaming && m_server)
                 m_server->streamEnded();
             m_isStreaming = false;
+            endAnswer();
             m_socket->deleteLater();
         });
     }
@@ -147,6 +154,8 @@ class HttpTestConnection : public QObject {
                 return;
             const HttpResponseScript script = m_server->scriptFor(request);
             m_isBusy = true;
+            m_server->requestStarted();
+            m_isAnswering = true;
             if (script.delayMs > 0)
                 QTimer::singleShot(script.delayMs, this, [this, script] { answer(script); });
             else
@@ -160,6 +169,7 @@ class HttpTestConnection : public QObject {
             m_socket->disconnectFromHost();
             return;
         case HttpResponseScript::Kind::EndlessBody:
+        case HttpResponseScript::Kind::EndlessHeader:
             startStream(script);
             return;
         case HttpResponseScript::Kind::Respond:
@@ -184,22 +194,42 @@ class HttpTestConnection : public QObject {
         }
         m_socket->write(response);
         m_isBusy = false;
+        endAnswer();
         if (!m_buffer.isEmpty())
             QTimer::singleShot(0, this, &HttpTestConnection::readRequests);
     }
 
-    // No length and no chunking: the body ends only when the connection does.
+    void endAnswer() {
+        if (m_isAnswering && m_server)
+            m_server->requestAnswered();
+        m_isAnswering = false;
+    }
+
+    // No length and no chunking: the body ends only when the connection does. An
+    // endless header is one header line that never ends.
     void startStream(const HttpResponseScript& script) {
         QByteArray head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
         for (const auto& [name, value] : script.headers)
             head += name + ": " + value + "\r\n";
-        m_socket->write(head + "\r\n");
+        const bool isHeader = script.kind == HttpResponseScript::Kind::EndlessHeader;
+        m_socket->write(isHeader ? head + "X-Endless: " : head + "\r\n");
         m_isStreaming = true;
+        if (script.streamIntervalMs > 0) {
+            auto* timer = new QTimer(this);
+            connect(timer, &QTimer::timeout, this, [this] {
+                if (m_isStreaming && m_socket->state() == QAbstractSocket::ConnectedState)
+                    m_socket->write(QByteArray(16, 'x'));
+            });
+            timer->start(script.streamIntervalMs);
+            return;
+        }
         connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpTestConnection::feedStream);
         feedStream();
     }
 
-    void feedStream() {
+    void feedStream(qint64 written = 0) {
+        if (m_server && written > 0)
+            m_server->m_streamedBytes += written;
         if (m_isStreaming && m_socket->state() == QAbstractSocket::ConnectedState &&
             m_socket->bytesToWrite() < endlessChunkBytes)
             m_socket->write(QByteArray(endlessChunkBytes, 'x'));
@@ -210,6 +240,7 @@ class HttpTestConnection : public QObject {
     QByteArray m_buffer;
     bool m_isBusy = false;
     bool m_isStreaming = false;
+    bool m_isAnswering = false;
 };
 
 HttpTestServer::HttpTestServer(QObject* parent) : QObject(parent), m_server(new QTcpServer(this)) {
@@ -265,9 +296,38 @@ HttpResponseScript HttpTestServer::scriptFor(const RecordedRequest& request) {
     return scripts.value(qMin<qsizetype>(hit, scripts.size() - 1));
 }
 
+void HttpTestServer::requestStarted() {
+    m_maxConcurrentRequests = qMax(m_maxConcurrentRequests, ++m_concurrentRequests);
+}
+
 void HttpTestServer::acceptConnections() {
     while (QTcpSocket* socket = m_server->nextPendingConnection())
         new HttpTestConnection(socket, this);
+}
+
+HttpTestServerThread::HttpTestServerThread() {
+    m_thread.start();
+    auto* context = new QObject;
+    context->moveToThread(&m_thread);
+    QMetaObject::invokeMethod(
+        context, [this] { m_server = new HttpTestServer; }, Qt::BlockingQueuedConnection);
+    context->deleteLater();
+}
+
+HttpTestServerThread::~HttpTestServerThread() {
+    QMetaObject::invokeMethod(
+        m_server, [server = m_server] { delete server; }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+QUrl HttpTestServerThread::url(const QString& path) const {
+    return m_server->url(path);
+}
+
+void HttpTestServerThread::call(const std::function<void(HttpTestServer&)>& work) {
+    QMetaObject::invokeMethod(
+        m_server, [this, &work] { work(*m_server); }, Qt::BlockingQueuedConnection);
 }
 
 } // namespace testsupport

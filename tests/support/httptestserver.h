@@ -7,6 +7,9 @@
 #include <QPair>
 #include <QString>
 #include <QUrl>
+#include <QThread>
+#include <atomic>
+#include <functional>
 
 class QTcpServer;
 class QTcpSocket;
@@ -19,6 +22,7 @@ struct HttpResponseScript {
         Respond,        // status, headers and body
         DropConnection, // close the connection without a byte of response
         EndlessBody,    // 200 and body bytes until the client goes away
+        EndlessHeader,  // a status line, then header lines that never end
     };
     Kind kind = Kind::Respond;
     int status = 200;
@@ -27,6 +31,9 @@ struct HttpResponseScript {
     bool chunked = false; // Transfer-Encoding: chunked instead of Content-Length
     int chunkSize = 7;
     int delayMs = 0; // before the response (or the drop) starts
+    // Endless bodies: a few bytes every that many milliseconds instead of as fast as
+    // the client reads.
+    int streamIntervalMs = 0;
 
     static HttpResponseScript ok(const QByteArray& body,
                                  const QByteArray& contentType = "application/rss+xml");
@@ -35,6 +42,7 @@ struct HttpResponseScript {
     static HttpResponseScript unauthorized(const QByteArray& scheme, const QByteArray& body = "denied");
     static HttpResponseScript dropConnection();
     static HttpResponseScript endlessBody();
+    static HttpResponseScript endlessHeader();
 };
 
 struct RecordedRequest {
@@ -74,11 +82,17 @@ class HttpTestServer : public QObject {
     [[nodiscard]] int hitCount(const QString& path) const { return m_hits.value(path); }
     // Endless bodies that stopped because the client closed the connection.
     [[nodiscard]] int abandonedStreams() const { return m_abandonedStreams; }
+    // Bytes of endless bodies and headers the client accepted so far. Any thread.
+    [[nodiscard]] qint64 streamedBytes() const { return m_streamedBytes.load(); }
+    // The most requests that were waiting for or receiving their answer at once.
+    [[nodiscard]] int maxConcurrentRequests() const { return m_maxConcurrentRequests; }
 
   private:
     friend class HttpTestConnection;
     [[nodiscard]] HttpResponseScript scriptFor(const RecordedRequest& request);
     void streamEnded() { ++m_abandonedStreams; }
+    void requestStarted();
+    void requestAnswered() { --m_concurrentRequests; }
     void acceptConnections();
 
     QTcpServer* m_server = nullptr;
@@ -86,6 +100,30 @@ class HttpTestServer : public QObject {
     QHash<QString, int> m_hits;
     QList<RecordedRequest> m_requests;
     int m_abandonedStreams = 0;
+    std::atomic<qint64> m_streamedBytes{0};
+    int m_concurrentRequests = 0;
+    int m_maxConcurrentRequests = 0;
+
+    friend class HttpTestServerThread;
+};
+
+// An HttpTestServer on a thread of its own, for clients that keep the main thread
+// busy: it goes on writing while the client does not read.
+class HttpTestServerThread {
+  public:
+    HttpTestServerThread();
+    ~HttpTestServerThread();
+    HttpTestServerThread(const HttpTestServerThread&) = delete;
+    HttpTestServerThread& operator=(const HttpTestServerThread&) = delete;
+
+    [[nodiscard]] QUrl url(const QString& path) const;
+    // Runs `work` with the server on the server's thread and waits for it.
+    void call(const std::function<void(HttpTestServer&)>& work);
+    [[nodiscard]] qint64 streamedBytes() const { return m_server->streamedBytes(); }
+
+  private:
+    QThread m_thread;
+    HttpTestServer* m_server = nullptr;
 };
 
 } // namespace testsupport

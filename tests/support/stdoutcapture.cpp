@@ -6,24 +6,28 @@
 
 namespace testsupport {
 
-StdoutCapture::StdoutCapture() {
+StdoutCapture::StdoutCapture(int descriptor) : m_descriptor(descriptor) {
     if (!m_file.open()) {
         std::fprintf(stderr, "cannot create the stdout capture file\n");
         std::abort();
     }
-    std::fflush(stdout);
-    m_savedStdout = ::dup(STDOUT_FILENO);
-    ::dup2(m_file.handle(), STDOUT_FILENO);
+    flush();
+    m_savedDescriptor = ::dup(m_descriptor);
+    ::dup2(m_file.handle(), m_descriptor);
 }
 
 StdoutCapture::~StdoutCapture() {
-    std::fflush(stdout);
-    ::dup2(m_savedStdout, STDOUT_FILENO);
-    ::close(m_savedStdout);
+    flush();
+    ::dup2(m_savedDescriptor, m_descriptor);
+    ::close(m_savedDescriptor);
+}
+
+void StdoutCapture::flush() const {
+    std::fflush(m_descriptor == STDERR_FILENO ? stderr : stdout);
 }
 
 QString StdoutCapture::text() {
-    std::fflush(stdout);
+    flush();
     QFile reader(m_file.fileName());
     if (!reader.open(QIODevice::ReadOnly))
         return {};

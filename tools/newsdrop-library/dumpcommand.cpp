@@ -79,13 +79,14 @@ int runDump(const QStringList& arguments) {
     const auto folder = libraryFolderArgument(arguments, "usage: newsdrop-library dump DIR\n");
     if (!folder)
         return 2;
-    LoadedLibrary library(*folder);
+    QFile output;
+    if (!takeStandardOutput(output))
+        return 1;
+    LoadedLibrary library(*folder, LoadedLibrary::Access::readOnly);
     QJsonArray saved;
     for (const auto& article : library.savedArticlesManager.savedArticles())
         saved.append(articleJson(*article));
     const QJsonObject dump{{"feeds", treeJson(library.feedsManager.feeds())}, {"savedArticles", saved}};
     const QByteArray json = QJsonDocument(dump).toJson(QJsonDocument::Indented);
-    std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
-    std::fflush(stdout);
-    return 0;
+    return output.write(json) == json.size() && output.flush() ? 0 : 1;
 }

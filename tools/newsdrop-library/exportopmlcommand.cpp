@@ -19,7 +19,7 @@ int runExportOPML(const QStringList& arguments) {
     const auto folder = libraryFolderArgument(rest, usage);
     if (!folder)
         return 2;
-    LoadedLibrary library(*folder);
+    LoadedLibrary library(*folder, LoadedLibrary::Access::readOnly);
     return FeedsOPMLWriter().writeFeeds(library.feedsManager.feeds(), QUrl::fromLocalFile(out), keepGroups)
                ? 0
                : 1;

@@ -2,13 +2,15 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
 #include <cstdio>
-#include <unistd.h>
+#include <optional>
 
+#include "loadedlibrary.h"
 #include "model/feedgroup.h"
 #include "model/feeditem.h"
 #include "model/feedsopmlreader.h"
@@ -45,22 +47,25 @@ QJsonArray treeJson(const std::vector<FeedPtr>& feeds) {
 } // namespace
 
 int runImportOPML(const QStringList& arguments) {
-    if (arguments.isEmpty()) {
-        std::fputs("usage: newsdrop-library import-opml FILE...\n", stderr);
+    QStringList files = arguments;
+    const bool replace = files.removeAll(QStringLiteral("--replace")) > 0;
+    std::optional<QString> folder;
+    if (!files.isEmpty() && QFileInfo(files.first()).isDir())
+        folder = libraryFolderArgument({files.takeFirst()}, "");
+    if (files.isEmpty() || (replace && !folder)) {
+        std::fputs("usage: newsdrop-library import-opml [DIR] FILE... [--replace]\n", stderr);
         return 2;
     }
     QList<QUrl> urls;
-    for (const QString& path : arguments)
+    for (const QString& path : files)
         urls.append(QUrl::fromLocalFile(path));
 
-    // Keep standard output for the JSON alone: the model prints its messages there.
-    std::fflush(stdout);
     QFile json;
-    if (!json.open(::dup(STDOUT_FILENO), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) ||
-        ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
-        std::perror("newsdrop-library");
+    if (!takeStandardOutput(json))
         return 1;
-    }
+    std::optional<LoadedLibrary> library;
+    if (folder)
+        library.emplace(*folder);
 
     QEventLoop loop;
     std::vector<FeedPtr> imported;
@@ -69,6 +74,17 @@ int runImportOPML(const QStringList& arguments) {
         loop.quit();
     });
     loop.exec();
+    if (library) {
+        FeedsManager& manager = library->feedsManager;
+        if (replace) {
+            const std::vector<FeedPtr> previous = manager.feeds();
+            for (const FeedPtr& feed : previous)
+                manager.deleteFeed(feed, nullptr);
+        }
+        for (const FeedPtr& feed : imported)
+            manager.insertFeed(feed, static_cast<qint64>(manager.feeds().size()), nullptr);
+        library->storage.save(manager);
+    }
     json.write(QJsonDocument(treeJson(imported)).toJson(QJsonDocument::Indented));
     return 0;
 }

@@ -3,13 +3,27 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
+#include <unistd.h>
 
 #include "model/libraryhelper.h"
 
-LoadedLibrary::LoadedLibrary(const QString& folder) : storage(folder), savedArticlesManager(folder) {
-    model::createLibraryFolders(folder);
+LoadedLibrary::LoadedLibrary(const QString& folder, Access access)
+    : storage(folder), savedArticlesManager(folder) {
+    storage.setReadOnly(access == Access::readOnly);
+    if (access == Access::readWrite)
+        model::createLibraryFolders(folder);
     storage.load(feedsManager);
     savedArticlesManager.load();
+}
+
+bool takeStandardOutput(QFile& json) {
+    std::fflush(stdout);
+    if (!json.open(::dup(STDOUT_FILENO), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) ||
+        ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        std::perror("newsdrop-library");
+        return false;
+    }
+    return true;
 }
 
 std::optional<QString> libraryFolderArgument(const QStringList& arguments, const char* usage) {

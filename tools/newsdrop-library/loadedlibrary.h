@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -10,14 +11,22 @@
 
 // A library folder loaded as a start loads it: folders created, the library (or the
 // legacy library, which is then imported and moved) with its per-subscription files,
-// and the saved articles. The model's messages go to standard output as usual.
+// and the saved articles. Read-only, it loads without creating, moving or removing
+// anything. The model's messages go to standard output as usual.
 struct LoadedLibrary {
+    enum class Access { readWrite, readOnly };
+
     FeedsManager feedsManager;
     LibraryStorage storage;
     SavedArticlesManager savedArticlesManager;
 
-    explicit LoadedLibrary(const QString& folder);
+    explicit LoadedLibrary(const QString& folder, Access access = Access::readWrite);
 };
+
+// Keeps standard output for a command's JSON alone: from here on the model's printed
+// lines go to standard error, and `json` writes to the original standard output. False,
+// with the reason printed, when that failed.
+[[nodiscard]] bool takeStandardOutput(QFile& json);
 
 // The one folder argument as an absolute path; prints `usage` or the problem and
 // gives none when it is missing or no folder.

@@ -2,7 +2,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QStringDecoder>
 
 #include "VellumParser/feedkinddetection.h"
 #include "VellumParser/vellumfeedparser.h"
@@ -88,18 +87,10 @@ QJsonObject entryValue(const VellumEntry& entry, const QDateTime& parseMoment) {
 }
 } // namespace
 
-DecodedText decodeFeedBytes(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return {text, QStringConverter::Utf8};
-    return {QString::fromLatin1(bytes), QStringConverter::Latin1};
-}
-
-ParseOutcome parseText(const DecodedText& text, const VellumFeedPtr& previous) {
+ParseOutcome parseText(const DecodedFeedText& text, const VellumFeedPtr& previous) {
     ParseOutcome outcome;
-    QString textToParse = text.text;
-    outcome.kind = detectFeedKind(text.text, textToParse);
+    QByteArray textToParse;
+    outcome.kind = detectFeedKind(text.utf8, textToParse);
     if (outcome.kind == VellumFeedKind::unknown) {
         outcome.error = QStringLiteral("not a feed (kind unknown)");
         return outcome;

@@ -7,19 +7,12 @@
 #include <QStringConverter>
 #include <optional>
 
+#include "VellumParser/feedtextdecoding.h"
 #include "VellumParser/vellumfeed.h"
 #include "VellumParser/vellumfeedparsererror.h"
 
 // What vellum-dump prints, shared with the golden-file tests.
 namespace feeddump {
-
-struct DecodedText {
-    QString text;
-    QStringConverter::Encoding encoding;
-};
-
-// Decodes fetched bytes as the fetch session does: UTF-8, else ISO Latin 1.
-[[nodiscard]] DecodedText decodeFeedBytes(const QByteArray& bytes);
 
 struct ParseOutcome {
     VellumFeedKind kind = VellumFeedKind::unknown;
@@ -29,7 +22,8 @@ struct ParseOutcome {
 
 // Recognises the text and runs the reader of its kind, into `previous` when that
 // feed can be kept (as the fetch session keeps its feed), else into a new feed.
-[[nodiscard]] ParseOutcome parseText(const DecodedText& text, const VellumFeedPtr& previous = nullptr);
+// `text` comes from decodeFeedBytes, as in the fetch session.
+[[nodiscard]] ParseOutcome parseText(const DecodedFeedText& text, const VellumFeedPtr& previous = nullptr);
 
 // The feed and its entries. Dates at or after `parseMoment` print as "now": the
 // readers put the parse moment where a document gives no date.

@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
         std::vector<VellumFeedPtr> feeds;
         {
             StdoutToStderr redirect;
-            feeds = VellumDiscovery::feedsInPage(feeddump::decodeFeedBytes(*bytes).text, *discoverBase);
+            feeds =
+                VellumDiscovery::feedsInPage(QString::fromUtf8(decodeFeedBytes(*bytes).utf8), *discoverBase);
         }
         const QByteArray json = feeddump::render(feeddump::dumpDiscoveredFeeds(feeds));
         std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
         feeddump::ParseOutcome first;
         {
             StdoutToStderr redirect;
-            first = feeddump::parseText(feeddump::decodeFeedBytes(*previousBytes));
+            first = feeddump::parseText(decodeFeedBytes(*previousBytes));
         }
         if (first.error)
             return failWith(QStringLiteral("%1: %2").arg(*previousPath, *first.error));
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
     feeddump::ParseOutcome outcome;
     {
         StdoutToStderr redirect;
-        outcome = feeddump::parseText(feeddump::decodeFeedBytes(*bytes), previous);
+        outcome = feeddump::parseText(decodeFeedBytes(*bytes), previous);
     }
     if (outcome.error)
         return failWith(QStringLiteral("%1: %2").arg(*inputPath, *outcome.error));

@@ -6,8 +6,9 @@
 #include <cmath>
 
 #include "VellumParser/vellumcontent.h"
-#include "platform/userdefaults.h"
+#include "app/statusmenu/previewtext.h"
 #include "model/preferencekeys.h"
+#include "platform/userdefaults.h"
 
 ArticlePreviewViewController::ArticlePreviewViewController(const platform::UserDefaults& defaults,
                                                            QObject* parent)
@@ -46,8 +47,9 @@ void ArticlePreviewViewController::showArticleText() {
     const VellumEntry* entry = m_feedItemArticle ? m_feedItemArticle->entry().get() : nullptr;
     if (entry && entry->content()) {
         text->setAcceptRichText(true);
-        // Plain text in the desktop's text colour: the content's own markup is gone.
-        text->setPlainText(entry->content()->plainText());
+        // Plain text in the desktop's text colour: the content's markup becomes lines
+        // and its character references characters.
+        text->setPlainText(previewText(*entry->content()));
         QPalette palette = text->palette();
         palette.setColor(QPalette::Text, QApplication::palette().color(QPalette::Text));
         text->setPalette(palette);

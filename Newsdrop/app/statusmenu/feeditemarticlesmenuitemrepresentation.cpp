@@ -6,6 +6,7 @@
 #include "VellumParser/vellumenclosure.h"
 #include "app/statusmenu/articlepreviewhostaction.h"
 #include "app/statusmenu/articlepreviewviewcontroller.h"
+#include "app/statusmenu/lazymenu.h"
 #include "app/statusmenu/styledmenu.h"
 #include "model/feeditem.h"
 #include "model/preferencekeys.h"
@@ -89,7 +90,7 @@ void FeedItemArticlesMenuItemRepresentation::makeArticleMenuItem(const FeedItemA
     std::optional<QIcon> image;
     const std::shared_ptr<FeedItem> feedItem = article->feedItem();
     const std::optional<QByteArray> iconData = feedItem ? feedItem->feedImageData() : std::nullopt;
-    image = iconData ? imageFromData(*iconData) : genericFeedImage();
+    image = iconData ? feedItemImage(feedItem, *iconData) : genericFeedImage();
     if (image)
         item->setIcon(*image);
 
@@ -138,6 +139,7 @@ void FeedItemArticlesMenuItemRepresentation::makeArticleMenuItem(const FeedItemA
 
 void FeedItemArticlesMenuItemRepresentation::makePreviewsWhenShown(QMenu* menu) {
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        fillNow(menu);
         // A panel drawing the exported menu cannot show the preview widget: an item
         // with a submenu there is one blank row and cannot be chosen. Previews go
         // only where Qt draws the menu.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStyle>
 
+#include "app/statusmenu/lazymenu.h"
 #include "model/feedseparator.h"
 #include "model/feedsmanager.h"
 #include "model/preferencekeys.h"
@@ -75,21 +76,26 @@ void FeedItemMenuItemRepresentation::update() {
         makeNoArticlesItem(submenu());
     } else {
         const size_t unread = m_feedItem->articlesWithState(ArticleStateFilter::unread).size();
-        menuItem()->setEnabled(addArticleActionItems(submenu()));
+        menuItem()->setEnabled(true);
         m_articlesRepresentation =
             std::make_unique<FeedItemArticlesMenuItemRepresentation>(m_context, all, false);
-        m_articlesRepresentation->update();
-        for (QAction* item : m_articlesRepresentation->submenu()->actions()) {
-            m_articlesRepresentation->submenu()->removeAction(item);
-            submenu()->addAction(item);
-        }
+        // The article items are made when the submenu first opens: most feeds of a
+        // large library are never opened between two rebuilds.
+        fillWhenShown(submenu(), [this] {
+            menuItem()->setEnabled(addArticleActionItems(submenu()));
+            m_articlesRepresentation->update();
+            for (QAction* item : m_articlesRepresentation->submenu()->actions()) {
+                m_articlesRepresentation->submenu()->removeAction(item);
+                submenu()->addAction(item);
+            }
+        });
         m_articlesRepresentation->makePreviewsWhenShown(submenu());
         if (m_context.defaults.boolForKey(preferencekeys::showUnreadArticlesInFeeds) && unread > 0)
             title = withCount(title, qsizetype(unread));
     }
     // Icon bytes that do not decode leave the item without an image.
     const std::optional<QByteArray> iconData = m_feedItem->feedImageData();
-    const std::optional<QIcon> image = iconData ? imageFromData(*iconData) : genericFeedImage();
+    const std::optional<QIcon> image = iconData ? feedItemImage(m_feedItem, *iconData) : genericFeedImage();
     if (image)
         menuItem()->setIcon(*image);
     menuItem()->setText(menuText(title));

@@ -6,6 +6,7 @@
 
 #include "app/statusmenu/countedicon.h"
 #include "app/statusmenu/feedmenuitems.h"
+#include "app/statusmenu/lazymenu.h"
 #include "app/statusmenu/menuopentracker.h"
 #include "app/statusmenu/statusitem.h"
 #include "app/statusmenu/styledmenu.h"
@@ -13,7 +14,6 @@
 #include "model/preferencekeys.h"
 #include "platform/console.h"
 #include "platform/launcherbadge.h"
-#include "platform/mainqueue.h"
 #include "platform/userdefaults.h"
 #include "ui/localizedstrings.h"
 #include "ui/menutext.h"
@@ -38,6 +38,8 @@ MenuExtraManager::MenuExtraManager(Environment environment, QObject* parent)
     connect(m_openTracker, &MenuOpenTracker::opened, this, &MenuExtraManager::menuWillOpen);
     connect(m_openTracker, &MenuOpenTracker::closed, this, &MenuExtraManager::menuDidClose);
     m_environment.statusItem->setMenu(m_menu.get());
+    m_rebuildTimer.setSingleShot(true);
+    connect(&m_rebuildTimer, &QTimer::timeout, this, &MenuExtraManager::rebuildWhenClosed);
 }
 
 MenuExtraManager::~MenuExtraManager() {
@@ -51,16 +53,22 @@ bool MenuExtraManager::isMenuOpen() const {
 }
 
 void MenuExtraManager::requestMenuUpdate() {
-    if (!isMenuOpen()) {
-        QPointer<MenuExtraManager> self(this);
-        platform::dispatchToMain([self] {
-            if (self)
-                self->rebuildWhenClosed();
-        });
-    } else {
+    if (!isMenuOpen())
+        scheduleRebuild();
+    else
         m_isMenuUpdateRequested = true;
-    }
     updateDockBadge();
+}
+
+void MenuExtraManager::scheduleRebuild() {
+    if (m_rebuildTimer.isActive())
+        return; // the waiting rebuild reads the library when it runs
+    using namespace std::chrono;
+    // Short rebuilds follow at once; a long one leaves the loop as much time again.
+    milliseconds delay{0};
+    if (m_lastRebuildDuration >= milliseconds(10) && m_sinceLastRebuild.isValid())
+        delay = std::max(milliseconds(0), m_lastRebuildDuration - milliseconds(m_sinceLastRebuild.elapsed()));
+    m_rebuildTimer.start(delay);
 }
 
 void MenuExtraManager::rebuildWhenClosed() {
@@ -71,9 +79,13 @@ void MenuExtraManager::rebuildWhenClosed() {
         m_isMenuUpdateRequested = true;
         return;
     }
-    buildMenu();
+    QElapsedTimer duration;
+    duration.start();
+    changeWithOneLayoutUpdate(m_menu.get(), [this] { buildMenu(); });
     updateStatusItem();
     m_isMenuUpdateRequested = false;
+    m_lastRebuildDuration = std::chrono::milliseconds(duration.elapsed());
+    m_sinceLastRebuild.start();
 }
 
 void MenuExtraManager::menuWillOpen() {}
@@ -87,14 +99,28 @@ void MenuExtraManager::updateDockBadge() {
     platform::LauncherBadge* badge = m_environment.launcherBadge;
     if (!badge)
         return;
-    if (m_environment.defaults.boolForKey(preferencekeys::showBadgeInDock))
-        badge->showCount(unreadCount());
+    const bool show = m_environment.defaults.boolForKey(preferencekeys::showBadgeInDock);
+    const qint64 count = show ? qint64(unreadCount()) : -1;
+    if (m_shownBadgeCount == count)
+        return;
+    m_shownBadgeCount = count;
+    if (show)
+        badge->showCount(count);
     else
         badge->clear();
 }
 
 qsizetype MenuExtraManager::unreadCount() const {
-    return qsizetype(m_environment.feedsManager.articles(ArticleStateFilter::unread).size());
+    // Counted in place: every request asks, and a list of the articles would be
+    // built for nothing.
+    qsizetype count = 0;
+    for (const FeedItemPtr& item : FeedsManager::feedItems(m_environment.feedsManager.feeds())) {
+        for (const FeedItemArticlePtr& article : item->articles()) {
+            if (article->entry() && article->entry()->state() == VellumEntry::State::unread)
+                ++count;
+        }
+    }
+    return count;
 }
 
 QAction* MenuExtraManager::addItem(QMenu* menu, const QString& title) {
@@ -224,9 +250,14 @@ void MenuExtraManager::addCollectionItems() {
         const std::vector<FeedItemArticlePtr> articles = collection.entities();
         auto representation = std::make_unique<FeedItemArticlesMenuItemRepresentation>(m_context, articles,
                                                                                        /*isCollection=*/true);
-        representation->update();
-        representation->menuItem()->setText(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(entry.title),
-                                                                          QString::number(articles.size())));
+        const QString title =
+            QStringLiteral("%1 (%2)").arg(QString::fromLatin1(entry.title), QString::number(articles.size()));
+        representation->menuItem()->setText(title);
+        // Made when first opened; the update clears the title it is given here.
+        fillWhenShown(representation->submenu(), [item = representation.get(), title] {
+            item->update();
+            item->menuItem()->setText(title);
+        });
         representation->menuItem()->setIcon(smartFolderIcon());
         m_menu->addAction(representation->menuItem());
         m_menuItemRepresentations.push_back(std::move(representation));
@@ -236,17 +267,22 @@ void MenuExtraManager::addCollectionItems() {
 void MenuExtraManager::updateStatusItem() {
     const qsizetype unread = unreadCount();
     const platform::UserDefaults& defaults = m_environment.defaults;
-    const std::optional<QIcon> image =
-        bundledImage(statusIconName(unread != 0, defaults.boolForKey(preferencekeys::useLegacyMenuIcon),
-                                    defaults.integerForKey(preferencekeys::legacyMenuIconIndex)));
-    QIcon icon;
-    if (image)
-        icon = m_environment.feedsManager.allowUpdates() ? *image : pausedCopy(*image);
     const QString title = unread > 0 && defaults.boolForKey(preferencekeys::showUnreadArticlesInMenu)
                               ? QString::number(unread)
                               : QString();
+    const std::optional<QIcon> image =
+        statusGlyph(statusIconName(unread != 0, defaults.boolForKey(preferencekeys::useLegacyMenuIcon),
+                                   defaults.integerForKey(preferencekeys::legacyMenuIconIndex)),
+                    !title.isEmpty());
+    QIcon icon;
+    if (image) {
+        // A panel draws its text in the palette's window text colour, so the glyph does too.
+        icon = statusItemIcon(*image, {QApplication::palette().color(QPalette::WindowText),
+                                       title.isEmpty() ? QString() : compactCount(unread),
+                                       !m_environment.feedsManager.allowUpdates()});
+    }
     StatusItem& statusItem = *m_environment.statusItem;
-    statusItem.setIcon(countedIcon(icon, title));
+    statusItem.setIcon(icon);
     statusItem.setToolTip(title.isEmpty() ? QStringLiteral("Newsdrop")
                                           : QStringLiteral("Newsdrop: %1 unread").arg(title));
     // Shown once it has an icon: a tray entry without one is an empty slot.

@@ -2,8 +2,12 @@
 
 #include <QHash>
 #include <QObject>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -28,9 +32,11 @@ struct MenuCollection {
 };
 
 // Owns the tray entry and the menu that drops down from it, and is the only place
-// that builds that menu. The menu is never edited in place: every request throws
-// it away and builds it again from the library, the collections and the
+// that builds that menu. The menu is never edited in place: a request throws it
+// away and builds it again from the library, the collections and the
 // preferences, on a later turn of the event loop and never while it is open.
+// Requests made while a rebuild is already waiting join it: that rebuild reads
+// the library when it runs, so it shows what each of them would have shown.
 class MenuExtraManager : public QObject {
     Q_OBJECT
   public:
@@ -58,6 +64,10 @@ class MenuExtraManager : public QObject {
     [[nodiscard]] StatusItem& statusItem() const { return *m_environment.statusItem; }
     [[nodiscard]] bool isMenuOpen() const;
     [[nodiscard]] bool isMenuUpdateRequested() const { return m_isMenuUpdateRequested; }
+    // A rebuild is waiting to run (on the main queue, or for the menu to close).
+    [[nodiscard]] bool isMenuUpdatePending() const {
+        return m_rebuildTimer.isActive() || m_isMenuUpdateRequested;
+    }
     [[nodiscard]] QAction* cachedMenuItem(const MenuType& type) const {
         return m_cachedMenuItems.value(type);
     }
@@ -67,6 +77,8 @@ class MenuExtraManager : public QObject {
 
     // Rebuilds the menu and the tray entry on a later turn of the event loop, or
     // after the menu closes when it is open; updates the launcher badge at once.
+    // After a long rebuild the next one waits as long as that one took, so the
+    // event loop (input, fetches, Quit and signals) gets at least half the time.
     virtual void requestMenuUpdate();
     virtual void updateDockBadge();
     virtual void buildMenu();
@@ -89,6 +101,7 @@ class MenuExtraManager : public QObject {
     [[nodiscard]] qsizetype unreadCount() const;
     QAction* addItem(QMenu* menu, const QString& title);
     void rebuildWhenClosed();
+    void scheduleRebuild();
 
     Environment m_environment;
     MenuBuildContext m_context;
@@ -96,6 +109,12 @@ class MenuExtraManager : public QObject {
     MenuOpenTracker* m_openTracker;
     bool m_isMenuUpdateRequested = false;
     bool m_isStatusItemShown = false;
+    QTimer m_rebuildTimer;
+    std::chrono::milliseconds m_lastRebuildDuration{0};
+    QElapsedTimer m_sinceLastRebuild;
+    // What the launcher was last sent (-1: cleared; none: nothing yet), so an unchanged
+    // badge is not sent again.
+    std::optional<qint64> m_shownBadgeCount;
     std::unique_ptr<QMenu> m_generalMenuSubmenu;
     std::unique_ptr<QMenu> m_addMenuSubmenu;
     QHash<MenuType, QPointer<QAction>> m_cachedMenuItems;

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app/statusmenu/menuopentracker.h"
-#include "statusmenu/menuharness.h"
 #include "model/feedseparator.h"
 #include "model/preferencekeys.h"
 #include "platform/launcherbadge.h"
+#include "statusmenu/menuharness.h"
 #include "support/dbussignalrecorder.h"
 
 namespace {
@@ -58,7 +58,7 @@ TEST(StatusMenu, EmptyLibraryOffersOnlyTheBrowserAddAndThePlaceholder) {
 TEST(StatusMenu, ShowsGroupsInGroupsSeparatorsAndPlaceholders) {
     MenuHarness harness;
     CountingSessions& s = harness.sessions;
-    harness.feedsManager.feeds() = {
+    harness.feedsManager.setFeeds({
         makeFeedItem(s, "R&D 50% %1", {{"First & last"}, {"Read one", true}}),
         std::make_shared<FeedSeparator>(),
         makeGroup("News",
@@ -66,7 +66,7 @@ TEST(StatusMenu, ShowsGroupsInGroupsSeparatorsAndPlaceholders) {
                    makeGroup("Inner", {makeFeedItem(s, "Deep", {{"X"}}), std::make_shared<FeedSeparator>()}),
                    makeGroup("Void", {})}),
         makeFeedItem(s, "All read", {{"Old", true}}),
-    };
+    });
     const QString expected = head + "Pause Feed Updates\n---\n" + actionItems +
                              "---\n"
                              // "&" shows literally; "%1" in a name is not filled in.
@@ -96,13 +96,13 @@ TEST(StatusMenu, ActionSectionAndCollectionsFollowTheirPreferences) {
     MenuHarness harness;
     CountingSessions& s = harness.sessions;
     FeedItemPtr feed = makeFeedItem(s, "Feed", {{"A"}, {"B", true}});
-    harness.feedsManager.feeds() = {feed};
+    harness.feedsManager.setFeeds({feed});
     const QString feedPart = "Feed (1)\n" + feedActions(1) + "  A\n  B\n";
 
     // Only Update All: its own separator and the section's make two in a row;
     // with no collection shown another separator follows.
-    for (const QString& key : {preferencekeys::showMarkAllRead, preferencekeys::showMarkAllUnread,
-                               preferencekeys::showOpenAllUnread})
+    for (const char* key : {preferencekeys::showMarkAllRead, preferencekeys::showMarkAllUnread,
+                            preferencekeys::showOpenAllUnread})
         harness.defaults->setValue(key, false);
     EXPECT_EQ(harness.rebuild(), head + "Pause Feed Updates\n---\nUpdate All\n---\n---\n---\n" + feedPart);
 
@@ -142,6 +142,11 @@ TEST(StatusMenu, RequestsWhileOpenGiveOneRebuildAfterClose) {
     harness.make();
     harness.rebuild();
     const int buildsBefore = harness.manager->builds;
+    // A rebuild after a long one waits as long as that took: wait for it, never for a time.
+    const auto settle = [&] {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !harness.manager->isMenuUpdatePending(); }));
+        testsupport::drainEvents();
+    };
 
     QMenu* menu = harness.manager->menu();
     emit menu->aboutToShow();
@@ -152,7 +157,7 @@ TEST(StatusMenu, RequestsWhileOpenGiveOneRebuildAfterClose) {
     EXPECT_TRUE(harness.manager->isMenuUpdateRequested());
 
     emit menu->aboutToHide();
-    testsupport::drainEvents();
+    settle();
     EXPECT_EQ(harness.manager->builds, buildsBefore + 1);
     EXPECT_FALSE(harness.manager->isMenuUpdateRequested());
 
@@ -162,19 +167,25 @@ TEST(StatusMenu, RequestsWhileOpenGiveOneRebuildAfterClose) {
     testsupport::drainEvents();
     EXPECT_EQ(harness.manager->builds, buildsBefore + 1);
     emit menu->aboutToHide();
-    testsupport::drainEvents();
+    settle();
     EXPECT_EQ(harness.manager->builds, buildsBefore + 2);
 
-    // Requests while closed are not merged.
+    // Requests while a rebuild waits join it; it reads the library when it runs.
+    harness.feedsManager.setFeeds({makeFeedItem(harness.sessions, "Early", {{"A"}})});
     harness.manager->requestMenuUpdate();
+    EXPECT_TRUE(harness.manager->isMenuUpdatePending());
+    harness.feedsManager.appendFeeds({makeFeedItem(harness.sessions, "Late", {{"B"}})});
     harness.manager->requestMenuUpdate();
-    testsupport::drainEvents();
-    EXPECT_EQ(harness.manager->builds, buildsBefore + 4);
+    settle();
+    EXPECT_EQ(harness.manager->builds, buildsBefore + 3);
+    EXPECT_FALSE(harness.manager->isMenuUpdatePending());
+    EXPECT_TRUE(harness.topLevelItem("Late (1)"));
+    EXPECT_EQ(harness.statusItem->toolTip, "Newsdrop: 2 unread");
 }
 
 TEST(StatusMenu, PauseAndUpdateAll) {
     MenuHarness harness;
-    harness.feedsManager.feeds() = {makeFeedItem(harness.sessions, "Feed", {{"A"}})};
+    harness.feedsManager.setFeeds({makeFeedItem(harness.sessions, "Feed", {{"A"}})});
     harness.rebuild();
     auto* feed = static_cast<FeedItem*>(harness.feedsManager.feeds().front().get());
 
@@ -210,7 +221,7 @@ TEST(StatusMenu, PauseAndUpdateAll) {
 
 TEST(StatusMenu, StatusItemCarriesTheUnreadCountInIconAndTooltip) {
     MenuHarness harness;
-    harness.feedsManager.feeds() = {makeFeedItem(harness.sessions, "Feed", {{"A"}, {"B"}, {"C", true}})};
+    harness.feedsManager.setFeeds({makeFeedItem(harness.sessions, "Feed", {{"A"}, {"B"}, {"C", true}})});
     harness.make();
     EXPECT_FALSE(harness.statusItem->isShown); // not before it has its icon
     harness.rebuild();
@@ -229,7 +240,7 @@ TEST(StatusMenu, BadgeFollowsEveryRequestAlsoWhileOpen) {
     ASSERT_TRUE(recorder.isListening());
     platform::LauncherBadge badge("org.example.MenuTest");
     MenuHarness harness;
-    harness.feedsManager.feeds() = {makeFeedItem(harness.sessions, "Feed", {{"A"}, {"B"}})};
+    harness.feedsManager.setFeeds({makeFeedItem(harness.sessions, "Feed", {{"A"}, {"B"}})});
     harness.make(&badge);
 
     emit harness.manager->menu()->aboutToShow();
@@ -243,6 +254,16 @@ TEST(StatusMenu, BadgeFollowsEveryRequestAlsoWhileOpen) {
     EXPECT_EQ(properties(0).value("count").toLongLong(), 2);
     EXPECT_TRUE(properties(0).value("count-visible").toBool());
     EXPECT_FALSE(properties(1).value("count-visible").toBool());
+
+    // Only a change is sent: a request with the same count stays quiet.
+    harness.manager->requestMenuUpdate();
+    harness.defaults->setValue(preferencekeys::showBadgeInDock, true);
+    harness.manager->requestMenuUpdate();
+    harness.manager->requestMenuUpdate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.messages().size() >= 3; }));
+    testsupport::drainEvents();
+    EXPECT_EQ(recorder.messages().size(), 3u);
+    EXPECT_EQ(properties(2).value("count").toLongLong(), 2);
     emit harness.manager->menu()->aboutToHide();
 }
 
@@ -253,8 +274,8 @@ TEST(StatusMenu, RebuildsKeepTheNumberOfLiveObjectsBounded) {
     for (int i = 0; i < 20; ++i)
         articles.push_back({QString("Article %1").arg(i), i % 2 == 0});
     FeedItemPtr feed = makeFeedItem(s, "Feed", articles);
-    harness.feedsManager.feeds() = {feed, makeGroup("Group", {makeFeedItem(s, "Inner", articles)}),
-                                    std::make_shared<FeedSeparator>()};
+    harness.feedsManager.setFeeds(
+        {feed, makeGroup("Group", {makeFeedItem(s, "Inner", articles)}), std::make_shared<FeedSeparator>()});
     harness.unread = feed->articles();
     harness.defaults->setValue(preferencekeys::showUnreadCollectionInMenu, true);
     harness.defaults->setValue(preferencekeys::allowFeedArticlePreview, true);
@@ -276,17 +297,58 @@ TEST(StatusMenu, RebuildsKeepTheNumberOfLiveObjectsBounded) {
 TEST(StatusMenu, CachedItemsAndRepresentedObjectsNeverDangle) {
     MenuHarness harness;
     FeedItemPtr feed = makeFeedItem(harness.sessions, "Feed", {{"A"}});
-    harness.feedsManager.feeds() = {feed};
+    harness.feedsManager.setFeeds({feed});
     harness.rebuild();
     QPointer<QAction> markAllRead = harness.manager->cachedMenuItem(MenuType::Kind::markAllRead);
     ASSERT_TRUE(markAllRead);
 
     // The feed leaves the library and the mark items are switched off: the old items
     // are gone, the cache holds no freed item, and the status item update skips it.
-    harness.feedsManager.feeds().clear();
+    harness.feedsManager.setFeeds({});
     harness.defaults->setValue(preferencekeys::showMarkAllRead, false);
     harness.rebuild();
     EXPECT_FALSE(markAllRead);
     EXPECT_EQ(harness.manager->cachedMenuItem(MenuType::Kind::markAllRead), nullptr);
     harness.manager->updateStatusItem();
+}
+
+TEST(StatusMenu, ArticleItemsAreMadeWhenTheirMenuFirstOpens) {
+    MenuHarness harness;
+    CountingSessions& s = harness.sessions;
+    FeedItemPtr feed = makeFeedItem(s, "Feed", {{"A"}, {"B", true}});
+    harness.feedsManager.setFeeds({feed, makeGroup("Group", {makeFeedItem(s, "Inner", {{"C"}})})});
+    harness.unread = feed->articlesWithState(ArticleStateFilter::unread);
+    harness.defaults->setValue(preferencekeys::showUnreadCollectionInMenu, true);
+    harness.defaults->setValue(preferencekeys::allowFeedArticlePreview, true);
+    harness.make();
+    harness.manager->requestMenuUpdate();
+    testsupport::drainEvents();
+
+    QAction* feedItem = harness.topLevelItem("Feed (1)");
+    QAction* unreadItem = harness.topLevelItem("Unread Articles (1)");
+    QAction* groupItem = harness.topLevelItem("Group (1)");
+    ASSERT_TRUE(feedItem && unreadItem && groupItem);
+    // Titles, counts and enabled state are there at once; the items are not.
+    EXPECT_TRUE(feedItem->isEnabled());
+    EXPECT_TRUE(feedItem->menu()->actions().isEmpty());
+    EXPECT_TRUE(unreadItem->menu()->actions().isEmpty());
+
+    emit feedItem->menu()->aboutToShow();
+    const QList<QAction*> items = feedItem->menu()->actions();
+    ASSERT_EQ(items.size(), 6);
+    EXPECT_EQ(items[4]->text(), "A");
+    EXPECT_TRUE(items[4]->menu()); // the preview is made in the same opening
+    emit feedItem->menu()->aboutToHide();
+
+    emit unreadItem->menu()->aboutToShow();
+    ASSERT_EQ(unreadItem->menu()->actions().size(), 1);
+    EXPECT_EQ(unreadItem->menu()->actions()[0]->text(), "A");
+    EXPECT_EQ(unreadItem->text(), "Unread Articles (1)");
+
+    // A second opening adds nothing; the group's feeds wait for their own opening.
+    emit feedItem->menu()->aboutToShow();
+    EXPECT_EQ(feedItem->menu()->actions().size(), 6);
+    QMenu* inner = groupItem->menu()->actions().constLast()->menu();
+    ASSERT_TRUE(inner);
+    EXPECT_TRUE(inner->actions().isEmpty());
 }

@@ -53,6 +53,8 @@ struct MenuHarness {
         if (!manager)
             make();
         manager->requestMenuUpdate();
+        // A rebuild after a long one waits a little; let it run.
+        testsupport::waitUntil([this] { return !manager->isMenuUpdatePending(); });
         testsupport::drainEvents();
         return dumpMenu(*manager->menu());
     }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "archive/archivetestclasses.h"
+#include "archive/plistfixture.h"
 #include "platform/archive/keyedarchiver.h"
 #include "platform/archive/keyedunarchiver.h"
-#include "archive/plistfixture.h"
 
 using platform::ArchiveValue;
 using platform::PlistErrorKind;

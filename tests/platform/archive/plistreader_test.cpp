@@ -1,10 +1,11 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 
+#include "archive/plistfixture.h"
 #include "platform/archive/plistreader.h"
 #include "platform/archive/plistwriter.h"
-#include "archive/plistfixture.h"
 
 using platform::PlistArray;
 using platform::PlistDate;
@@ -80,6 +81,8 @@ TEST(PlistRoundTrip, KeepsEveryValueThroughTheBinaryWriter) {
         {"empty", PlistValue::data({})},
         {"pi", PlistValue::real(3.14159)},
         {"when", PlistValue::date(PlistDate{-1000.25})},
+        {"justBefore2001", PlistValue::date(PlistDate{-0.25})},
+        {QChar(0xFEFF) + QString("marked key"), PlistValue::string(QChar(0xFEFF) + QString("marked text"))},
         {"ref", PlistValue::uid(42)},
         {"deep", PlistValue::array({PlistValue::dictionary(
                      {{"inner", PlistValue::array({PlistValue::array({}), PlistValue::dictionary({})})}})})},
@@ -114,11 +117,9 @@ TEST(PlistReader, RefusesBrokenAndHostileInputWithItsKind) {
         {"plist_not_a_plist.txt", PlistErrorKind::Malformed},
         // Values our integers cannot hold are refused, not read as other numbers.
         {"plist_wide_integer.bplist", PlistErrorKind::Malformed},
-        // Keys holding U+0000 make libplist abort the process.
-        {"plist_key_with_nul.bplist", PlistErrorKind::Malformed},
-        {"plist_utf16_key_with_nul.bplist", PlistErrorKind::Malformed},
+        // XML allows no U+0000.
         {"plist_key_with_nul.xml", PlistErrorKind::Malformed},
-        // Shapes that would exhaust libplist's stack or memory.
+        // Shapes that would exhaust the stack or memory.
         {"plist_too_deep.bplist", PlistErrorKind::TooDeep},
         {"plist_too_deep.xml", PlistErrorKind::TooDeep},
         {"plist_shared_expansion.bplist", PlistErrorKind::TooManyNodes},
@@ -169,10 +170,6 @@ TEST(PlistWriter, RefusesValuesTheFormatCannotCarry) {
     const Case cases[] = {
         {"null", PlistValue(), PlistErrorKind::Unencodable},
         {"null inside an array", PlistValue::array({PlistValue()}), PlistErrorKind::Unencodable},
-        {"string with U+0000", PlistValue::string(QString::fromUtf16(u"a\0b", 3)),
-         PlistErrorKind::Unencodable},
-        {"key with U+0000", PlistValue::dictionary({{QString::fromUtf16(u"k\0", 2), s("v")}}),
-         PlistErrorKind::Unencodable},
         {"date beyond 32-bit seconds", PlistValue::date(PlistDate{1e12}), PlistErrorKind::Unencodable},
         {"too deep", deep, PlistErrorKind::TooDeep},
     };
@@ -181,5 +178,73 @@ TEST(PlistWriter, RefusesValuesTheFormatCannotCarry) {
         const auto written = platform::writeBinaryPropertyList(c.value);
         ASSERT_FALSE(written.ok());
         EXPECT_EQ(written.error().kind, c.kind);
+    }
+}
+
+TEST(PlistReader, ReadsTextsExactlyAsStored) {
+    const auto read = platform::readPropertyList(testsupport::platformFixture("plist_exact_texts.bplist"));
+    ASSERT_TRUE(read.ok()) << read.error().description().toStdString();
+    const PlistValue expected = PlistValue::dictionary({
+        {QString::fromUtf16(u"a\0b", 3), PlistValue::string(QString::fromUtf16(u"a\0b", 3))},
+        {QString::fromUtf16(u"\u00e9\0", 2), PlistValue::string(QString::fromUtf16(u"\u00e9\0tail", 6))},
+        {QChar(0xFEFF) + QString("bom"), PlistValue::string(QChar(0xFEFF) + QString("name"))},
+    });
+    EXPECT_EQ(read.value(), expected);
+}
+
+TEST(PlistWriter, LeavesU0000OutOfEveryTextAndKey) {
+    const auto nul = [](const char16_t* text, qsizetype size) { return QString::fromUtf16(text, size); };
+    const PlistValue tree = PlistValue::dictionary({
+        {nul(u"title\0", 6), PlistValue::string(nul(u"a\0b", 3))},
+        // Without its U+0000 this key meets "kept"; the key that had none stays.
+        {nul(u"ke\0pt", 5), PlistValue::integer(1)},
+        {"kept", PlistValue::array({PlistValue::string(nul(u"\0\u00e9\0", 3))})},
+    });
+    const auto bytes = platform::writeBinaryPropertyList(tree);
+    ASSERT_TRUE(bytes.ok()) << bytes.error().description().toStdString();
+    const PlistValue expected = PlistValue::dictionary({
+        {"title", s("ab")},
+        {"kept", PlistValue::array({s("\u00e9")})},
+    });
+    EXPECT_EQ(platform::readPropertyList(bytes.value()).value(), expected);
+}
+
+// The writer and the reader share their limits: what one writes at the limit the other
+// reads, and what the reader would refuse is not written.
+TEST(PlistLimitsShared, WriterRefusesWhatTheReaderWouldRefuse) {
+    PlistDictionary entries;
+    for (int i = 0; i < 50; ++i)
+        entries.emplace(QStringLiteral("entry %1").arg(i), PlistValue::integer(i % 2));
+    const PlistValue cache = PlistValue::dictionary(entries);
+    const qsizetype nodes = 1 + 2 * 50;
+    const qsizetype size = platform::writeBinaryPropertyList(cache).value().size();
+    struct Case {
+        const char* what;
+        qsizetype maxNodes;
+        qsizetype maxBytes;
+        std::optional<PlistErrorKind> refused;
+    };
+    const Case cases[] = {
+        {"at both limits", nodes, size, std::nullopt},
+        {"one value more than allowed", nodes - 1, size, PlistErrorKind::TooManyNodes},
+        {"one byte more than allowed", nodes, size - 1, PlistErrorKind::TooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::PlistLimits limits;
+        limits.maxNodes = c.maxNodes;
+        limits.maxBytes = c.maxBytes;
+        const auto written = platform::writeBinaryPropertyList(cache, limits);
+        if (c.refused) {
+            ASSERT_FALSE(written.ok());
+            EXPECT_EQ(written.error().kind, *c.refused);
+            const auto unlimited = platform::writeBinaryPropertyList(cache).value();
+            EXPECT_EQ(platform::readPropertyList(unlimited, limits).error().kind, *c.refused);
+            continue;
+        }
+        ASSERT_TRUE(written.ok()) << written.error().description().toStdString();
+        const auto read = platform::readPropertyList(written.value(), limits);
+        ASSERT_TRUE(read.ok()) << read.error().description().toStdString();
+        EXPECT_EQ(read.value(), cache);
     }
 }

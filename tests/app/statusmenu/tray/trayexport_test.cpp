@@ -142,7 +142,7 @@ TEST(TrayExport, PanelsShowEveryTitleExactly) {
                                 "__init__", "Label_Test & Co",
                                 "50% %1",   QString::fromUtf8("Ελληνικά & 日本語_テスト — עברית")};
     for (const QString& title : titles)
-        tray.feedsManager.feeds().push_back(makeFeedItem(tray.sessions, title, {{title}}));
+        tray.feedsManager.appendFeeds({makeFeedItem(tray.sessions, title, {{title}})});
     tray.defaults->setValue(preferencekeys::showFeedsBrowser, false);
     tray.defaults->setValue(preferencekeys::showUpdateAll, false);
     tray.defaults->setValue(preferencekeys::showMarkAllRead, false);
@@ -176,7 +176,7 @@ TEST(TrayExport, PanelsShowEveryTitleExactly) {
 TEST(TrayExport, ArticlesAreChoosableItemsWithTheUnreadCheckMark) {
     ExportedTray tray;
     FeedItemPtr feed = makeFeedItem(tray.sessions, "Feed", {{"Unread one"}, {"Read one", true}});
-    tray.feedsManager.feeds() = {feed};
+    tray.feedsManager.setFeeds({feed});
     tray.defaults->setValue(preferencekeys::allowFeedArticlePreview, true);
     tray.defaults->setValue(preferencekeys::markMenuItems, true);
     tray.start();

@@ -1,0 +1,132 @@
+#include "VellumParser/networkscheduler.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QThread>
+#include <atomic>
+#include <memory>
+
+namespace {
+std::atomic<int> transferTimeout{NetworkScheduler::defaultTransferTimeoutMs};
+} // namespace
+
+NetworkScheduler& NetworkScheduler::forCurrentThread() {
+    // The application's thread hands its scheduler to the application, so the
+    // manager and its network thread end before Qt does; other threads own theirs.
+    thread_local QPointer<NetworkScheduler> scheduler;
+    thread_local std::unique_ptr<NetworkScheduler> owned;
+    if (!scheduler) {
+        QCoreApplication* application = QCoreApplication::instance();
+        if (application && application->thread() == QThread::currentThread()) {
+            scheduler = new NetworkScheduler(application);
+        } else {
+            owned.reset(new NetworkScheduler(nullptr));
+            scheduler = owned.get();
+        }
+    }
+    return *scheduler;
+}
+
+NetworkScheduler::NetworkScheduler(QObject* parent)
+    : QObject(parent), m_manager(new QNetworkAccessManager(this)) {
+    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+int NetworkScheduler::transferTimeoutMs() {
+    return transferTimeout.load();
+}
+
+void NetworkScheduler::setTransferTimeoutMs(int milliseconds) {
+    transferTimeout.store(milliseconds);
+}
+
+void NetworkScheduler::setLimits(int maximumTransfers, int maximumPerHost) {
+    m_maximumTransfers = qMax(1, maximumTransfers);
+    m_maximumPerHost = qMax(1, maximumPerHost);
+    for (const QString& host : m_waitingPerHost.keys())
+        updateReady(host);
+    grantWaiting();
+}
+
+QString NetworkScheduler::hostKey(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    const int port = url.port(scheme == QLatin1String("https") ? 443 : 80);
+    return scheme + QLatin1String("://") + url.host().toLower() + QLatin1Char(':') + QString::number(port);
+}
+
+NetworkScheduler::Turn NetworkScheduler::request(const QUrl& url, std::function<void()> begin) {
+    const Turn turn = m_nextTurn++;
+    const QString host = hostKey(url);
+    m_waitingHost.insert(turn, host);
+    m_waitingPerHost[host].push_back({turn, std::move(begin)});
+    updateReady(host);
+    grantWaiting();
+    return turn;
+}
+
+void NetworkScheduler::release(Turn turn) {
+    if (const auto running = m_running.constFind(turn); running != m_running.cend()) {
+        const QString host = *running;
+        m_running.erase(running);
+        if (--m_runningPerHost[host] <= 0)
+            m_runningPerHost.remove(host);
+        updateReady(host);
+        grantWaiting();
+        return;
+    }
+    const auto waiting = m_waitingHost.constFind(turn);
+    if (waiting == m_waitingHost.cend())
+        return;
+    const QString host = *waiting;
+    m_waitingHost.erase(waiting);
+    std::deque<Waiting>& queue = m_waitingPerHost[host];
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (it->turn == turn) {
+            queue.erase(it);
+            break;
+        }
+    }
+    if (queue.empty())
+        m_waitingPerHost.remove(host);
+    updateReady(host);
+}
+
+bool NetworkScheduler::hasWaiting(const QUrl& url) const {
+    return m_waitingPerHost.contains(hostKey(url));
+}
+
+void NetworkScheduler::updateReady(const QString& host) {
+    if (const auto ready = m_readyTurn.constFind(host); ready != m_readyTurn.cend()) {
+        m_ready.erase({*ready, host});
+        m_readyTurn.erase(ready);
+    }
+    const auto queue = m_waitingPerHost.constFind(host);
+    if (queue == m_waitingPerHost.cend() || queue->empty() ||
+        m_runningPerHost.value(host) >= m_maximumPerHost)
+        return;
+    const Turn first = queue->front().turn;
+    m_ready.insert({first, host});
+    m_readyTurn.insert(host, first);
+}
+
+void NetworkScheduler::grantWaiting() {
+    // A begin may request or release turns; the loop picks those up.
+    if (m_isGranting)
+        return;
+    m_isGranting = true;
+    while (!m_ready.empty() && m_running.size() < m_maximumTransfers) {
+        const QString host = m_ready.begin()->second;
+        std::deque<Waiting>& queue = m_waitingPerHost[host];
+        Waiting next = std::move(queue.front());
+        queue.pop_front();
+        if (queue.empty())
+            m_waitingPerHost.remove(host);
+        m_waitingHost.remove(next.turn);
+        m_running.insert(next.turn, host);
+        ++m_runningPerHost[host];
+        updateReady(host);
+        next.begin();
+    }
+    m_isGranting = false;
+}

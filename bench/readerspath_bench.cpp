@@ -1,0 +1,91 @@
+// The readers' path as a fetch runs it, from the fetched bytes to the filled feed:
+// decoding, recognition and the reader. path/<format>/<n>: its time, to set beside
+// limit/sax/<format>/<n> and limit/simdjson/json/<n>. memory/path/<format>/<n>: the
+// peak heap it reaches (the fetched bytes included) and what it leaves held (the
+// bytes, which the feed keeps as its data, and the feed), against the document's size.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <string>
+
+#include "VellumParser/feedkinddetection.h"
+#include "VellumParser/feedtextdecoding.h"
+#include "VellumParser/vellumfeedparser.h"
+#include "benchinputs.h"
+#include "countingallocator.h"
+
+namespace {
+
+using benchinputs::FeedFormat;
+
+// The feed as the session keeps it: parsed, with the text it read as its data.
+VellumFeedPtr readThePath(const QByteArray& fetched) {
+    const DecodedFeedText decoded = decodeFeedBytes(fetched);
+    QByteArray textToParse;
+    const VellumFeedKind kind = detectFeedKind(decoded.utf8, textToParse);
+    auto feed = std::make_shared<VellumFeed>(kind);
+    bool succeeded = false;
+    makeFeedParser(kind, feed, textToParse, decoded.encoding)
+        ->parse([&](const VellumFeedParser::Result& result) {
+            succeeded = std::holds_alternative<VellumFeedPtr>(result);
+        });
+    if (!succeeded)
+        return nullptr;
+    feed->setData(textToParse);
+    return feed;
+}
+
+void pathTime(benchmark::State& state, FeedFormat format, int entryCount) {
+    const QByteArray document = benchinputs::feedDocument(format, entryCount);
+    for (auto _ : state) {
+        if (!readThePath(document)) {
+            state.SkipWithError("the parse failed");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * document.size());
+}
+
+void pathMemory(benchmark::State& state, FeedFormat format, int entryCount) {
+    const QByteArray document = benchinputs::feedDocument(format, entryCount);
+    double peak = 0;
+    double held = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        countingallocator::start();
+        {
+            // The body as the transfer collected it.
+            const QByteArray fetched(document.constData(), document.size());
+            const VellumFeedPtr feed = readThePath(fetched);
+            held = static_cast<double>(countingallocator::current());
+            if (!feed) {
+                (void)countingallocator::stop();
+                state.SkipWithError("the parse failed");
+                return;
+            }
+        }
+        peak = static_cast<double>(countingallocator::stop());
+    }
+    const auto documentBytes = static_cast<double>(document.size());
+    state.counters["documentBytes"] = documentBytes;
+    state.counters["peakPerDocumentByte"] = peak / documentBytes;
+    state.counters["heldPerDocumentByte"] = held / documentBytes;
+}
+
+const bool registered = [] {
+    const FeedFormat formats[] = {FeedFormat::rss, FeedFormat::rdf, FeedFormat::atom, FeedFormat::json};
+    for (const int entryCount : benchinputs::feedEntryCounts) {
+        for (const FeedFormat format : formats) {
+            const std::string suffix =
+                std::string(benchinputs::formatName(format)) + "/" + std::to_string(entryCount);
+            benchmark::RegisterBenchmark(("path/" + suffix).c_str(), pathTime, format, entryCount);
+            if (entryCount == 2000)
+                benchmark::RegisterBenchmark(("memory/path/" + suffix).c_str(), pathMemory, format,
+                                             entryCount)
+                    ->Iterations(1);
+        }
+    }
+    return true;
+}();
+
+} // namespace

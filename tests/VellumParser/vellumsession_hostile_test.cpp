@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <QThread>
+#include <zlib.h>
+
+#include "sessiontestfixture.h"
+#include "support/stdoutcapture.h"
+#include "VellumParser/networkscheduler.h"
+#include "VellumParser/vellumicondiscovery.h"
+
+using namespace testsupport;
+
+namespace {
+
+// What a server that may be hostile can do to a fetch: endless bodies, broken
+// compression, redirects away from the web, silence.
+class HostileServer : public SessionTest {
+  protected:
+    void TearDown() override {
+        NetworkScheduler::forCurrentThread().setLimits(NetworkScheduler::defaultMaximumTransfers,
+                                                       NetworkScheduler::defaultMaximumPerHost);
+        NetworkScheduler::setTransferTimeoutMs(NetworkScheduler::defaultTransferTimeoutMs);
+    }
+};
+
+constexpr qint64 mebibyte = 1024 * 1024;
+
+enum class Wrapper { gzip, zlib, rawDeflate };
+
+QByteArray compressed(const QByteArray& data, Wrapper wrapper) {
+    z_stream stream{};
+    const int windowBits = wrapper == Wrapper::gzip   ? 16 + MAX_WBITS
+                           : wrapper == Wrapper::zlib ? MAX_WBITS
+                                                      : -MAX_WBITS;
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(data.size()))), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(static_cast<qsizetype>(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+HttpResponseScript encoded(const QByteArray& body, const QByteArray& encoding) {
+    HttpResponseScript script = HttpResponseScript::ok(body);
+    script.headers.append(qMakePair(QByteArray("Content-Encoding"), encoding));
+    return script;
+}
+
+QByteArray fiftyEntryFeed() {
+    QStringList titles;
+    for (int i = 0; i < 50; ++i)
+        titles << QStringLiteral("Entry number %1 with a title long enough to compress").arg(i);
+    return rssDocument(titles);
+}
+
+} // namespace
+
+// Qt's network thread reads ahead of the session only a small buffer, so the body
+// cap bounds memory even while the main thread is too busy to take the data.
+TEST_F(HostileServer, AnEndlessBodyIsReadNoFurtherThanTheCap) {
+    HttpTestServerThread remote;
+    remote.call([](HttpTestServer& s) {
+        s.setRoute("/endless", HttpResponseScript::endlessBody());
+        s.setRoute("/favicon.ico", HttpResponseScript::ok("FAV", "image/x-icon"));
+    });
+    const auto busyMainThreadWhileStreaming = [&](qint64 from) {
+        ASSERT_TRUE(waitUntil([&] { return remote.streamedBytes() > from + mebibyte; }));
+        QThread::msleep(400);
+    };
+
+    auto session = VellumSession::create(remote.url("/endless"), reachability);
+    session->setDelegate(delegate);
+    session->start();
+    busyMainThreadWhileStreaming(0);
+    ASSERT_TRUE(waitForOutcomes(1));
+    settle();
+    EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didFail(connection)"});
+    const qint64 afterSession = remote.streamedBytes();
+    EXPECT_LT(afterSession, 40 * mebibyte);
+
+    // The same for the start page of an icon search, which then goes on to favicon.ico.
+    bool done = false;
+    std::optional<QByteArray> icon;
+    VellumIconDiscovery::start(remote.url("/endless"), [&](std::optional<QByteArray> data) {
+        done = true;
+        icon = std::move(data);
+    });
+    busyMainThreadWhileStreaming(afterSession);
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(icon, QByteArray("FAV"));
+    EXPECT_LT(remote.streamedBytes() - afterSession, 40 * mebibyte);
+}
+
+// A broken or oversized compressed body is a failed transfer, never a shorter feed.
+TEST_F(HostileServer, CompressedBodiesDecodeWholeOrFailTheConnection) {
+    const QByteArray feed = fiftyEntryFeed();
+    const QByteArray gzip = compressed(feed, Wrapper::gzip);
+    QByteArray corrupt = gzip;
+    for (qsizetype i = corrupt.size() * 7 / 10; i < corrupt.size() * 7 / 10 + 8; ++i)
+        corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5a);
+    const QByteArray cutShort = gzip.left(gzip.size() * 7 / 10);
+    const QByteArray bomb = compressed(QByteArray(40 * mebibyte, ' '), Wrapper::gzip);
+    struct Row {
+        const char* name;
+        HttpResponseScript script;
+        QStringList expected;
+    };
+    const QStringList parsed = {"didDetectFeedKind(RSS)", "didFinishParsing(50)"};
+    const QStringList failed = {"didFail(connection)"};
+    const std::vector<Row> rows = {
+        // Every encoding servers use reads the whole feed.
+        {"gzip", encoded(gzip, "gzip"), parsed},
+        {"two gzip members",
+         encoded(compressed(feed.left(100), Wrapper::gzip) + compressed(feed.mid(100), Wrapper::gzip),
+                 "gzip"),
+         parsed},
+        {"deflate with zlib header", encoded(compressed(feed, Wrapper::zlib), "deflate"), parsed},
+        {"raw deflate", encoded(compressed(feed, Wrapper::rawDeflate), "deflate"), parsed},
+        {"identity", encoded(feed, "identity"), parsed},
+        // What fails.
+        {"corrupted after 70 percent", encoded(corrupt, "gzip"), failed},
+        {"cut short, length matching", encoded(cutShort, "gzip"), failed},
+        {"expands past the cap", encoded(bomb, "gzip"), failed},
+        {"unknown encoding", encoded(feed, "br"), failed},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        delegate->clear();
+        server.setRoute("/feed.xml", row.script);
+        auto session = makeSession("/feed.xml");
+        session->start();
+        ASSERT_TRUE(waitForOutcomes(1));
+        settle();
+        EXPECT_EQ(delegate->mainThreadCalls(), row.expected);
+        EXPECT_EQ(server.requestsFor("/feed.xml").last().header("Accept-Encoding"), "gzip, deflate");
+    }
+}
+
+TEST_F(HostileServer, SilenceAndEndlessHeadersEndAsTimedOut) {
+    NetworkScheduler::setTransferTimeoutMs(300);
+    HttpResponseScript silent = HttpResponseScript::ok(rssDocument({"A"}));
+    silent.delayMs = 5000;
+    HttpResponseScript endlessHeader = HttpResponseScript::endlessHeader();
+    endlessHeader.streamIntervalMs = 20;
+    for (const auto& [path, script] : {std::pair{"/silent", silent}, std::pair{"/header", endlessHeader}}) {
+        SCOPED_TRACE(path);
+        delegate->clear();
+        server.setRoute(path, script);
+        StdoutCapture output;
+        auto session = makeSession(path);
+        session->start();
+        ASSERT_TRUE(waitForOutcomes(1));
+        EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didFail(connection)"});
+        EXPECT_TRUE(output.text().contains("URLSession failed with error: The request timed out.\n"))
+            << output.text().toStdString();
+    }
+}
+
+// Transfers wait for a turn; one that waits too long times out without a request.
+TEST_F(HostileServer, AFetchWaitingForItsTurnTimesOut) {
+    NetworkScheduler::forCurrentThread().setLimits(1, 1);
+    NetworkScheduler::setTransferTimeoutMs(300);
+    HttpResponseScript trickle = HttpResponseScript::endlessBody();
+    trickle.streamIntervalMs = 20;
+    server.setRoute("/trickle", trickle);
+    server.setRoute("/feed.xml", HttpResponseScript::ok(rssDocument({"A"})));
+    auto holder = makeSession("/trickle");
+    holder->start();
+    ASSERT_TRUE(waitUntil([&] { return server.hitCount("/trickle") == 1; }));
+    StdoutCapture output;
+    auto waiting = makeSession("/feed.xml");
+    waiting->start();
+    ASSERT_TRUE(waitForOutcomes(1));
+    EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didFail(connection)"});
+    EXPECT_TRUE(output.text().contains("The request timed out."));
+    EXPECT_EQ(server.hitCount("/feed.xml"), 0);
+    holder.reset();
+    settle();
+}
+
+// However many subscriptions refresh at once, one host sees at most the per-host
+// number of requests at a time, and all of them see at most the overall number.
+TEST_F(HostileServer, ManySessionsShareBoundedTurns) {
+    HttpResponseScript slow = HttpResponseScript::ok(rssDocument({"A"}));
+    slow.delayMs = 20;
+    struct Row {
+        const char* name;
+        int total;
+        int perHost;
+        int expectedAtMost;
+    };
+    for (const Row& row :
+         {Row{"per host", NetworkScheduler::defaultMaximumTransfers, NetworkScheduler::defaultMaximumPerHost,
+              NetworkScheduler::defaultMaximumPerHost},
+          Row{"in all", 3, 6, 3}}) {
+        SCOPED_TRACE(row.name);
+        NetworkScheduler::forCurrentThread().setLimits(row.total, row.perHost);
+        HttpTestServer host;
+        host.setRoute("/feed.xml", slow);
+        delegate->clear();
+        std::vector<std::shared_ptr<VellumSession>> sessions;
+        for (int i = 0; i < 20; ++i) {
+            sessions.push_back(VellumSession::create(host.url("/feed.xml"), reachability));
+            sessions.back()->setDelegate(delegate);
+            sessions.back()->start();
+        }
+        ASSERT_TRUE(waitForOutcomes(20));
+        settle();
+        EXPECT_EQ(delegate->mainThreadCalls().count("didFinishParsing(1)"), 20);
+        EXPECT_LE(host.maxConcurrentRequests(), row.expectedAtMost);
+        EXPECT_GT(host.maxConcurrentRequests(), 1);
+    }
+}
+
+// Cookies set during one connection go with its redirects and end with it.
+TEST_F(HostileServer, CookiesLastOneConnection) {
+    HttpResponseScript setCookie = HttpResponseScript::redirect(server.url("/feed.xml").toString(), 302);
+    setCookie.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("consent=yes; Path=/")));
+    server.setRoute("/start", setCookie);
+    server.setRoute("/feed.xml", HttpResponseScript::ok(rssDocument({"A"})));
+    auto session = makeSession("/start");
+    session->start();
+    ASSERT_TRUE(waitForOutcomes(1));
+    server.setRoute("/start", HttpResponseScript::redirect(server.url("/feed.xml").toString(), 302));
+    session->start();
+    ASSERT_TRUE(waitForOutcomes(2));
+    const auto requests = server.requestsFor("/feed.xml");
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].header("Cookie"), "consent=yes");
+    EXPECT_TRUE(requests[1].header("Cookie").isNull());
+    EXPECT_TRUE(server.requestsFor("/start")[1].header("Cookie").isNull());
+}

@@ -1,0 +1,73 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+#include "app/alertpresenter.h"
+#include "support/eventloop.h"
+
+namespace {
+void click(QMessageBox& box, const QString& title) {
+    for (QAbstractButton* button : box.buttons()) {
+        if (button->text() == title) {
+            button->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << title.toStdString();
+}
+} // namespace
+
+TEST(AlertPresenter, AnswersByTheButtonClickedWhateverItsPlace) {
+    const AlertPresenter::Alert alert{
+        "Save changes?", "They are lost otherwise.", {"Save", "Cancel", "Don't Save"}};
+    const struct Row {
+        const char* name;
+        const char* clicked; // none: the box is closed by its window
+        int response;
+    } rows[] = {
+        {"first", "Save", 1000},
+        {"second", "Cancel", 1001},
+        {"third", "Don't Save", 1002},
+        {"closed: the Cancel button", nullptr, 1001},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<int> responses;
+        QPointer<QMessageBox> box =
+            AlertPresenter::runSheetOrModal(alert, [&](int response) { responses.push_back(response); });
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_TRUE(responses.empty()); // it returns at once, before any answer
+        if (row.clicked)
+            click(*box, row.clicked);
+        else
+            box->close();
+        testsupport::drainEvents();
+        EXPECT_EQ(responses, std::vector<int>{row.response});
+        EXPECT_FALSE(box); // gone after its answer
+    }
+}
+
+TEST(AlertPresenter, WindowModalOnTheActiveWindowElseApplicationModal) {
+    const AlertPresenter::Alert alert{"Message", "", {"OK"}};
+    {
+        QPointer<QMessageBox> box = AlertPresenter::runSheetOrModal(alert);
+        EXPECT_EQ(box->parentWidget(), nullptr);
+        EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+        click(*box, "OK");
+        testsupport::drainEvents();
+    }
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::activeWindow() == &window; }));
+    int response = 0;
+    QPointer<QMessageBox> box =
+        AlertPresenter::runSheetOrModal(alert, [&](int answer) { response = answer; });
+    EXPECT_EQ(box->parentWidget(), &window);
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    click(*box, "OK");
+    testsupport::drainEvents();
+    EXPECT_EQ(response, 1000);
+}

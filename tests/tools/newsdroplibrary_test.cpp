@@ -1,0 +1,109 @@
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString dataPath(const QString& name) {
+    return QStringLiteral(NEWSDROP_TEST_DATA_DIR "/model/") + name;
+}
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ToolRun runTool(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(NEWSDROP_LIBRARY_TOOL), arguments);
+    process.waitForFinished(60'000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+// Every path below `folder` with the size of the files, to see that nothing changed.
+QStringList listing(const QString& folder) {
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        entries << it.filePath().mid(folder.size()) + QLatin1Char(' ') +
+                       QString::number(it.fileInfo().size());
+    }
+    entries.sort();
+    return entries;
+}
+
+QJsonObject dump(const QString& folder) {
+    const ToolRun run = runTool({"dump", folder});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(run.out, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out.toStdString();
+    return document.object();
+}
+
+QStringList names(const QJsonArray& feeds) {
+    QStringList result;
+    for (const auto& feed : feeds)
+        result << feed.toObject().value("name").toString();
+    return result;
+}
+
+TEST(NewsdropLibraryTool, DumpPrintsOnlyJsonAndChangesNothing) {
+    QTemporaryDir root;
+    const QString folder = root.filePath("library");
+    QDir().mkpath(folder);
+    // A legacy library would be imported, written and moved by a start; a leftover of a
+    // killed save would be removed.
+    QFile::copy(QStringLiteral(NEWSDROP_TEST_DATA_DIR "/model/library/legacy-mixed.plist"),
+                folder + "/Feeds Library.newsdrop");
+    QFile leftover(folder + "/Feeds.newsdrop.a1B2c3");
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    const QStringList before = listing(folder);
+    const QJsonObject json = dump(folder);
+    EXPECT_FALSE(json.value("feeds").toArray().isEmpty());
+    EXPECT_EQ(listing(folder), before);
+}
+
+TEST(NewsdropLibraryTool, ImportOpmlWritesTheLibraryFolder) {
+    QTemporaryDir root;
+    const QString folder = root.path();
+    ToolRun run = runTool({"import-opml", folder, dataPath("export-with-groups.opml")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(run.out).array().size(), 3) << run.out.toStdString();
+    const QStringList first = names(dump(folder).value("feeds").toArray());
+    EXPECT_EQ(first.size(), 3);
+
+    // Without --replace an import is added after the library; with it, it replaces it.
+    run = runTool({"import-opml", folder, dataPath("export-flat.opml")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList added = names(dump(folder).value("feeds").toArray());
+    EXPECT_EQ(added.mid(0, 3), first);
+    EXPECT_EQ(added.size(), 6);
+
+    run = runTool({"import-opml", folder, dataPath("export-flat.opml"), "--replace"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(names(dump(folder).value("feeds").toArray()),
+              (QStringList{"Kernel & Co \"news\"", "Compilers", "Feed title"}));
+}
+
+TEST(NewsdropLibraryTool, ImportOpmlUsage) {
+    for (const QStringList& arguments :
+         {QStringList{"import-opml"}, QStringList{"import-opml", "x.opml", "--replace"}}) {
+        const ToolRun run = runTool(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.startsWith("usage: newsdrop-library import-opml [DIR] FILE... [--replace]"));
+    }
+}
+
+} // namespace
