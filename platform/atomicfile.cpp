@@ -106,7 +106,7 @@ QString finalTarget(const QString& path) {
 } // namespace
 
 Status writeFileAtomically(const QString& path, QByteArrayView bytes) {
-    const auto error = [&]() -> std::optional<QString> {
+    const auto failure = [&]() -> std::optional<QString> {
         if (path.isEmpty())
             return systemError(ENOENT);
         const QByteArray target = QFile::encodeName(finalTarget(path));
@@ -119,7 +119,7 @@ Status writeFileAtomically(const QString& path, QByteArrayView bytes) {
             return error;
         return file.renameTo(target);
     }();
-    return error ? Status::failure(*error) : Status();
+    return failure ? Status::failure(*failure) : Status();
 }
 
 bool isAtomicWriteLeftover(const QString& fileName, const QString& base) {

@@ -152,7 +152,7 @@ TEST(VellumDiscovery, HostilePagesNeitherExpandNorLoad) {
 </head><body><p>Text</p></body></html>)");
     for (const auto& document : documents) {
         SCOPED_TRACE(document.name);
-        StdoutCapture capture;
+        testsupport::StdoutCapture capture;
         const auto feeds = found(VellumDiscovery::feedsInPage(QString::fromUtf8(document.text), pageAddress));
         if (document.attack == hostilexml::Attack::billionLaughs) {
             EXPECT_TRUE(feeds.empty());
