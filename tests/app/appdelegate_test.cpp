@@ -22,8 +22,7 @@ namespace {
 // Writes a library file holding `feeds` into `folder`, as an earlier run would have.
 void writeLibrary(const QString& folder, const std::vector<FeedPtr>& feeds) {
     FeedsManager manager;
-    for (const FeedPtr& feed : feeds)
-        manager.feeds().push_back(feed);
+    manager.appendFeeds(feeds);
     LibraryStorage(folder).save(manager);
     manager.stopSubscriptions(manager.feeds());
 }

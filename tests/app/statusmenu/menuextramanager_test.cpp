@@ -101,8 +101,8 @@ TEST(StatusMenu, ActionSectionAndCollectionsFollowTheirPreferences) {
 
     // Only Update All: its own separator and the section's make two in a row;
     // with no collection shown another separator follows.
-    for (const char* key : {preferencekeys::showMarkAllRead, preferencekeys::showMarkAllUnread,
-                            preferencekeys::showOpenAllUnread})
+    for (const QString& key : {preferencekeys::showMarkAllRead, preferencekeys::showMarkAllUnread,
+                               preferencekeys::showOpenAllUnread})
         harness.defaults->setValue(key, false);
     EXPECT_EQ(harness.rebuild(), head + "Pause Feed Updates\n---\nUpdate All\n---\n---\n---\n" + feedPart);
 
