@@ -27,12 +27,7 @@ bool mayBeJsonObjectOrArray(const QByteArray& utf8) {
 bool isJsonObjectOrArray(const QByteArray& utf8) {
     if (utf8.size() > MarkupDocument::maximumInputBytes)
         return false;
-    return withJsonParser(utf8, [&utf8](simdjson::dom::parser& parser) {
-        simdjson::dom::element element;
-        if (parseJson(parser, utf8).get(element) != simdjson::SUCCESS)
-            return false;
-        return element.is_object() || element.is_array();
-    });
+    return jsonsupport::withJsonDocument(utf8, jsonsupport::isObjectOrArray);
 }
 
 bool isJson(const QByteArray& utf8) {

@@ -1,15 +1,24 @@
 #include "VellumParser/vellumjsonfeedparser.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "VellumParser/internetdatetime.h"
 #include "VellumParser/jsonsupport.h"
 
 namespace {
-using simdjson::dom::array;
-using simdjson::dom::element;
-using simdjson::dom::object;
+namespace ondemand = simdjson::ondemand;
+using jsonsupport::skipValue;
+
+// Levels below the root (level 1) at which the reader meets its values.
+constexpr std::size_t feedMemberLevel = 2;
+constexpr std::size_t itemLevel = 3;
+constexpr std::size_t itemMemberLevel = 4;
+constexpr std::size_t attachmentLevel = 5;
+constexpr std::size_t attachmentMemberLevel = 6;
 
 // A "\u0000" escape is valid JSON, but no text the library keeps may hold U+0000.
 QString textFromUtf8(std::string_view text) {
@@ -19,68 +28,119 @@ QString textFromUtf8(std::string_view text) {
     return converted;
 }
 
-std::optional<element> member(const object& container, std::string_view key) {
-    element value;
-    if (container.at_key(key).get(value) != simdjson::SUCCESS)
+std::optional<QUrl> urlFromText(std::optional<std::string_view> raw) {
+    if (!raw || raw->empty())
         return std::nullopt;
-    return value;
+    QUrl url(textFromUtf8(*raw), QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
 }
 
-// A JSON string only: a number is not turned into a text.
-std::optional<QString> textAt(const object& container, std::string_view key) {
-    const auto value = member(container, key);
-    std::string_view text;
-    if (!value || value->get_string().get(text) != simdjson::SUCCESS)
+std::optional<QString> textOf(std::optional<std::string_view> raw) {
+    if (!raw)
         return std::nullopt;
-    return textFromUtf8(text);
+    return textFromUtf8(*raw);
 }
 
-std::optional<array> arrayAt(const object& container, std::string_view key) {
-    const auto value = member(container, key);
-    array result;
-    if (!value || value->get_array().get(result) != simdjson::SUCCESS)
-        return std::nullopt;
-    return result;
+ondemand::json_type typeOf(ondemand::value& value, simdjson::error_code& error) {
+    ondemand::json_type type = ondemand::json_type::null;
+    error = value.type().get(type);
+    return type;
+}
+
+// A JSON string only: a value of another type is checked, skipped and gives none.
+simdjson::error_code readText(ondemand::value value, std::size_t level,
+                              std::optional<std::string_view>& text) {
+    simdjson::error_code error;
+    if (typeOf(value, error) != ondemand::json_type::string || error != simdjson::SUCCESS)
+        return error != simdjson::SUCCESS ? error : skipValue(value, level);
+    std::string_view read;
+    error = value.get_string().get(read);
+    if (error == simdjson::SUCCESS)
+        text = read;
+    return error;
 }
 
 // The integer part of a number, 1 or 0 for true or false. A number beyond the
 // 64-bit range has no integer value here rather than an undefined one.
-std::optional<qint64> integerAt(const object& container, std::string_view key) {
-    const auto value = member(container, key);
-    if (!value)
-        return std::nullopt;
-    switch (value->type()) {
-    case simdjson::dom::element_type::INT64:
-        return value->get_int64().value_unsafe();
-    case simdjson::dom::element_type::UINT64: {
-        const uint64_t number = value->get_uint64().value_unsafe();
-        if (number > static_cast<uint64_t>(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return static_cast<qint64>(number);
+simdjson::error_code readInteger(ondemand::value value, std::size_t level, std::optional<qint64>& integer) {
+    simdjson::error_code error;
+    const ondemand::json_type type = typeOf(value, error);
+    if (error != simdjson::SUCCESS)
+        return error;
+    if (type == ondemand::json_type::boolean) {
+        bool flag = false;
+        error = value.get_bool().get(flag);
+        if (error == simdjson::SUCCESS)
+            integer = flag ? 1 : 0;
+        return error;
     }
-    case simdjson::dom::element_type::DOUBLE: {
-        const double number = std::trunc(value->get_double().value_unsafe());
+    if (type != ondemand::json_type::number)
+        return skipValue(value, level);
+    ondemand::number number;
+    if (error = value.get_number().get(number); error != simdjson::SUCCESS)
+        return error;
+    switch (number.get_number_type()) {
+    case ondemand::number_type::signed_integer:
+        integer = number.get_int64();
+        break;
+    case ondemand::number_type::unsigned_integer:
+        if (number.get_uint64() <= static_cast<uint64_t>(std::numeric_limits<qint64>::max()))
+            integer = static_cast<qint64>(number.get_uint64());
+        break;
+    case ondemand::number_type::floating_point_number: {
+        const double truncated = std::trunc(number.get_double());
         // 2^63 is exactly representable; everything in [-2^63, 2^63) converts.
         constexpr double limit = 9223372036854775808.0;
-        if (!std::isfinite(number) || number >= limit || number < -limit)
-            return std::nullopt;
-        return static_cast<qint64>(number);
+        if (std::isfinite(truncated) && truncated < limit && truncated >= -limit)
+            integer = static_cast<qint64>(truncated);
+        break;
     }
-    case simdjson::dom::element_type::BOOL:
-        return value->get_bool().value_unsafe() ? 1 : 0;
-    default:
-        return std::nullopt;
     }
+    return simdjson::SUCCESS;
 }
 
-std::optional<QUrl> urlAt(const object& container, std::string_view key) {
-    const auto text = textAt(container, key);
-    if (!text || text->isEmpty())
-        return std::nullopt;
-    QUrl url(*text, QUrl::StrictMode);
-    if (!url.isValid())
-        return std::nullopt;
-    return url;
+// Calls `read(key, value)` for the first member of each name in `keys` and checks
+// and skips every other member, since a key lookup finds the first of duplicate keys.
+template <std::size_t KeyCount, typename Read>
+simdjson::error_code forFirstMembers(ondemand::object object,
+                                     const std::array<std::string_view, KeyCount>& keys, std::size_t level,
+                                     Read read) {
+    std::array<bool, KeyCount> seen{};
+    return jsonsupport::forEachMember(object, [&](std::string_view key, ondemand::value value) {
+        const auto found = std::find(keys.begin(), keys.end(), key);
+        const auto index = static_cast<std::size_t>(found - keys.begin());
+        if (found == keys.end() || seen[index])
+            return skipValue(value, level);
+        seen[index] = true;
+        return read(index, value);
+    });
+}
+
+// Calls `read(container)` when the value is a `Container` (an object or an array);
+// any other value is checked and skipped.
+template <typename Container, typename Read>
+simdjson::error_code ifContainer(ondemand::value value, std::size_t level, Read read) {
+    constexpr bool isObject = std::is_same_v<Container, ondemand::object>;
+    constexpr auto wanted = isObject ? ondemand::json_type::object : ondemand::json_type::array;
+    simdjson::error_code error;
+    if (typeOf(value, error) != wanted || error != simdjson::SUCCESS)
+        return error != simdjson::SUCCESS ? error : skipValue(value, level);
+    Container container;
+    if constexpr (isObject)
+        error = value.get_object().get(container);
+    else
+        error = value.get_array().get(container);
+    return error != simdjson::SUCCESS ? error : read(container);
+}
+
+// Calls `read(element)` for each element of an array value; any other value is
+// checked and skipped.
+template <typename Read>
+simdjson::error_code forElements(ondemand::value value, std::size_t level, Read read) {
+    return ifContainer<ondemand::array>(
+        value, level, [&read](ondemand::array array) { return jsonsupport::forEachElement(array, read); });
 }
 
 VellumLinkPtr makeLink(std::optional<QUrl> url, VellumLinkRelation relation) {
@@ -97,155 +157,147 @@ QDateTime dateFromText(std::string_view text) {
     return QDateTime::currentDateTimeUtc();
 }
 
-void readAttachments(const array& attachments, VellumEntry& entry) {
-    for (const element attachmentValue : attachments) {
-        object attachment;
-        if (attachmentValue.get_object().get(attachment) != simdjson::SUCCESS)
-            continue;
-        auto url = urlAt(attachment, "url");
-        const auto mimeType = textAt(attachment, "mime_type");
-        if (!url || !mimeType)
-            continue;
-        const qint64 length = integerAt(attachment, "size_in_bytes").value_or(0);
-        entry.insertEnclosure(std::make_shared<VellumEnclosure>(
-            std::move(*url), length, VellumEnclosure::kindFromMimeType(*mimeType)));
-    }
+simdjson::error_code readAttachment(ondemand::object attachment,
+                                    std::vector<VellumEnclosurePtr>& enclosures) {
+    enum Key : std::size_t { url, mimeType, size };
+    static constexpr std::array<std::string_view, 3> keys{"url", "mime_type", "size_in_bytes"};
+    std::optional<std::string_view> address, type;
+    std::optional<qint64> length;
+    const auto error =
+        forFirstMembers(attachment, keys, attachmentMemberLevel, [&](std::size_t key, ondemand::value value) {
+            if (key == size)
+                return readInteger(value, attachmentMemberLevel, length);
+            return readText(value, attachmentMemberLevel, key == url ? address : type);
+        });
+    if (error != simdjson::SUCCESS)
+        return error;
+    auto enclosureUrl = urlFromText(address);
+    if (enclosureUrl && type)
+        enclosures.push_back(
+            std::make_shared<VellumEnclosure>(std::move(*enclosureUrl), length.value_or(0),
+                                              VellumEnclosure::kindFromMimeType(textFromUtf8(*type))));
+    return simdjson::SUCCESS;
 }
 
-// The item's members that the reader uses, found in one pass over the object (the
-// first of duplicate keys wins, as a key lookup would find it).
+// The item's members as read; the entry is made once the whole item was checked.
 struct ItemMembers {
-    std::optional<element> id, url, title, contentHtml, contentText, summary, datePublished, dateModified,
-        externalUrl, tags, attachments;
+    enum Key : std::size_t {
+        id,
+        url,
+        title,
+        contentHtml,
+        contentText,
+        summary,
+        datePublished,
+        dateModified,
+        externalUrl,
+        tags,
+        attachments
+    };
+    static constexpr std::array<std::string_view, 11> keys{
+        "id",           "url",     "title",          "content_html",
+        "content_text", "summary", "date_published", "date_modified",
+        "external_url", "tags",    "attachments"};
 
-    explicit ItemMembers(const object& item) {
-        for (const auto field : item) {
-            if (std::optional<element>* slot = slotFor(field.key))
-                if (!*slot)
-                    *slot = field.value;
-        }
+    std::array<std::optional<std::string_view>, tags> texts;
+    std::vector<QString> tagTerms;
+    std::vector<VellumEnclosurePtr> enclosures;
+
+    simdjson::error_code read(std::size_t key, ondemand::value value) {
+        if (key == tags)
+            return forElements(value, itemMemberLevel, [this](ondemand::value tag) {
+                std::optional<std::string_view> term;
+                const auto error = readText(tag, attachmentLevel, term);
+                tagTerms.push_back(term ? textFromUtf8(*term) : QString());
+                return error;
+            });
+        if (key == attachments)
+            return forElements(value, itemMemberLevel, [this](ondemand::value element) {
+                return ifContainer<ondemand::object>(
+                    element, attachmentLevel,
+                    [this](ondemand::object attachment) { return readAttachment(attachment, enclosures); });
+            });
+        return readText(value, itemMemberLevel, texts[key]);
     }
 
-  private:
-    std::optional<element>* slotFor(std::string_view key) {
-        switch (key.size()) {
-        case 2:
-            return key == "id" ? &id : nullptr;
-        case 3:
-            return key == "url" ? &url : nullptr;
-        case 4:
-            return key == "tags" ? &tags : nullptr;
-        case 5:
-            return key == "title" ? &title : nullptr;
-        case 7:
-            return key == "summary" ? &summary : nullptr;
-        case 11:
-            return key == "attachments" ? &attachments : nullptr;
-        case 12:
-            return key == "content_html"   ? &contentHtml
-                   : key == "content_text" ? &contentText
-                   : key == "external_url" ? &externalUrl
-                                           : nullptr;
-        case 13:
-            return key == "date_modified" ? &dateModified : nullptr;
-        case 14:
-            return key == "date_published" ? &datePublished : nullptr;
-        default:
-            return nullptr;
+    VellumEntryPtr makeEntry() {
+        auto entry = std::make_shared<VellumEntry>();
+        if (auto identifier = textOf(texts[id]))
+            entry->setIdentifier(*identifier);
+        if (auto address = urlFromText(texts[url]))
+            entry->insertLink(makeLink(std::move(address), VellumLinkRelation::alternate));
+        if (auto text = textOf(texts[title]))
+            entry->setTitle(*text);
+        if (auto html = textOf(texts[contentHtml]))
+            entry->setContent(std::make_shared<VellumContent>(VellumContent::MIMEType::raw, *html));
+        else if (auto plain = textOf(texts[contentText]))
+            entry->setContent(std::make_shared<VellumContent>(VellumContent::MIMEType::plain, *plain));
+        if (auto text = textOf(texts[summary]))
+            entry->setSummary(std::make_shared<VellumContent>(VellumContent::MIMEType::plain, *text));
+        if (const auto published = texts[datePublished]) {
+            const QDateTime date = dateFromText(*published);
+            entry->setDateCreated(date);
+            entry->setDateUpdated(date);
         }
+        if (const auto modified = texts[dateModified])
+            entry->setDateUpdated(dateFromText(*modified));
+        if (auto external = urlFromText(texts[externalUrl]))
+            entry->insertLink(makeLink(std::move(external), VellumLinkRelation::related));
+        for (QString& term : tagTerms) {
+            auto category = std::make_shared<VellumCategory>();
+            category->setTerm(term);
+            category->setLabel(std::move(term));
+            entry->insertCategory(std::move(category));
+        }
+        for (VellumEnclosurePtr& enclosure : enclosures)
+            entry->insertEnclosure(std::move(enclosure));
+        return entry;
     }
 };
 
-std::optional<std::string_view> rawText(const std::optional<element>& value) {
-    std::string_view text;
-    if (!value || value->get_string().get(text) != simdjson::SUCCESS)
-        return std::nullopt;
-    return text;
-}
+// The feed's members as read; nothing reaches the feed before the whole document
+// was checked, so a document that turns out broken leaves it as it was.
+struct FeedMembers {
+    enum Key : std::size_t { version, title, homePageUrl, feedUrl, description, items };
+    static constexpr std::array<std::string_view, 6> keys{"version",  "title",       "home_page_url",
+                                                          "feed_url", "description", "items"};
 
-std::optional<QString> text(const std::optional<element>& value) {
-    const auto raw = rawText(value);
-    if (!raw)
-        return std::nullopt;
-    return textFromUtf8(*raw);
-}
+    std::array<std::optional<std::string_view>, items> texts;
+    std::vector<VellumEntryPtr> entries;
 
-std::optional<QUrl> url(const std::optional<element>& value) {
-    const auto raw = text(value);
-    if (!raw || raw->isEmpty())
-        return std::nullopt;
-    QUrl result(*raw, QUrl::StrictMode);
-    if (!result.isValid())
-        return std::nullopt;
-    return result;
-}
-
-std::optional<array> arrayOf(const std::optional<element>& value) {
-    array result;
-    if (!value || value->get_array().get(result) != simdjson::SUCCESS)
-        return std::nullopt;
-    return result;
-}
-
-VellumEntryPtr entryFromItem(const object& item) {
-    const ItemMembers members(item);
-    auto entry = std::make_shared<VellumEntry>();
-    if (auto id = text(members.id))
-        entry->setIdentifier(*id);
-    if (auto address = url(members.url))
-        entry->insertLink(makeLink(std::move(address), VellumLinkRelation::alternate));
-    if (auto title = text(members.title))
-        entry->setTitle(*title);
-    if (auto html = text(members.contentHtml))
-        entry->setContent(std::make_shared<VellumContent>(VellumContent::MIMEType::raw, *html));
-    else if (auto plain = text(members.contentText))
-        entry->setContent(std::make_shared<VellumContent>(VellumContent::MIMEType::plain, *plain));
-    if (auto summary = text(members.summary))
-        entry->setSummary(std::make_shared<VellumContent>(VellumContent::MIMEType::plain, *summary));
-    if (auto published = rawText(members.datePublished)) {
-        const QDateTime date = dateFromText(*published);
-        entry->setDateCreated(date);
-        entry->setDateUpdated(date);
+    simdjson::error_code read(std::size_t key, ondemand::value value) {
+        if (key != items)
+            return readText(value, feedMemberLevel, texts[key]);
+        return forElements(value, feedMemberLevel, [this](ondemand::value element) {
+            return ifContainer<ondemand::object>(element, itemLevel, [this](ondemand::object item) {
+                ItemMembers members;
+                const auto error = forFirstMembers(item, ItemMembers::keys, itemMemberLevel,
+                                                   [&members](std::size_t itemKey, ondemand::value member) {
+                                                       return members.read(itemKey, member);
+                                                   });
+                if (error == simdjson::SUCCESS)
+                    entries.push_back(members.makeEntry());
+                return error;
+            });
+        });
     }
-    if (auto modified = rawText(members.dateModified))
-        entry->setDateUpdated(dateFromText(*modified));
-    if (auto external = url(members.externalUrl))
-        entry->insertLink(makeLink(std::move(external), VellumLinkRelation::related));
-    if (auto tags = arrayOf(members.tags)) {
-        for (const element tag : *tags) {
-            const QString term = text(tag).value_or(QString());
-            auto category = std::make_shared<VellumCategory>();
-            category->setTerm(term);
-            category->setLabel(term);
-            entry->insertCategory(std::move(category));
-        }
+
+    void fill(VellumFeed& target) {
+        if (auto text = textOf(texts[version]))
+            target.setVersion(*text);
+        if (auto text = textOf(texts[title]))
+            target.setTitle(*text);
+        if (texts[homePageUrl])
+            target.links().push_back(
+                makeLink(urlFromText(texts[homePageUrl]), VellumLinkRelation::alternate));
+        if (texts[feedUrl])
+            target.links().push_back(makeLink(urlFromText(texts[feedUrl]), VellumLinkRelation::self));
+        if (auto text = textOf(texts[description]))
+            target.setSubtitle(*text);
+        target.entries().insert(target.entries().end(), std::make_move_iterator(entries.begin()),
+                                std::make_move_iterator(entries.end()));
     }
-    if (auto attachments = arrayOf(members.attachments))
-        readAttachments(*attachments, *entry);
-    return entry;
-}
-// Fills the feed from the document's top-level object.
-void fillFeed(VellumFeed& target, const object& document) {
-    if (auto version = textAt(document, "version"))
-        target.setVersion(*version);
-    if (auto title = textAt(document, "title"))
-        target.setTitle(*title);
-    if (textAt(document, "home_page_url"))
-        target.links().push_back(makeLink(urlAt(document, "home_page_url"), VellumLinkRelation::alternate));
-    if (textAt(document, "feed_url"))
-        target.links().push_back(makeLink(urlAt(document, "feed_url"), VellumLinkRelation::self));
-    if (auto description = textAt(document, "description"))
-        target.setSubtitle(*description);
-    const auto items = arrayAt(document, "items");
-    if (!items)
-        return;
-    for (const element itemValue : *items) {
-        object item;
-        if (itemValue.get_object().get(item) != simdjson::SUCCESS)
-            continue;
-        target.entries().push_back(entryFromItem(item));
-    }
-}
+};
 
 } // namespace
 
@@ -257,13 +309,20 @@ void VellumJSONFeedParser::parse(Completion completion) {
         fail(VellumFeedParserError::Kind::invalidFeed);
         return;
     }
-    const bool isObject = withJsonParser(bytes, [&](simdjson::dom::parser& parser) {
-        element document;
-        object top;
-        if (parseJson(parser, bytes).get(document) != simdjson::SUCCESS ||
+    // Any fault anywhere in the document makes it no feed, read or not.
+    const bool isObject = jsonsupport::withJsonDocument(bytes, [&](ondemand::document& document) {
+        ondemand::json_type type;
+        ondemand::object top;
+        if (document.type().get(type) != simdjson::SUCCESS || type != ondemand::json_type::object ||
             document.get_object().get(top) != simdjson::SUCCESS)
             return false;
-        fillFeed(*feed(), top);
+        FeedMembers members;
+        const auto error = forFirstMembers(
+            top, FeedMembers::keys, feedMemberLevel,
+            [&members](std::size_t key, ondemand::value value) { return members.read(key, value); });
+        if (error != simdjson::SUCCESS || !jsonsupport::endsCleanly(document))
+            return false;
+        members.fill(*feed());
         return true;
     });
     if (!isObject) {

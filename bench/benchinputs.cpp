@@ -1,5 +1,6 @@
 #include "benchinputs.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 
@@ -352,6 +353,14 @@ QByteArray markupText(int byteCount) {
     out.resize(cut);
     out.resize(limit, ' ');
     return QByteArray::fromStdString(out);
+}
+
+void ensureCoreApplication() {
+    static int argc = 1;
+    static char name[] = "newsdrop_bench";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
 }
 
 } // namespace benchinputs

@@ -33,4 +33,8 @@ inline constexpr std::array textSizes{1024, 64 * 1024};
 // cut at a character boundary, so the last tag may be left open.
 [[nodiscard]] QByteArray markupText(int byteCount);
 
+// A QCoreApplication for benchmarks that need an event loop, made once; an
+// application object made earlier (the status menu's QApplication) is kept.
+void ensureCoreApplication();
+
 } // namespace benchinputs

@@ -15,18 +15,11 @@
 #include <memory>
 #include <vector>
 
+#include "benchinputs.h"
 #include "model/feeditem.h"
 #include "model/feeditemdelegate.h"
 
 namespace {
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "newsdrop_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
 
 double statusValue(const char* key) {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -90,7 +83,7 @@ class FeedServerProcess {
 };
 
 void libraryRefresh(benchmark::State& state) {
-    ensureApplication();
+    benchinputs::ensureCoreApplication();
     const int count = static_cast<int>(state.range(0));
     FeedServerProcess server(count);
     if (!server.isReady()) {

@@ -17,14 +17,6 @@
 
 namespace {
 
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "newsdrop_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
-
 // Answers every request on a connection with the same feed, keeping the connection open.
 class FeedServer : public QTcpServer {
   public:
@@ -117,7 +109,7 @@ void runUntil(const CountingDelegate& delegate, int outcomes) {
 // refresh: the sessions fetched once before, so each parse merges into a feed of 50
 // entries. first: new sessions, their first fetch, creation included.
 void sessionFetch(benchmark::State& state, bool isRefresh) {
-    ensureApplication();
+    benchinputs::ensureCoreApplication();
     const int sessionCount = static_cast<int>(state.range(0));
     ServerThread server;
     auto delegate = std::make_shared<CountingDelegate>();

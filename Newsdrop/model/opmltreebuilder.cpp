@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "VellumParser/safexmlloader.h"
+#include "VellumParser/xmlerrorhandler.h"
 
 namespace {
 
@@ -133,6 +134,8 @@ platform::Status OPMLTreeBuilder::addDocument(QByteArrayView document) {
     // external subset unread, and the parser's size and depth limits stay on.
     xmlCtxtUseOptions(context.get(), XML_PARSE_NONET);
 
+    // Messages raised without the context (failed encoding conversions) would go to standard error.
+    const ScopedXmlErrorHandler errorHandler(&state, &OPMLSaxCallbacks::error);
     const int result = xmlParseDocument(context.get());
     if (result == 0 && context->wellFormed)
         return {};

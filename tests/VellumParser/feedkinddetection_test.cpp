@@ -32,6 +32,10 @@ const DetectionCase detectionCases[] = {
     {"JsonArray", "[1, 2, 3]", VellumFeedKind::json, Handback::asFetched, nullptr},
     {"JsonObjectNotAFeed", R"({"a": 1})", VellumFeedKind::json, Handback::asFetched, nullptr},
     {"JsonAfterWhiteSpace", " \t\r\n{\"a\": [1]}", VellumFeedKind::json, Handback::asFetched, nullptr},
+    // JSON with a fault anywhere, however deep, or with text after it is no JSON.
+    {"JsonFaultDeepInside", R"([1, {"a": [null, tru]}])", VellumFeedKind::unknown, Handback::asFetched,
+     nullptr},
+    {"JsonTrailingText", R"({"a": 1} x)", VellumFeedKind::unknown, Handback::asFetched, nullptr},
     // A JSON string or number is no document at all.
     {"JsonString", R"("just a string")", VellumFeedKind::unknown, Handback::asFetched, nullptr},
     {"JsonNumber", "42", VellumFeedKind::unknown, Handback::asFetched, nullptr},

@@ -154,3 +154,56 @@ TEST(VellumJSONFeedParser, DocumentsThatAreNoFeedObject) {
         EXPECT_EQ(feed->entries().size(), row.entries);
     }
 }
+
+// A key lookup finds the first of duplicate keys, whatever its type.
+TEST(VellumJSONFeedParser, TheFirstOfDuplicateKeysCounts) {
+    const auto feed = parsed(VellumFeedKind::json, R"({"title": 1, "title": "second",
+ "items": [{"id": "a", "id": "b", "tags": ["x"], "tags": ["y", "z"],
+            "attachments": [{"url": "https://j.org/1", "url": "https://j.org/2", "mime_type": "audio/x",
+                             "size_in_bytes": 5, "size_in_bytes": 6}]}],
+ "items": [{}, {}]})");
+    EXPECT_EQ(feed->title(), "");
+    ASSERT_EQ(feed->entries().size(), 1u);
+    const auto& entry = *feed->entries()[0];
+    EXPECT_EQ(entry.identifier(), "a");
+    ASSERT_EQ(entry.categories().size(), 1u);
+    EXPECT_EQ(entry.categories()[0]->term(), "x");
+    ASSERT_EQ(entry.enclosures().size(), 1u);
+    EXPECT_EQ(entry.enclosures()[0]->url(), QUrl("https://j.org/1"));
+    EXPECT_EQ(entry.enclosures()[0]->length(), 5);
+}
+
+// The reader skips what it does not use, but a fault there still makes the whole
+// document no feed, and the feed keeps what it had.
+TEST(VellumJSONFeedParser, AFaultAnywhereFailsTheDocument) {
+    const std::string deep = std::string(1022, '[') + "1" + std::string(1022, ']');
+    const std::string tooDeep = std::string(1023, '[') + "1" + std::string(1023, ']');
+    struct Row {
+        std::string text;
+        bool fails;
+    } rows[] = {
+        {R"({"title": "T", "other": [1,]})", true},
+        {R"({"title": "T", "other": {"a" 1}})", true},
+        {R"({"title": "T", "other": [tru]})", true},
+        {R"({"title": "T", "other": "\x"})", true},
+        {R"({"title": "T", "other": 1e400})", true},
+        {R"({"title": "T", "other": 99999999999999999999999})", true},
+        {R"({"title": "T", "title": [01]})", true},
+        {R"({"title": "T", "items": [{"id": 3, "id": nul}]})", true},
+        {R"({"title": "T", "items": [{"tags": ["a", [1 2]]}]})", true},
+        {R"({"title": "T", "items": [{"attachments": [{"url": "u", "x": {"y": -}}]}]})", true},
+        {R"({"title": "T", "items": []} x)", true},
+        {R"({"title": "T", "items": []}})", true},
+        // The root is level 1; a value nested deeper than 1024 levels is a fault.
+        {R"({"title": "T", "other": )" + deep + "}", false},
+        {R"({"title": "T", "other": )" + tooDeep + "}", true},
+        {R"({"title": "T", "other": [1, {"a": [null, false, -0.5e3, "\u00e9"]}]})", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text.substr(0, 80));
+        auto feed = std::make_shared<VellumFeed>(VellumFeedKind::json);
+        const auto result = parseInto(feed, VellumFeedKind::json, QString::fromUtf8(row.text.c_str()));
+        EXPECT_EQ(errorOf(result) != nullptr, row.fails);
+        EXPECT_EQ(feed->title(), row.fails ? "" : "T");
+    }
+}

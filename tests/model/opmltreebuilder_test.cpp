@@ -4,6 +4,7 @@
 
 #include "model/opmltreebuilder.h"
 #include "support/hostilexml.h"
+#include "VellumParser/stdoutcapture.h"
 
 static void PrintTo(const QString& text, std::ostream* out) {
     *out << text.toStdString();
@@ -155,4 +156,26 @@ TEST(OPMLTreeBuilder, KeepsAZeroWidthNoBreakSpaceThatBeginsAName) {
     const auto entries = builder.takeEntries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0]->title, QString(QChar(0xFEFF)) + QStringLiteral("word"));
+}
+
+// libxml2 reports a failed encoding conversion without a parser context; such
+// messages are the import's to report, never printed on standard error.
+TEST(OPMLTreeBuilder, BrokenFilesPrintNothingOnStandardError) {
+    const QByteArray opml = "<opml><body><outline text=\"a\"/></body></opml>";
+    QByteArray utf32;
+    utf32.append("\xFF\xFE\x00\x00", 4);
+    for (const char c : opml) {
+        utf32.append(c);
+        utf32.append(3, '\0');
+    }
+    QByteArray invalidUnit = utf32;
+    invalidUnit.insert(8, QByteArray("\x00\x00\x11\x00", 4));
+    const QByteArray inputs[] = {invalidUnit, "<?xml version=\"1.0\" encoding=\"UTF-32\"?><opml>\xFF\xFF",
+                                 "<opml><body><outline text=\"a\"></body>"};
+    StdoutCapture errors(STDERR_FILENO);
+    for (const QByteArray& input : inputs) {
+        OPMLTreeBuilder builder(anyNonEmptyAddress);
+        EXPECT_NE(builder.addDocument(input), std::nullopt);
+    }
+    EXPECT_EQ(errors.text(), QString());
 }
