@@ -4,7 +4,7 @@
 
 #include "model/opmltreebuilder.h"
 #include "support/hostilexml.h"
-#include "VellumParser/stdoutcapture.h"
+#include "support/stdoutcapture.h"
 
 static void PrintTo(const QString& text, std::ostream* out) {
     *out << text.toStdString();
@@ -172,10 +172,10 @@ TEST(OPMLTreeBuilder, BrokenFilesPrintNothingOnStandardError) {
     invalidUnit.insert(8, QByteArray("\x00\x00\x11\x00", 4));
     const QByteArray inputs[] = {invalidUnit, "<?xml version=\"1.0\" encoding=\"UTF-32\"?><opml>\xFF\xFF",
                                  "<opml><body><outline text=\"a\"></body>"};
-    StdoutCapture errors(STDERR_FILENO);
+    testsupport::StdoutCapture errors(STDERR_FILENO);
     for (const QByteArray& input : inputs) {
         OPMLTreeBuilder builder(anyNonEmptyAddress);
-        EXPECT_NE(builder.addDocument(input), std::nullopt);
+        EXPECT_FALSE(builder.addDocument(input).ok());
     }
     EXPECT_EQ(errors.text(), QString());
 }
