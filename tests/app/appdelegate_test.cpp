@@ -11,10 +11,10 @@
 #include "model/savedarticlesmanager.h"
 #include "platform/launcherbadge.h"
 #include "platform/unixsignalwatcher.h"
-#include "recordingappdelegate.h"
 #include "support/dbussignalrecorder.h"
 #include "support/eventloop.h"
 #include "support/xdgfixture.h"
+#include "trayfreeappdelegate.h"
 #include "ui/uisyncdispatcher.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include "platform/busname.h"
 #include "platform/mimeappsregistry.h"
 #include "platform/terminatelauncher.h"
-#include "recordingappdelegate.h"
 #include "support/dbussignalrecorder.h"
 #include "support/eventloop.h"
 #include "support/stdoutcapture.h"
 #include "support/xdgfixture.h"
+#include "trayfreeappdelegate.h"
 
 namespace {
 
@@ -68,7 +68,8 @@ TEST(DefaultReaderQuestion, FirstRunAsksUnlessThisProgramHandlesFeedLinks) {
         const QByteArray listBefore = xdg.read("config/mimeapps.list");
         TestDefaults defaults;
         CountingSessions sessions;
-        RecordingAppDelegate app(*defaults, sessions);
+        QTemporaryDir library;
+        TrayFreeAppDelegate app(*defaults, sessions, library.path());
 
         int starts = 0;
         app.askToBecomeDefaultFeedReader([&starts] { ++starts; });
@@ -107,7 +108,8 @@ TEST(DefaultReaderQuestion, AskedOnlyOnce) {
     TestDefaults defaults;
     defaults->setValue(preferencekeys::askedSetAsDefaultFeedReader, true);
     CountingSessions sessions;
-    RecordingAppDelegate app(*defaults, sessions);
+    QTemporaryDir library;
+    TrayFreeAppDelegate app(*defaults, sessions, library.path());
     int starts = 0;
     app.askToBecomeDefaultFeedReader([&starts] { ++starts; });
     EXPECT_FALSE(openAlert());

@@ -1,9 +1,10 @@
 #include <QBuffer>
+#include <QIcon>
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include "model/inertfeedsession.h"
 #include "platform/notificationcenter.h"
-#include "recordingappdelegate.h"
 #include "support/eventloop.h"
 #include "ui/uisyncdispatcher.h"
 
@@ -31,19 +32,50 @@ class NotificationLog {
     std::vector<platform::NotificationCenter::Observation> m_observations;
 };
 
-int menuRequests(RecordingAppDelegate& app) {
+// The shell the dispatcher reports to while the test runs; records what it is asked.
+class RecordingShell : public UISyncDispatcher::Shell {
+  public:
+    RecordingShell() { UISyncDispatcher::shared()->setShell(this); }
+    ~RecordingShell() override { UISyncDispatcher::shared()->setShell(nullptr); }
+
+    void updateCollections() override { ++collectionUpdates; }
+    void requestMenuUpdate() override { ++menuUpdates; }
+    void notifyNewArticles(const FeedItemPtr& item,
+                           const std::vector<FeedItemArticlePtr>& articles) override {
+        notifiedNewArticles.emplace_back(item, articles.size());
+    }
+    void notifyError(const FeedItemPtr& item) override { notifiedErrors.push_back(item); }
+
+    std::vector<std::pair<FeedItemPtr, size_t>> notifiedNewArticles;
+    std::vector<FeedItemPtr> notifiedErrors;
+    int collectionUpdates = 0;
+    int menuUpdates = 0;
+};
+
+int menuRequests(RecordingShell& shell) {
     testsupport::drainEvents();
-    return app.steps.count("menuExtraManager");
+    return shell.menuUpdates;
+}
+
+FeedItemPtr makeFeedItem(const QString& name, const QStringList& titles = {}) {
+    FeedItemPtr item =
+        FeedItem::create(name, QUrl("http://127.0.0.1/" + name), 30, {}, {}, InertFeedSession::factory());
+    std::vector<FeedItemArticlePtr> articles;
+    for (const QString& title : titles) {
+        auto entry = std::make_shared<VellumEntry>();
+        entry->setTitle(title);
+        articles.push_back(std::make_shared<FeedItemArticle>(entry, item));
+    }
+    item->setArticles(std::move(articles));
+    return item;
 }
 
 } // namespace
 
 TEST(UISyncDispatcher, FinishedParseNotifiesOnlyWithNewArticlesButAlwaysSyncsAndPosts) {
-    TestDefaults defaults;
-    CountingSessions sessions;
-    RecordingAppDelegate app(*defaults, sessions);
+    RecordingShell app;
     NotificationLog log;
-    FeedItemPtr item = makeFeedItem(sessions, "Feed", {{"A"}, {"B"}});
+    FeedItemPtr item = makeFeedItem("Feed", {"A", "B"});
     const auto& dispatcher = UISyncDispatcher::shared();
 
     dispatcher->feedItemDidFinishParsing(item, item->articles());
@@ -59,15 +91,13 @@ TEST(UISyncDispatcher, FinishedParseNotifiesOnlyWithNewArticlesButAlwaysSyncsAnd
 }
 
 TEST(UISyncDispatcher, FailureOnlyNotifiesAndDiscoveryChangesNothing) {
-    TestDefaults defaults;
-    CountingSessions sessions;
-    RecordingAppDelegate app(*defaults, sessions);
+    RecordingShell app;
     NotificationLog log;
-    FeedItemPtr item = makeFeedItem(sessions, "Feed");
+    FeedItemPtr item = makeFeedItem("Feed");
     const auto& dispatcher = UISyncDispatcher::shared();
 
     dispatcher->feedItemDidFail(item, std::nullopt);
-    dispatcher->feedItemDidDiscoverFeedItems(item, {makeFeedItem(sessions, "Found")});
+    dispatcher->feedItemDidDiscoverFeedItems(item, {makeFeedItem("Found")});
     EXPECT_EQ(app.notifiedErrors, std::vector<FeedItemPtr>{item});
     EXPECT_EQ(app.collectionUpdates, 0);
     EXPECT_EQ(menuRequests(app), 0);
@@ -75,11 +105,9 @@ TEST(UISyncDispatcher, FailureOnlyNotifiesAndDiscoveryChangesNothing) {
 }
 
 TEST(UISyncDispatcher, IconSyncsAndPostsOnlyWhenTheBytesAreAnImage) {
-    TestDefaults defaults;
-    CountingSessions sessions;
-    RecordingAppDelegate app(*defaults, sessions);
+    RecordingShell app;
     NotificationLog log;
-    FeedItemPtr item = makeFeedItem(sessions, "Feed");
+    FeedItemPtr item = makeFeedItem("Feed");
     const auto& dispatcher = UISyncDispatcher::shared();
 
     dispatcher->feedItemHasImageData(item); // no icon
