@@ -174,7 +174,8 @@ void VellumSession::cancelCurrentTransfer() {
     HttpTransfer* transfer = std::exchange(m_transfer, nullptr);
     transfer->abort();
     transfer->deleteLater();
-    failConnection(cancelledError());
+    // Replaced by a newer fetch, which reports for both.
+    failConnection({VellumSessionError::replacedCode, cancelledError().description});
 }
 
 void VellumSession::handleTransferFinished(const TransferResult& result) {

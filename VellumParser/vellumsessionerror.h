@@ -18,6 +18,9 @@ class VellumSessionError {
     // Codes the session uses for transfers it ends itself.
     static constexpr int unsupportedSchemeCode = 1001;
     static constexpr int bodyTooLargeCode = 1002;
+    // A newer fetch of the same session cancelled this transfer; the newer one
+    // reports its own outcome.
+    static constexpr int replacedCode = 1003;
 
     [[nodiscard]] static VellumSessionError connection(std::optional<Underlying> underlying = std::nullopt);
     [[nodiscard]] static VellumSessionError other(std::optional<Underlying> underlying = std::nullopt);

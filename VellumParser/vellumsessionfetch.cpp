@@ -4,14 +4,14 @@
 #include <QNetworkReply>
 #include <QStringEncoder>
 
-#include "platform/mainqueue.h"
-#include "platform/serialqueue.h"
-#include "VellumParser/vellumicondiscovery.h"
 #include "VellumParser/feedkinddetection.h"
 #include "VellumParser/feedtextdecoding.h"
+#include "VellumParser/fetchablescheme.h"
 #include "VellumParser/vellumdiscovery.h"
 #include "VellumParser/vellumfeedparser.h"
-#include "VellumParser/fetchablescheme.h"
+#include "VellumParser/vellumicondiscovery.h"
+#include "platform/mainqueue.h"
+#include "platform/serialqueue.h"
 
 struct VellumSession::FetchContext {
     QUrl sessionURL;

@@ -3,11 +3,16 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
+#include "app/actions/externalopener.h"
+#include "app/actions/modifiersource.h"
 #include "app/alertpresenter.h"
+#include "app/notifier/feedeventnotifier.h"
 #include "app/statusmenu/menuextramanager.h"
 #include "app/statusmenu/traystatusitem.h"
 #include "app/storyboardregistry.h"
+#include "app/system/systemevents.h"
 #include "buildconfig.h"
 #include "model/collectionentitymanager.h"
 #include "model/feedsmanager.h"
@@ -25,6 +30,8 @@
 #include "platform/userdefaults.h"
 #include "platform/xdgfolders.h"
 #include "ui/localizedstrings.h"
+#include "ui/localizedstrings.h"
+#include "ui/uisyncdispatcher.h"
 #include "ui/uisyncdispatcher.h"
 
 namespace {
@@ -39,6 +46,13 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
       m_defaultFeedURL(options.defaultFeedURL.isEmpty() ? QString::fromUtf8(buildconfig::defaultFeedUrl)
                                                         : options.defaultFeedURL),
       m_libraryFolder(std::move(options.libraryFolder)),
+      m_feedEventNotifier(options.feedEventNotifier ? std::move(options.feedEventNotifier)
+                                                    : std::make_unique<FeedEventNotifier>(*m_defaults)),
+      m_systemEvents(std::move(options.systemEvents)),
+      m_externalOpener(options.externalOpener ? std::move(options.externalOpener)
+                                              : std::make_unique<DesktopExternalOpener>()),
+      m_modifierSource(options.modifierSource ? std::move(options.modifierSource)
+                                              : std::make_unique<KeyboardModifierSource>()),
       m_launcherApplicationBundleID(QString::fromUtf8(buildconfig::launcherId)),
       m_startSequence(*this, *m_defaults) {
     sharedDelegate = this;
@@ -47,6 +61,7 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
 }
 
 AppDelegate::~AppDelegate() {
+    m_restartTimers.clear();
     // The menu and the collections refer to the managers; they go first.
     m_menuExtraManager.reset();
     m_collectionEntityManager.reset();
@@ -146,9 +161,11 @@ void AppDelegate::addDefaultFeedIfNeeded() {
     if (manager.feedItemWithURL(url))
         return;
     FeedItemPtr item = FeedItem::create(QString(), url, 30, QString(), QString(), m_sessionFactory);
-    // At the end, with the library's delegate (the sync dispatcher).
+    // At the end, with the library's delegate (the sync dispatcher). The start
+    // sequence that follows fetches every subscription, this one with them; fetching
+    // here too would cancel this fetch at once.
     manager.insertFeed(item, static_cast<qint64>(manager.feeds().size()), nullptr);
-    item->startUpdating(true);
+    item->startUpdating(false);
     m_defaults->setValue(preferencekeys::addedDefaultFeed, true);
 }
 
@@ -253,10 +270,6 @@ void AppDelegate::saveSavedArticles() {
     savedArticlesManager().save();
 }
 
-void AppDelegate::registerSystemObservers() {}
-
-void AppDelegate::unregisterSystemObservers() {}
-
 void AppDelegate::showFeedsBrowserAtStart() {
     if (!storyboard::sharedFeedsBrowserWindowController())
         return;
@@ -272,21 +285,9 @@ void AppDelegate::requestMenuUpdate() {
 
 void AppDelegate::notifyNewArticles(const FeedItemPtr& item,
                                     const std::vector<FeedItemArticlePtr>& articles) {
-    (void)item;
-    (void)articles;
+    m_feedEventNotifier->notifyNewArticles(item, articles);
 }
 
 void AppDelegate::notifyError(const FeedItemPtr& item) {
-    (void)item;
-}
-
-void AppDelegate::performMenuAction(MenuAction action, QAction* sender) {
-    (void)action;
-    (void)sender;
-}
-
-bool AppDelegate::validateMenuItem(MenuAction action, const QAction& item) {
-    (void)action;
-    (void)item;
-    return true;
+    m_feedEventNotifier->notifyError(item);
 }

@@ -2,11 +2,17 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "app/actions/externalopener.h"
+#include "app/actions/modifiersource.h"
+#include "app/notifier/feedeventnotifier.h"
 #include "app/startsequence.h"
+#include "app/system/systemevents.h"
+#include "model/articlestatefilter.h"
 #include "model/feeditem.h"
 #include "model/feedsession.h"
 #include "ui/menuaction.h"
@@ -35,10 +41,20 @@ class AppDelegate : public QObject,
     Q_OBJECT
   public:
     struct Options {
-        platform::UserDefaults* defaults = nullptr; // null: UserDefaults::standard()
-        FeedSessionFactory sessionFactory;          // empty: real sessions
-        QString defaultFeedURL;                     // empty: the build's default feed
-        QString libraryFolder;                      // empty: the user's library folder
+        Options() = default;
+        Options(platform::UserDefaults* userDefaults, FeedSessionFactory sessions, QString feedURL,
+                QString folder)
+            : defaults(userDefaults), sessionFactory(std::move(sessions)), defaultFeedURL(std::move(feedURL)),
+              libraryFolder(std::move(folder)) {}
+
+        platform::UserDefaults* defaults = nullptr;           // null: UserDefaults::standard()
+        FeedSessionFactory sessionFactory;                    // empty: real sessions
+        QString defaultFeedURL;                               // empty: the build's default feed
+        QString libraryFolder;                                // empty: the user's library folder
+        std::unique_ptr<FeedEventNotifier> feedEventNotifier; // null: the desktop's notifications and speech
+        std::unique_ptr<SystemEvents> systemEvents;           // null: logind on the system bus
+        std::unique_ptr<ExternalOpener> externalOpener;       // null: the desktop's default programs
+        std::unique_ptr<ModifierSource> modifierSource;       // null: the keyboard's state
     };
 
     AppDelegate();
@@ -54,6 +70,7 @@ class AppDelegate : public QObject,
     virtual MenuExtraManager& menuExtraManager();
     virtual CollectionEntityManager& collectionEntityManager();
 
+    [[nodiscard]] FeedEventNotifier& feedEventNotifier() const { return *m_feedEventNotifier; }
     [[nodiscard]] const QString& launcherApplicationBundleID() const { return m_launcherApplicationBundleID; }
     [[nodiscard]] platform::UserDefaults& defaults() const { return *m_defaults; }
     [[nodiscard]] const FeedSessionFactory& sessionFactory() const { return m_sessionFactory; }
@@ -93,6 +110,45 @@ class AppDelegate : public QObject,
     void notifyNewArticles(const FeedItemPtr& item, const std::vector<FeedItemArticlePtr>& articles) override;
     void notifyError(const FeedItemPtr& item) override;
 
+    // System events and what the desktop hands over (appdelegatesystem.cpp).
+    void pauseOrResumeForSleep(bool wake);
+    void machineWillSleep();
+    void machineResignedSession();
+    void machineDidWake();
+    void machineActivatedSession();
+    void delayedStartFeedUpdates();
+    // Subscribes to a "feed", http or https address; anything else adds nothing.
+    virtual void subscribeToURL(const QString& text);
+    // Files opened with the program: the OPML ones are imported and appended.
+    virtual void openURLs(const QList<QUrl>& urls);
+    virtual void appendImportedFeeds(const std::vector<FeedPtr>& feeds);
+    // Addresses and files handed over by the desktop or a second start; ignored
+    // outside the time the system observers are registered.
+    void openArguments(const QStringList& arguments);
+    // A desktop action of the program (its launcher's menu).
+    void activateAction(const QString& name);
+    virtual void showFeedsBrowser();
+    [[nodiscard]] bool isObservingSystemEvents() const { return m_isObservingSystemEvents; }
+    // The delay between a wake and the restart of updates (five seconds).
+    void setRestartDelay(int milliseconds) { m_restartDelayMs = milliseconds; }
+    [[nodiscard]] int pendingRestarts() const { return static_cast<int>(m_restartTimers.size()); }
+
+    // Application actions (app/actions/appdelegateactions.cpp).
+    void newSeparator();
+    // A feed's articles, or with none those of every top-level entry in turn.
+    void markArticles(const FeedPtr& feed, ArticleStateFilter state);
+    void openAllUnreadArticles(const FeedPtr& feed);
+    void openArticles(const std::vector<FeedItemArticlePtr>& articles);
+    void showArticle(const FeedItemArticlePtr& article);
+    void openArticle(const FeedItemArticlePtr& article);
+    void openFeed(const FeedPtr& feed);
+    virtual void showFeedsBrowserWithSelection(const FeedPtr& feed);
+    virtual void showPreferences();
+    virtual void showNewFeedItemWindow();
+    virtual void showNewFeedGroupWindow();
+    virtual void showArticleWindow(const FeedItemArticlePtr& article);
+    virtual void showEnclosure(const VellumEnclosurePtr& enclosure, const QString& title);
+
     void performMenuAction(MenuAction action, QAction* sender) override;
     [[nodiscard]] bool validateMenuItem(MenuAction action, const QAction& item) override;
 
@@ -101,6 +157,8 @@ class AppDelegate : public QObject,
     [[nodiscard]] virtual std::unique_ptr<StatusItem> makeStatusItem();
 
   private:
+    // `value`, inverted while Shift is held.
+    [[nodiscard]] bool invertedByShift(bool value) const;
     [[nodiscard]] const QString& libraryFolder();
     [[nodiscard]] LibraryStorage& libraryStorage();
 
@@ -114,6 +172,14 @@ class AppDelegate : public QObject,
     std::unique_ptr<CollectionEntityManager> m_collectionEntityManager;
     std::unique_ptr<platform::LauncherBadge> m_launcherBadge;
     std::unique_ptr<MenuExtraManager> m_menuExtraManager;
+    std::unique_ptr<FeedEventNotifier> m_feedEventNotifier;
+    std::unique_ptr<SystemEvents> m_systemEvents;
+    std::unique_ptr<ExternalOpener> m_externalOpener;
+    std::unique_ptr<ModifierSource> m_modifierSource;
+    bool m_isObservingSystemEvents = false;
+    bool m_isSuspended = false;
+    int m_restartDelayMs = 5000;
+    std::vector<std::unique_ptr<QTimer>> m_restartTimers;
     const QString m_launcherApplicationBundleID;
     StartSequence m_startSequence;
 };

@@ -1,10 +1,13 @@
 #include "app/traystartup.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDir>
 #include <QTimer>
 #include <csignal>
 
 #include "app/appdelegate.h"
+#include "app/system/desktopapplication.h"
 #include "app/terminationhandler.h"
 #include "buildconfig.h"
 #include "platform/busname.h"
@@ -31,14 +34,33 @@ int runNewsdrop(int argc, char** argv) {
     QApplication::setApplicationVersion(QString::fromUtf8(buildconfig::version));
     QApplication::setDesktopFileName(QString::fromUtf8(buildconfig::appId));
     QApplication::setQuitOnLastWindowClosed(false);
-    // A later instance finds this one by the name; a name already held is left alone.
-    (void)platform::claimBusName(QString::fromUtf8(buildconfig::appId));
+    const QString appId = QString::fromUtf8(buildconfig::appId);
+    const QStringList uris = argumentsForOpen(QApplication::arguments().mid(1), QDir::currentPath());
+    // One program per session: a later start hands its arguments to the one that
+    // owns the name and ends before showing anything.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const bool ownsName = platform::claimBusName(appId, bus);
+    if (!ownsName && bus.isConnected()) {
+        if (forwardToRunningInstance(bus, appId, uris))
+            return 0;
+        platform::printLine("Newsdrop is already running but did not answer.");
+        return 1;
+    }
 
     platform::UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
     AppDelegate delegate;
     TerminationHandler termination(delegate, &signalWatcher);
+    DesktopApplicationService service(
+        {[&delegate](const QStringList& opened) { delegate.openArguments(opened); },
+         [&delegate](const QString& name) { delegate.activateAction(name); }});
+    if (ownsName)
+        service.exportOn(bus, appId);
 
     delegate.applicationWillFinishLaunching();
-    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    QTimer::singleShot(0, &delegate, [&delegate, uris] {
+        delegate.applicationDidFinishLaunching();
+        // Its own arguments reach the program the way a later start's would.
+        delegate.openArguments(uris);
+    });
     return app.exec();
 }

@@ -131,6 +131,9 @@ void FeedItem::handleFailure(const VellumSessionError& error) {
         const auto& underlying = error.underlying();
         platform::printLine(QStringLiteral("A connection error occured: ") +
                             (underlying ? underlying->description : QStringLiteral("unknown")));
+        // The fetch that replaced this one reports for both: no cached re-parse, no failure.
+        if (underlying && underlying->code == VellumSessionError::replacedCode)
+            return;
         if (!m_data.isEmpty()) {
             m_vellumSession->start(m_data);
             return;

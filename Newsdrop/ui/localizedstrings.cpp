@@ -24,6 +24,11 @@ QString localizedString(const QString& key) {
          "Feed links you open in other programs will then be added to Newsdrop."},
         {"buttonOK", "OK"},
         {"buttonCancel", "Cancel"},
+        {"%1 has %2 new %3.", "%1 has %2 new %3."},
+        {"article", "article"},
+        {"articles", "articles"},
+        {"An error occured while accessing %1.", "An error occured while accessing %1."},
+        {"Feed requested authentication.", "Feed requested authentication."},
     };
     return table.value(key, key);
 }

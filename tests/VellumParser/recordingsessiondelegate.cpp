@@ -14,7 +14,16 @@ void RecordingSessionDelegate::sessionDidFinishParsing(VellumSession& session) {
 }
 
 void RecordingSessionDelegate::sessionDidFail(VellumSession&, const VellumSessionError& error) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_failureCodes.push_back(error.underlying() ? error.underlying()->code : 0);
+    }
     record("didFail", caseName(error.kind()));
+}
+
+std::vector<int> RecordingSessionDelegate::failureCodes() const {
+    std::lock_guard lock(m_mutex);
+    return m_failureCodes;
 }
 
 std::optional<VellumCredential> RecordingSessionDelegate::sessionCredential(VellumSession&) {
@@ -95,6 +104,7 @@ QByteArray RecordingSessionDelegate::iconData() const {
 void RecordingSessionDelegate::clear() {
     std::lock_guard lock(m_mutex);
     m_calls.clear();
+    m_failureCodes.clear();
 }
 
 } // namespace testsupport

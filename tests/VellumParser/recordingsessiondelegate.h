@@ -46,6 +46,8 @@ class RecordingSessionDelegate : public VellumSessionDelegate {
     [[nodiscard]] int outcomes() const;
     [[nodiscard]] int count(const QString& name) const;
     [[nodiscard]] QByteArray iconData() const;
+    // The underlying codes of the failures, in order (0 for a failure without one).
+    [[nodiscard]] std::vector<int> failureCodes() const;
     void clear();
 
   private:
@@ -54,6 +56,7 @@ class RecordingSessionDelegate : public VellumSessionDelegate {
     mutable std::mutex m_mutex;
     std::vector<Call> m_calls;
     QByteArray m_iconData;
+    std::vector<int> m_failureCodes;
 };
 
 } // namespace testsupport

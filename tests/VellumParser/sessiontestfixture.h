@@ -43,8 +43,8 @@ class SessionTest : public ::testing::Test {
         session->setDelegate(delegate);
         return session;
     }
-    bool waitForOutcomes(int count) {
-        return waitUntil([&] { return delegate->outcomes() >= count; });
+    bool waitForOutcomes(int count, int timeoutMs = 10000) {
+        return waitUntil([&] { return delegate->outcomes() >= count; }, timeoutMs);
     }
     // Lets work already under way on the pool and the main queue finish.
     static void settle() {

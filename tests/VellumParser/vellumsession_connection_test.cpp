@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QNetworkReply>
 
 #include "sessiontestfixture.h"
 #include "support/stdoutcapture.h"
@@ -138,6 +139,8 @@ TEST_F(SessionConnection, SessionLevelChallengesAskTheDelegateOnce) {
         settle();
         EXPECT_EQ(delegate->mainThreadCalls(),
                   (QStringList{"shouldCancelAuthentication", "didFail(connection)"}));
+        // A refused login is a real failure, not a replaced fetch.
+        EXPECT_EQ(delegate->failureCodes(), std::vector<int>{QNetworkReply::OperationCanceledError});
         EXPECT_TRUE(output.text().contains("Task Authentication Required\n"));
         EXPECT_TRUE(output.text().contains("URLSession failed with error: "));
         // Not cancelled and no credential: the refusal's body goes on.
@@ -196,6 +199,8 @@ TEST_F(SessionConnection, ASecondStartCancelsTheRunningTransfer) {
     settle();
     EXPECT_EQ(delegate->mainThreadCalls(),
               (QStringList{"didFail(connection)", "didDetectFeedKind(RSS)", "didFinishParsing(2)"}));
+    // Marked as replaced, so a subscription can tell it from a real failure.
+    EXPECT_EQ(delegate->failureCodes(), std::vector<int>{VellumSessionError::replacedCode});
 }
 
 TEST_F(SessionConnection, DestroyingASessionMidTransferReportsNothing) {

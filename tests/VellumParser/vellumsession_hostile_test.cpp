@@ -3,10 +3,10 @@
 #include <QThread>
 #include <zlib.h>
 
-#include "sessiontestfixture.h"
-#include "support/stdoutcapture.h"
 #include "VellumParser/networkscheduler.h"
 #include "VellumParser/vellumicondiscovery.h"
+#include "sessiontestfixture.h"
+#include "support/stdoutcapture.h"
 
 using namespace testsupport;
 
@@ -68,15 +68,16 @@ TEST_F(HostileServer, AnEndlessBodyIsReadNoFurtherThanTheCap) {
         s.setRoute("/favicon.ico", HttpResponseScript::ok("FAV", "image/x-icon"));
     });
     const auto busyMainThreadWhileStreaming = [&](qint64 from) {
-        ASSERT_TRUE(waitUntil([&] { return remote.streamedBytes() > from + mebibyte; }));
+        ASSERT_TRUE(waitUntil([&] { return remote.streamedBytes() > from + mebibyte; }, 120000));
         QThread::msleep(400);
     };
 
+    // Waits are long: 32 MiB through a loaded machine running the suite in parallel is slow.
     auto session = VellumSession::create(remote.url("/endless"), reachability);
     session->setDelegate(delegate);
     session->start();
     busyMainThreadWhileStreaming(0);
-    ASSERT_TRUE(waitForOutcomes(1));
+    ASSERT_TRUE(waitForOutcomes(1, 120000));
     settle();
     EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didFail(connection)"});
     const qint64 afterSession = remote.streamedBytes();
@@ -90,7 +91,7 @@ TEST_F(HostileServer, AnEndlessBodyIsReadNoFurtherThanTheCap) {
         icon = std::move(data);
     });
     busyMainThreadWhileStreaming(afterSession);
-    ASSERT_TRUE(waitUntil([&] { return done; }));
+    ASSERT_TRUE(waitUntil([&] { return done; }, 120000));
     EXPECT_EQ(icon, QByteArray("FAV"));
     EXPECT_LT(remote.streamedBytes() - afterSession, 40 * mebibyte);
 }

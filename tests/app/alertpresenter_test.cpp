@@ -3,20 +3,9 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include "alerttestsupport.h"
 #include "app/alertpresenter.h"
 #include "support/eventloop.h"
-
-namespace {
-void click(QMessageBox& box, const QString& title) {
-    for (QAbstractButton* button : box.buttons()) {
-        if (button->text() == title) {
-            button->click();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no button " << title.toStdString();
-}
-} // namespace
 
 TEST(AlertPresenter, AnswersByTheButtonClickedWhateverItsPlace) {
     const AlertPresenter::Alert alert{

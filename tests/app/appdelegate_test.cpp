@@ -76,6 +76,10 @@ TEST(AppStart, FirstRunAddsTheDefaultFeedAheadOfTheLibraryThenStarts) {
     EXPECT_EQ(defaultFeed->updateRate(), 30);
     EXPECT_EQ(defaultFeed->delegate(), UISyncDispatcher::shared());
     EXPECT_EQ(feeds.back()->name(), "Same");
+    // One fetch each: a second fetch of the default feed would cancel its first.
+    ASSERT_EQ(sessions.made.size(), 2u);
+    EXPECT_EQ(sessions.made[0]->fetches, 1);
+    EXPECT_EQ(sessions.made[1]->fetches, 1);
 }
 
 TEST(AppStart, DefaultFeedIsAddedOnlyOnceAndOnlyForAUsableAddress) {
@@ -106,7 +110,9 @@ TEST(AppStart, DefaultFeedIsAddedOnlyOnceAndOnlyForAUsableAddress) {
         EXPECT_EQ(app.feedsManager().feeds().size(), before + (row.expectAdded ? 1 : 0));
         EXPECT_EQ(defaults->boolForKey(preferencekeys::addedDefaultFeed),
                   row.alreadyAdded || row.expectAdded);
-        EXPECT_EQ(sessions.fetches(), row.expectAdded ? 1 : 0);
+        // The start sequence that follows fetches it; adding only gives it a timer.
+        EXPECT_EQ(sessions.fetches(), 0);
+        EXPECT_EQ(runningTimers(app.feedsManager()), row.expectAdded ? 1 : 0);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "model/feeditem.h"
 #include "model/feeditemarticle.h"
 #include "model/feedseparator.h"
+#include "model/feedsmanager.h"
 #include "model/preferencekeys.h"
 #include "platform/userdefaults.h"
 #include "ui/menuaction.h"
@@ -108,6 +109,14 @@ inline FeedItemPtr makeFeedItem(CountingSessions& sessions, const QString& name,
     }
     item->setArticles(std::move(made));
     return item;
+}
+
+// How many subscriptions of `manager` have a refresh timer running.
+inline int runningTimers(const FeedsManager& manager) {
+    int running = 0;
+    for (const FeedItemPtr& item : FeedsManager::feedItems(manager.feeds()))
+        running += item->vellumSessionTimer() ? 1 : 0;
+    return running;
 }
 
 inline FeedGroupPtr makeGroup(const QString& name, const std::vector<FeedPtr>& children) {

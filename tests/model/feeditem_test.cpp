@@ -76,6 +76,7 @@ TEST_F(FeedItemTest, EmptyNameShowsTheFeedTitleOnceParsed) {
 
 TEST_F(FeedItemTest, FailuresAreRoutedByKind) {
     const VellumSessionError::Underlying timeout{5, "Operation timed out"};
+    const VellumSessionError::Underlying replaced{VellumSessionError::replacedCode, "Operation canceled"};
     struct Row {
         const char* what;
         VellumSessionError error;
@@ -96,6 +97,11 @@ TEST_F(FeedItemTest, FailuresAreRoutedByKind) {
          "A connection error occured: Operation timed out\n", "N"},
         {"connection without underlying error", VellumSessionError::connection(), "", "N", "", false, true,
          "A connection error occured: unknown\n", "N"},
+        // A transfer replaced by a newer fetch is no failure: the newer fetch reports.
+        {"replaced, with cached text", VellumSessionError::connection(replaced), "<rss/>", "N", "", false,
+         false, "A connection error occured: Operation canceled\n", "N"},
+        {"replaced, without cached text", VellumSessionError::connection(replaced), "", "N", "", false, false,
+         "A connection error occured: Operation canceled\n", "N"},
         // Other failures never use the cached text; a nameless item takes its host.
         {"invalid feed, nameless", VellumSessionError::invalidFeed(), "<rss/>", "", "", false, true, "",
          "example.org"},

@@ -1,0 +1,230 @@
+// The AppDelegate's application actions: what the menu items without a target of
+// their own do, and which of them are enabled.
+#include <QAction>
+#include <QPointer>
+#include <algorithm>
+
+#include "app/actions/externalopener.h"
+#include "app/actions/modifiersource.h"
+#include "app/alertpresenter.h"
+#include "app/appdelegate.h"
+#include "app/storyboardregistry.h"
+#include "model/feeditem.h"
+#include "model/feedseparator.h"
+#include "model/feedsmanager.h"
+#include "model/preferencekeys.h"
+#include "platform/notificationcenter.h"
+#include "platform/userdefaults.h"
+#include "ui/representedobject.h"
+#include "ui/uisyncdispatcher.h"
+
+namespace {
+const QString didAddFeedNotification = QStringLiteral("NewFeedWindowControllerDidAddFeed");
+const QString didUpdateFeedNotification = QStringLiteral("NewFeedWindowControllerDidUpdateFeed");
+constexpr size_t articlesToOpenWithoutAsking = 4;
+
+void postFeedUpdate(const void* feed) {
+    platform::NotificationCenter::defaultCenter().post(didUpdateFeedNotification, feed, {});
+}
+} // namespace
+
+void AppDelegate::performMenuAction(MenuAction action, QAction* sender) {
+    const FeedPtr feed = sender ? representedFeed(sender) : nullptr;
+    switch (action) {
+    case MenuAction::showFeedsBrowser:
+        showFeedsBrowser();
+        break;
+    case MenuAction::showPreferences:
+        showPreferences();
+        break;
+    case MenuAction::newFeed:
+        showNewFeedItemWindow();
+        break;
+    case MenuAction::newGroup:
+        showNewFeedGroupWindow();
+        break;
+    case MenuAction::markArticlesAsRead:
+        markArticles(feed, ArticleStateFilter::read);
+        break;
+    case MenuAction::markArticlesAsUnread:
+        markArticles(feed, ArticleStateFilter::unread);
+        break;
+    case MenuAction::openAllUnreadArticles:
+        openAllUnreadArticles(feed);
+        break;
+    case MenuAction::openFeed:
+        openFeed(feed);
+        break;
+    case MenuAction::showArticle:
+        showArticle(sender ? representedArticle(sender) : nullptr);
+        break;
+    }
+}
+
+bool AppDelegate::validateMenuItem(MenuAction action, const QAction& item) {
+    const FeedPtr feed = representedFeed(&item);
+    switch (action) {
+    case MenuAction::showFeedsBrowser:
+        // The registry has no feeds browser window yet, so it is never on screen.
+        return true;
+    case MenuAction::markArticlesAsRead:
+    case MenuAction::openAllUnreadArticles:
+        return !feedsManager().articles(ArticleStateFilter::unread, feed).empty();
+    case MenuAction::markArticlesAsUnread:
+        return !feedsManager().articles(ArticleStateFilter::read, feed).empty();
+    default:
+        return true;
+    }
+}
+
+void AppDelegate::newSeparator() {
+    auto separator = std::make_shared<FeedSeparator>();
+    feedsManager().appendFeeds({separator});
+    platform::NotificationCenter::defaultCenter().post(didAddFeedNotification, separator.get(), {});
+    UISyncDispatcher::syncUserInterface();
+}
+
+void AppDelegate::markArticles(const FeedPtr& feed, ArticleStateFilter state) {
+    FeedsManager& manager = feedsManager();
+    if (feed) {
+        manager.setArticlesState(state, feed);
+        UISyncDispatcher::syncUserInterface();
+        postFeedUpdate(feed.get());
+        return;
+    }
+    // One sync path and one notice per top-level entry, so the feeds browser can
+    // follow each; copied, since an observer may change the library.
+    const std::vector<FeedPtr> topLevel = manager.feeds();
+    for (const FeedPtr& entry : topLevel) {
+        manager.setArticlesState(state, entry);
+        UISyncDispatcher::syncUserInterface();
+        postFeedUpdate(entry.get());
+    }
+}
+
+void AppDelegate::openAllUnreadArticles(const FeedPtr& feed) {
+    std::vector<FeedItemArticlePtr> articles = feedsManager().articles(ArticleStateFilter::unread, feed);
+    if (articles.size() <= articlesToOpenWithoutAsking ||
+        !m_defaults->boolForKey(preferencekeys::warnWhenOpeningArticles)) {
+        openArticles(articles);
+        return;
+    }
+    const AlertPresenter::Alert alert{
+        QStringLiteral("Open Articles?"),
+        QStringLiteral("You are about to open %1 articles. Do you want to continue?").arg(articles.size()),
+        {QStringLiteral("Yes"), QStringLiteral("Cancel")}};
+    AlertPresenter::runSheetOrModal(alert, [self = QPointer<AppDelegate>(this), articles](int response) {
+        if (self && response == AlertPresenter::FirstButtonReturn)
+            self->openArticles(articles);
+    });
+}
+
+void AppDelegate::openArticles(const std::vector<FeedItemArticlePtr>& articles) {
+    std::vector<FeedItemPtr> touched;
+    for (const FeedItemArticlePtr& article : articles) {
+        const std::optional<QUrl> url = article && article->entry() ? article->entry()->url() : std::nullopt;
+        // Anything but a web address counts as no link: not opened, left unread.
+        if (!url || !isOpenableWebURL(*url))
+            continue;
+        m_externalOpener->open(*url);
+        if (FeedItemPtr item = article->feedItem()) {
+            item->markArticle(*article, ArticleStateFilter::read);
+            if (std::find(touched.begin(), touched.end(), item) == touched.end())
+                touched.push_back(item);
+        }
+    }
+    UISyncDispatcher::syncUserInterface();
+    for (const FeedItemPtr& item : touched)
+        postFeedUpdate(item.get());
+}
+
+void AppDelegate::showArticle(const FeedItemArticlePtr& article) {
+    if (!article || !article->entry())
+        return;
+    const VellumEntryPtr& entry = article->entry();
+    VellumEnclosurePtr media;
+    if (m_defaults->integerForKey(preferencekeys::articlesOpensSelectedIndex) != 0) {
+        for (const VellumEnclosurePtr& enclosure : entry->enclosures()) {
+            if (enclosure && (enclosure->kind() == VellumEnclosure::Kind::audio ||
+                              enclosure->kind() == VellumEnclosure::Kind::video)) {
+                media = enclosure;
+                break;
+            }
+        }
+    }
+    if (media)
+        showEnclosure(media, entry->title());
+    else
+        openArticle(article);
+    if (entry->state() == VellumEntry::State::read)
+        return;
+    const FeedItemPtr item = article->feedItem();
+    if (item)
+        item->markArticle(*article, ArticleStateFilter::read);
+    UISyncDispatcher::syncUserInterface();
+    if (item)
+        postFeedUpdate(item.get());
+}
+
+bool AppDelegate::invertedByShift(bool value) const {
+    const std::optional<bool> shift = m_modifierSource->isShiftHeld();
+    return shift && *shift ? !value : value;
+}
+
+void AppDelegate::openArticle(const FeedItemArticlePtr& article) {
+    if (invertedByShift(m_defaults->boolForKey(preferencekeys::allowFBOpenArticles))) {
+        showArticleWindow(article);
+        return;
+    }
+    const std::optional<QUrl> url = article->entry() ? article->entry()->url() : std::nullopt;
+    if (url && isOpenableWebURL(*url))
+        m_externalOpener->open(*url);
+}
+
+void AppDelegate::openFeed(const FeedPtr& feed) {
+    if (!feed)
+        return;
+    const auto item = std::dynamic_pointer_cast<FeedItem>(feed);
+    if (!item || invertedByShift(m_defaults->boolForKey(preferencekeys::allowFBOpenFeed))) {
+        showFeedsBrowserWithSelection(feed);
+        return;
+    }
+    const VellumFeedPtr parsed = item->vellumSession().feed();
+    const std::optional<QUrl> site = parsed ? parsed->url() : std::nullopt;
+    if (site && isOpenableWebURL(*site))
+        m_externalOpener->open(*site);
+}
+
+// The windows below come with the issues that build them; until then the registry
+// has none and these do nothing.
+void AppDelegate::showFeedsBrowserWithSelection(const FeedPtr& feed) {
+    (void)feed;
+    if (!storyboard::sharedFeedsBrowserWindowController())
+        return;
+}
+
+void AppDelegate::showPreferences() {
+    if (!storyboard::sharedPreferencesWindowController())
+        return;
+}
+
+void AppDelegate::showNewFeedItemWindow() {
+    if (!storyboard::sharedNewFeedWindowController())
+        return;
+}
+
+void AppDelegate::showNewFeedGroupWindow() {
+    if (!storyboard::sharedNewFeedWindowController())
+        return;
+}
+
+void AppDelegate::showArticleWindow(const FeedItemArticlePtr& article) {
+    (void)article;
+}
+
+void AppDelegate::showEnclosure(const VellumEnclosurePtr& enclosure, const QString& title) {
+    (void)enclosure;
+    (void)title;
+    if (!storyboard::sharedMediaPlayerWindowController())
+        return;
+}

@@ -1,0 +1,172 @@
+// The AppDelegate's share of system events and of what the desktop hands over:
+// sleep and wake, session changes, "feed" addresses and opened files.
+#include <QDir>
+#include <algorithm>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+#include "app/appdelegate.h"
+#include "app/storyboardregistry.h"
+#include "app/system/logindsystemevents.h"
+#include "model/feedsmanager.h"
+#include "model/feedsopmlreader.h"
+#include "model/feedurl.h"
+#include "model/preferencekeys.h"
+#include "platform/notificationcenter.h"
+#include "platform/userdefaults.h"
+#include "ui/uisyncdispatcher.h"
+
+namespace {
+const QString newFeedDidAddFeedNotification = QStringLiteral("NewFeedWindowControllerDidAddFeed");
+constexpr qint64 subscribedFeedUpdateRate = 30;
+} // namespace
+
+void AppDelegate::registerSystemObservers() {
+    if (m_isObservingSystemEvents)
+        return;
+    if (!m_systemEvents)
+        m_systemEvents = std::make_unique<LogindSystemEvents>();
+    SystemEvents* events = m_systemEvents.get();
+    connect(events, &SystemEvents::willSleep, this, &AppDelegate::machineWillSleep);
+    connect(events, &SystemEvents::sessionDidResignActive, this, &AppDelegate::machineResignedSession);
+    connect(events, &SystemEvents::didWake, this, &AppDelegate::machineDidWake);
+    connect(events, &SystemEvents::sessionDidBecomeActive, this, &AppDelegate::machineActivatedSession);
+    events->start();
+    m_isObservingSystemEvents = true;
+}
+
+void AppDelegate::unregisterSystemObservers() {
+    if (!m_isObservingSystemEvents)
+        return;
+    m_isObservingSystemEvents = false;
+    m_systemEvents->stop();
+    disconnect(m_systemEvents.get(), nullptr, this, nullptr);
+}
+
+void AppDelegate::machineWillSleep() {
+    pauseOrResumeForSleep(false);
+}
+
+void AppDelegate::machineResignedSession() {
+    pauseOrResumeForSleep(false);
+}
+
+void AppDelegate::machineDidWake() {
+    pauseOrResumeForSleep(true);
+}
+
+void AppDelegate::machineActivatedSession() {
+    pauseOrResumeForSleep(true);
+}
+
+void AppDelegate::pauseOrResumeForSleep(bool wake) {
+    FeedsManager& manager = feedsManager();
+    if (!wake) {
+        // Only the first of overlapping suspensions (a lock, then sleep) saves the
+        // state: the later ones would save the false the first one left behind.
+        if (!m_isSuspended) {
+            m_defaults->setValue(preferencekeys::savedFeedsUpdateState, manager.allowUpdates());
+            m_isSuspended = true;
+        }
+        // A restart still waiting from an earlier wake must not end this suspension.
+        m_restartTimers.clear();
+        manager.setAllowUpdates(false);
+        manager.scheduleUpdates(manager.feeds());
+        return;
+    }
+    if (!m_defaults->boolForKey(preferencekeys::savedFeedsUpdateState)) {
+        m_isSuspended = false;
+        return;
+    }
+    auto timer = std::make_unique<QTimer>();
+    timer->setSingleShot(true);
+    QTimer* started = timer.get();
+    connect(started, &QTimer::timeout, this, [this, started] {
+        // Each wake has its own restart; this one is done once it runs (the timer
+        // goes after its own signal).
+        const auto found = std::find_if(m_restartTimers.begin(), m_restartTimers.end(),
+                                        [started](const auto& pending) { return pending.get() == started; });
+        if (found != m_restartTimers.end()) {
+            found->release()->deleteLater();
+            m_restartTimers.erase(found);
+        }
+        delayedStartFeedUpdates();
+    });
+    started->start(m_restartDelayMs);
+    m_restartTimers.push_back(std::move(timer));
+}
+
+void AppDelegate::delayedStartFeedUpdates() {
+    m_isSuspended = false;
+    FeedsManager& manager = feedsManager();
+    manager.setAllowUpdates(m_defaults->boolForKey(preferencekeys::savedFeedsUpdateState));
+    manager.scheduleUpdates(manager.feeds());
+}
+
+void AppDelegate::subscribeToURL(const QString& text) {
+    // Only http and https addresses with a host subscribe; "feed" ones are unwrapped.
+    const std::optional<QUrl> url = model::normalizedFeedURL(text);
+    if (!url)
+        return;
+    FeedItemPtr item =
+        FeedItem::create(QString(), *url, subscribedFeedUpdateRate, QString(), QString(), m_sessionFactory);
+    item->startUpdating(true);
+    item->setDelegate(UISyncDispatcher::shared());
+    feedsManager().appendFeeds({item});
+    UISyncDispatcher::syncUserInterface();
+    platform::NotificationCenter::defaultCenter().post(newFeedDidAddFeedNotification, item.get(), {});
+}
+
+void AppDelegate::openURLs(const QList<QUrl>& urls) {
+    QList<QUrl> opml;
+    for (const QUrl& url : urls) {
+        if (QFileInfo(url.path()).suffix().toLower() == QLatin1String("opml"))
+            opml << url;
+    }
+    if (opml.isEmpty())
+        return;
+    QPointer<AppDelegate> self(this);
+    FeedsOPMLReader::create(m_sessionFactory)->read(opml, [self](const std::vector<FeedPtr>& feeds) {
+        if (self)
+            self->appendImportedFeeds(feeds);
+    });
+}
+
+void AppDelegate::appendImportedFeeds(const std::vector<FeedPtr>& feeds) {
+    FeedsManager& manager = feedsManager();
+    // Subscriptions inside imported groups report too, not only those at the top.
+    manager.assignDelegates(feeds);
+    manager.appendFeeds(feeds);
+}
+
+void AppDelegate::openArguments(const QStringList& arguments) {
+    // Between start and termination only: before the library is loaded, or after
+    // it was saved, a new subscription would be lost.
+    if (!m_isObservingSystemEvents)
+        return;
+    QList<QUrl> files;
+    for (const QString& argument : arguments) {
+        const QUrl url(argument);
+        const QString scheme = url.scheme().toLower();
+        if (scheme == QLatin1String("feed") || scheme == QLatin1String("http") ||
+            scheme == QLatin1String("https"))
+            subscribeToURL(argument);
+        else if (scheme == QLatin1String("file"))
+            files << url;
+        else if (scheme.isEmpty() && QDir::isAbsolutePath(argument))
+            files << QUrl::fromLocalFile(argument);
+    }
+    openURLs(files);
+}
+
+void AppDelegate::activateAction(const QString& name) {
+    if (name == QLatin1String("show-feeds-browser"))
+        showFeedsBrowser();
+}
+
+void AppDelegate::showFeedsBrowser() {
+    // Until the feeds browser is built the registry has no window to show.
+    if (!storyboard::sharedFeedsBrowserWindowController())
+        return;
+}

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include "app/appdelegate.h"
+#include "app/notifier/feedeventnotifier.h"
+#include "menutestsupport.h"
+#include "model/preferencekeys.h"
+#include "notifierfakes.h"
+#include "support/eventloop.h"
+#include "ui/uisyncdispatcher.h"
+
+namespace {
+
+// A notifier over fakes; the engine is made when the notifier first speaks.
+struct NotifierFixture {
+    TestDefaults defaults;
+    RecordingNotifications* notifications = nullptr;
+    FakeSpeechEngine* engine = nullptr;
+    int enginesMade = 0;
+    std::unique_ptr<FeedEventNotifier> notifier;
+
+    explicit NotifierFixture(bool visual = true, bool speech = true, QStringList voices = {"Alice", "Bob"}) {
+        defaults->setValue(preferencekeys::useVisualNotifications, visual);
+        defaults->setValue(preferencekeys::useSpeechNotifications, speech);
+        defaults->setValue(preferencekeys::notifyOnNewArticles, true);
+        defaults->setValue(preferencekeys::notifyOnOtherError, true);
+        defaults->setValue(preferencekeys::speechVoiceIndex, 0);
+        auto sender = std::make_unique<RecordingNotifications>();
+        notifications = sender.get();
+        notifier = std::make_unique<FeedEventNotifier>(*defaults, std::move(sender), [this, voices] {
+            ++enginesMade;
+            auto made = std::make_unique<FakeSpeechEngine>(voices);
+            engine = made.get();
+            return made;
+        });
+    }
+    [[nodiscard]] QStringList spoken() const { return engine ? engine->spokenTexts() : QStringList(); }
+};
+
+std::vector<FeedItemArticlePtr> newArticles(const FeedItemPtr& item, int unread, int read = 0) {
+    std::vector<FeedItemArticlePtr> articles;
+    for (int i = 0; i < unread + read; ++i) {
+        auto entry = std::make_shared<VellumEntry>();
+        entry->setState(i < unread ? VellumEntry::State::unread : VellumEntry::State::read);
+        articles.push_back(std::make_shared<FeedItemArticle>(entry, item));
+    }
+    return articles;
+}
+
+} // namespace
+
+TEST(FeedEventNotifier, NewArticlesReachEachSwitchedOnChannelWithTheUnreadCount) {
+    CountingSessions sessions;
+    FeedItemPtr item = makeFeedItem(sessions, "Tech News");
+    for (bool visual : {false, true})
+        for (bool speech : {false, true})
+            for (bool notifyOnNew : {false, true})
+                for (int unread : {0, 1, 3}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "visual " << visual << " speech " << speech << " notifyOnNew "
+                                 << notifyOnNew << " unread " << unread);
+                    NotifierFixture f(visual, speech);
+                    f.defaults->setValue(preferencekeys::notifyOnNewArticles, notifyOnNew);
+                    // Articles already read (restored states) never count.
+                    f.notifier->notifyNewArticles(item, newArticles(item, unread, 2));
+
+                    const bool announced = notifyOnNew && unread > 0;
+                    const QString text =
+                        unread == 1 ? "Tech News has 1 new article." : "Tech News has 3 new articles.";
+                    if (announced && visual) {
+                        ASSERT_EQ(f.notifications->delivered.size(), 1u);
+                        EXPECT_EQ(f.notifications->delivered[0].first, "Tech News has new articles!");
+                        EXPECT_EQ(f.notifications->delivered[0].second, text);
+                    } else {
+                        EXPECT_TRUE(f.notifications->delivered.empty());
+                    }
+                    // The title is never spoken.
+                    EXPECT_EQ(f.spoken(), announced && speech ? QStringList{text} : QStringList());
+                    // No engine is made before something is spoken.
+                    EXPECT_EQ(f.enginesMade, announced && speech ? 1 : 0);
+                }
+}
+
+TEST(FeedEventNotifier, NamesAreInsertedAsWrittenAndFallBackToTheFeedTitle) {
+    struct Row {
+        const char* what;
+        QString storedName;
+        QString feedTitle;
+        QString newTitle, newText, errorTitle, errorText;
+    } rows[] = {
+        {"placeholders in the name", "50% off %1 %2", "", "50% off %1 %2 has new articles!",
+         "50% off %1 %2 has 1 new article.", "50% off %1 %2 could not be updated because of an error.",
+         "An error occured while accessing 50% off %1 %2."},
+        {"empty stored name", "", "Parsed Title", "Parsed Title has new articles!",
+         "Parsed Title has 1 new article.", "Parsed Title could not be updated because of an error.",
+         "An error occured while accessing Parsed Title."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CountingSessions sessions;
+        FeedItemPtr item = makeFeedItem(sessions, row.storedName);
+        item->vellumSession().feed()->setTitle(row.feedTitle);
+        NotifierFixture f(true, true);
+        f.notifier->notifyNewArticles(item, newArticles(item, 1));
+        f.notifier->notifyError(item);
+        ASSERT_EQ(f.notifications->delivered.size(), 2u);
+        EXPECT_EQ(f.notifications->delivered[0], std::make_pair(row.newTitle, row.newText));
+        EXPECT_EQ(f.notifications->delivered[1], std::make_pair(row.errorTitle, row.errorText));
+        f.engine->finish();
+        EXPECT_EQ(f.spoken(), QStringList({row.newText, row.errorText}));
+    }
+}
+
+TEST(FeedEventNotifier, ErrorsOnlyWhenSwitchedOn) {
+    CountingSessions sessions;
+    FeedItemPtr item = makeFeedItem(sessions, "Feed");
+    NotifierFixture f(true, true);
+    f.defaults->setValue(preferencekeys::notifyOnOtherError, false);
+    f.notifier->notifyError(item);
+    EXPECT_TRUE(f.notifications->delivered.empty());
+    EXPECT_TRUE(f.spoken().isEmpty());
+}
+
+TEST(FeedEventNotifier, SpeechQueueSpeaksInOrderAndDrainsAfterSpeechIsSwitchedOff) {
+    NotifierFixture f(false, true);
+    f.notifier->speak("one");
+    f.notifier->speak("two");
+    f.notifier->speak("three");
+    f.notifier->speak("four");
+    // Nothing cuts the first utterance off.
+    EXPECT_EQ(f.spoken(), QStringList({"one"}));
+    EXPECT_EQ(f.notifier->speechQueue().size(), 3u);
+
+    // Texts queued while speech was on are still spoken; new ones are dropped.
+    f.defaults->setValue(preferencekeys::useSpeechNotifications, false);
+    f.notifier->speak("dropped");
+    f.engine->finish(); // Ready
+    EXPECT_EQ(f.spoken(), QStringList({"one", "two"}));
+    f.engine->finish(); // an engine error ends an utterance the same way
+    f.engine->finish();
+    f.engine->finish();
+    EXPECT_EQ(f.spoken(), QStringList({"one", "two", "three", "four"}));
+    EXPECT_TRUE(f.notifier->speechQueue().empty());
+    EXPECT_FALSE(f.notifier->isSpeaking());
+    EXPECT_EQ(f.enginesMade, 1);
+}
+
+TEST(FeedEventNotifier, ASilentEngineDoesNotHoldTheQueue) {
+    NotifierFixture f(false, true);
+    f.notifier->setSpeechWatchdogBase(std::chrono::milliseconds(20));
+    f.notifier->speak("never reported");
+    f.notifier->speak("next");
+    // The engine never reports the end of the first utterance.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f.spoken().size() == 2; }));
+    EXPECT_EQ(f.spoken(), QStringList({"never reported", "next"}));
+}
+
+TEST(FeedEventNotifier, VoiceIndexOutsideTheListSpeaksWithTheDefaultVoice) {
+    struct Row {
+        qint64 index;
+        std::optional<qsizetype> voice;
+    } rows[] = {{0, 0}, {1, 1}, {2, std::nullopt}, {-1, std::nullopt}, {1000000000000, std::nullopt}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.index);
+        NotifierFixture f(false, true, {"Alice", "Bob"});
+        f.defaults->setValue(preferencekeys::speechVoiceIndex, row.index);
+        f.notifier->speak("hello");
+        ASSERT_EQ(f.engine->utterances.size(), 1u);
+        EXPECT_EQ(f.engine->utterances[0].voice, row.voice);
+    }
+    NotifierFixture f(false, true, {"Alice", "Bob"});
+    EXPECT_EQ(f.notifier->availableVoiceNames(), QStringList({"Alice", "Bob"}));
+}
+
+TEST(FeedEventNotifier, FailuresReachTheNotifierThroughTheDispatcherExceptAReplacedFetch) {
+    TestDefaults defaults;
+    defaults->setValue(preferencekeys::useVisualNotifications, true);
+    defaults->setValue(preferencekeys::notifyOnOtherError, true);
+    auto sender = std::make_unique<RecordingNotifications>();
+    RecordingNotifications& notifications = *sender;
+    CountingSessions sessions;
+    QTemporaryDir library;
+    AppDelegate::Options options{&*defaults, sessions.factory(), "http://127.0.0.1/default.xml",
+                                 library.path()};
+    options.feedEventNotifier = std::make_unique<FeedEventNotifier>(
+        *defaults, std::move(sender), [] { return std::make_unique<FakeSpeechEngine>(); });
+    AppDelegate app(std::move(options));
+    FeedItemPtr item = makeFeedItem(sessions, "Feed");
+    item->setDelegate(UISyncDispatcher::shared());
+
+    // A second start cancels the running transfer; only the newer one may report.
+    item->handleFailure(VellumSessionError::connection(
+        VellumSessionError::Underlying{VellumSessionError::replacedCode, "Operation canceled"}));
+    EXPECT_TRUE(notifications.delivered.empty());
+    item->handleFailure(
+        VellumSessionError::connection(VellumSessionError::Underlying{4, "Operation timed out"}));
+    ASSERT_EQ(notifications.delivered.size(), 1u);
+    EXPECT_EQ(notifications.delivered[0].second, "An error occured while accessing Feed.");
+}
