@@ -144,7 +144,8 @@ QByteArray compactUtf8(QStringView text) {
             length += 1;
         } else if (c < 0x800) {
             length += 2;
-        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+                   QChar::isLowSurrogate(text[i + 1].unicode())) {
             length += 4;
             ++i;
         } else {
@@ -178,8 +179,9 @@ DecodedFeedText decodeFeedBytes(const QByteArray& bytes, QByteArrayView contentT
     if (!decoder)
         decoder.emplace(QStringConverter::Latin1, QStringConverter::Flag::Stateless);
     const Encoding dataEncoding =
-        QStringConverter::encodingForName(decoder->name()) == QStringConverter::Latin1 ? QStringConverter::Latin1
-                                                                                        : QStringConverter::Utf8;
+        QStringConverter::encodingForName(decoder->name()) == QStringConverter::Latin1
+            ? QStringConverter::Latin1
+            : QStringConverter::Utf8;
     QString text = decoder->decode(bytes);
     text.remove(QChar(u'\0'));
     if (text.isEmpty())

@@ -10,11 +10,14 @@ std::unique_ptr<VellumFeedParser> makeFeedParser(VellumFeedKind kind, VellumFeed
     switch (kind) {
     case VellumFeedKind::rss:
     case VellumFeedKind::rdf:
-        return std::make_unique<VellumRSSFeedParser>(std::move(feed), std::move(utf8Text), usedStringEncoding);
+        return std::make_unique<VellumRSSFeedParser>(std::move(feed), std::move(utf8Text),
+                                                     usedStringEncoding);
     case VellumFeedKind::atom:
-        return std::make_unique<VellumAtomFeedParser>(std::move(feed), std::move(utf8Text), usedStringEncoding);
+        return std::make_unique<VellumAtomFeedParser>(std::move(feed), std::move(utf8Text),
+                                                      usedStringEncoding);
     case VellumFeedKind::json:
-        return std::make_unique<VellumJSONFeedParser>(std::move(feed), std::move(utf8Text), usedStringEncoding);
+        return std::make_unique<VellumJSONFeedParser>(std::move(feed), std::move(utf8Text),
+                                                      usedStringEncoding);
     case VellumFeedKind::opml:
     case VellumFeedKind::html:
     case VellumFeedKind::unknown:

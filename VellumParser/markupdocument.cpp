@@ -280,13 +280,14 @@ MarkupDocument::ParseResult MarkupDocument::parseXml(const QString& text) {
     // Never NOENT, DTDLOAD, DTDATTR or HUGE: entities stay references in the
     // tree and the DTD is not read; NONET keeps the network out of it.
     const int options = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    XmlDocument owned(xmlCtxtReadMemory(context.get(), utf8.constData(), static_cast<int>(utf8.size()), nullptr,
-                                        "UTF-8", options));
+    XmlDocument owned(xmlCtxtReadMemory(context.get(), utf8.constData(), static_cast<int>(utf8.size()),
+                                        nullptr, "UTF-8", options));
     if (!owned)
         return {nullptr,
                 errors.firstError.isEmpty() ? QStringLiteral("The document is empty.") : errors.firstError};
     xmlDocPtr doc = owned.get();
-    std::unique_ptr<MarkupDocument> result(new MarkupDocument(std::make_unique<Tree>(Tree{std::move(owned)})));
+    std::unique_ptr<MarkupDocument> result(
+        new MarkupDocument(std::make_unique<Tree>(Tree{std::move(owned)})));
     if (errors.expansionRefused)
         return {nullptr, errors.firstError};
     if (!EntityFlattener(doc).flatten())
@@ -314,12 +315,13 @@ MarkupDocument::ParseResult MarkupDocument::parseHtml(const QByteArray& utf8) {
     context->_private = &errors;
     context->sax->serror = recordContextError;
     const int options = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
-    XmlDocument doc(htmlCtxtReadMemory(context.get(), utf8.constData(), static_cast<int>(utf8.size()), nullptr,
-                                       "UTF-8", options));
+    XmlDocument doc(htmlCtxtReadMemory(context.get(), utf8.constData(), static_cast<int>(utf8.size()),
+                                       nullptr, "UTF-8", options));
     if (!doc)
         return {nullptr,
                 errors.firstError.isEmpty() ? QStringLiteral("The document is empty.") : errors.firstError};
-    return {std::unique_ptr<MarkupDocument>(new MarkupDocument(std::make_unique<Tree>(Tree{std::move(doc)}))), {}};
+    return {std::unique_ptr<MarkupDocument>(new MarkupDocument(std::make_unique<Tree>(Tree{std::move(doc)}))),
+            {}};
 }
 
 std::optional<QString> MarkupDocument::rootElementName() const {

@@ -102,7 +102,8 @@ void NetworkScheduler::updateReady(const QString& host) {
         m_readyTurn.erase(ready);
     }
     const auto queue = m_waitingPerHost.constFind(host);
-    if (queue == m_waitingPerHost.cend() || queue->empty() || m_runningPerHost.value(host) >= m_maximumPerHost)
+    if (queue == m_waitingPerHost.cend() || queue->empty() ||
+        m_runningPerHost.value(host) >= m_maximumPerHost)
         return;
     const Turn first = queue->front().turn;
     m_ready.insert({first, host});

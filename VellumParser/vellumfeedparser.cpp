@@ -8,7 +8,8 @@ VellumFeedParser::VellumFeedParser(VellumFeedPtr feed, const QString& parseStrin
 
 VellumFeedParser::VellumFeedParser(VellumFeedPtr feed, QByteArray parseString,
                                    QStringConverter::Encoding usedStringEncoding)
-    : m_feed(std::move(feed)), m_parseString(std::move(parseString)), m_usedStringEncoding(usedStringEncoding) {
+    : m_feed(std::move(feed)), m_parseString(std::move(parseString)),
+      m_usedStringEncoding(usedStringEncoding) {
     // XML forbids U+0000 and stored files cannot hold it; in UTF-8 it is only ever
     // the zero byte.
     if (m_parseString.contains('\0'))

@@ -26,9 +26,11 @@ class VellumFeedParser {
     // Documents above this size are refused unread.
     static constexpr qsizetype maximumDocumentBytes = 64 * 1024 * 1024;
 
-    VellumFeedParser(VellumFeedPtr feed, const QString& parseString, QStringConverter::Encoding usedStringEncoding);
+    VellumFeedParser(VellumFeedPtr feed, const QString& parseString,
+                     QStringConverter::Encoding usedStringEncoding);
     // The same text as UTF-8: the readers take it as it stands, without a copy.
-    VellumFeedParser(VellumFeedPtr feed, QByteArray parseString, QStringConverter::Encoding usedStringEncoding);
+    VellumFeedParser(VellumFeedPtr feed, QByteArray parseString,
+                     QStringConverter::Encoding usedStringEncoding);
     virtual ~VellumFeedParser();
     VellumFeedParser(const VellumFeedParser&) = delete;
     VellumFeedParser& operator=(const VellumFeedParser&) = delete;

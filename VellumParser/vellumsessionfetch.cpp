@@ -4,14 +4,14 @@
 #include <QNetworkReply>
 #include <QStringEncoder>
 
-#include "platform/mainqueue.h"
-#include "platform/serialqueue.h"
-#include "VellumParser/vellumicondiscovery.h"
 #include "VellumParser/feedkinddetection.h"
 #include "VellumParser/feedtextdecoding.h"
+#include "VellumParser/fetchablescheme.h"
 #include "VellumParser/vellumdiscovery.h"
 #include "VellumParser/vellumfeedparser.h"
-#include "VellumParser/fetchablescheme.h"
+#include "VellumParser/vellumicondiscovery.h"
+#include "platform/mainqueue.h"
+#include "platform/serialqueue.h"
 
 struct VellumSession::FetchContext {
     QUrl sessionURL;
@@ -96,7 +96,8 @@ void VellumSession::handleData(const QByteArray& data, const QUrl& pageURL, bool
     context->base = m_feed;
     if (m_feed->kind() != VellumFeedKind::unknown && m_feed->kind() != VellumFeedKind::html)
         context->working = copyForParse(*m_feed);
-    m_queue->async([self = shared_from_this(), context, text = std::move(text)] { self->parseText(context, text); });
+    m_queue->async(
+        [self = shared_from_this(), context, text = std::move(text)] { self->parseText(context, text); });
 }
 
 void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, const QByteArray& text) {
@@ -130,7 +131,8 @@ void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, cons
         // The page as fetched, not its XML rewrite: discovery falls back to HTML mode
         // for pages that are not XML, which only works on the original markup.
         VellumDiscovery::discoverFeeds(
-            QString::fromUtf8(text), context->pageURL, [self = shared_from_this(), context](std::vector<VellumFeedPtr> feeds) {
+            QString::fromUtf8(text), context->pageURL,
+            [self = shared_from_this(), context](std::vector<VellumFeedPtr> feeds) {
                 platform::dispatchToMain([self, context, feeds = std::move(feeds)] {
                     self->handleDiscoveredFeeds(context, feeds);
                 });

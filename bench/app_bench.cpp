@@ -19,16 +19,17 @@
 #include <memory>
 
 #include "app/appdelegate.h"
-#include "app/menuextramanager.h"
-#include "app/statusitem.h"
-#include "app/uisyncdispatcher.h"
+#include "app/statusmenu/menuextramanager.h"
+#include "app/statusmenu/statusitem.h"
 #include "model/feedsmanager.h"
 #include "model/inertfeedsession.h"
 #include "model/librarystorage.h"
+#include "model/preferencekeys.h"
 #include "platform/mainqueue.h"
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
 #include "support/httptestserver.h"
+#include "ui/uisyncdispatcher.h"
 
 namespace {
 
@@ -73,18 +74,18 @@ struct MenuPreferences {
     QTemporaryDir folder;
     platform::UserDefaults defaults{folder.filePath("bench.conf")};
     MenuPreferences() {
-        defaults.registerDefaults(
-            {{"showFeedsBrowser", true},
-             {"showUpdateAll", true},
-             {"showMarkAllRead", true},
-             {"showOpenAllUnread", true},
-             {"showUnreadArticlesInFeeds", true},
-             {"showUnreadArticlesInGroups", true},
-             {"showUnreadArticlesInMenu", true},
-             {"useShortArticleNames", true},
-             {"allowFeedArticlePreview", qEnvironmentVariableIsSet("BENCH_NO_PREVIEW") ? false : true},
-             {"isFrstLaunch", false},
-             {"hideFBOnStartup", true}});
+        defaults.registerDefaults({{preferencekeys::showFeedsBrowser, true},
+                                   {preferencekeys::showUpdateAll, true},
+                                   {preferencekeys::showMarkAllRead, true},
+                                   {preferencekeys::showOpenAllUnread, true},
+                                   {preferencekeys::showUnreadArticlesInFeeds, true},
+                                   {preferencekeys::showUnreadArticlesInGroups, true},
+                                   {preferencekeys::showUnreadArticlesInMenu, true},
+                                   {preferencekeys::useShortArticleNames, true},
+                                   {preferencekeys::allowFeedArticlePreview,
+                                    qEnvironmentVariableIsSet("BENCH_NO_PREVIEW") ? false : true},
+                                   {preferencekeys::isFrstLaunch, false},
+                                   {preferencekeys::hideFBOnStartup, true}});
     }
 };
 
@@ -177,8 +178,8 @@ class FeedServerProcess {
         const QString script = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/feedserver.py";
         opml = folder + "/subscriptions.opml";
         curlConfig = folder + "/curl.txt";
-        m_process.start("python3", {script, "--count", QString::number(count), "--entries", "50", "--opml", opml,
-                                    "--curl", curlConfig});
+        m_process.start("python3", {script, "--count", QString::number(count), "--entries", "50", "--opml",
+                                    opml, "--curl", curlConfig});
         if (m_process.waitForReadyRead(60000))
             ready = m_process.readLine().startsWith("READY");
     }
@@ -268,9 +269,8 @@ void BM_AppStartFromFeedServer(benchmark::State& state) {
         QElapsedTimer sinceTick;
         QTimer probe;
         probe.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            longestStall = std::max(longestStall, sinceTick.restart() - 5);
-        });
+        QObject::connect(&probe, &QTimer::timeout,
+                         [&] { longestStall = std::max(longestStall, sinceTick.restart() - 5); });
         resetPeak();
         const double cpuBefore = cpuSeconds();
         QElapsedTimer wall;

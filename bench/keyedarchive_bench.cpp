@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/keyedarchivable.h"
-#include "platform/keyedarchiveclasses.h"
-#include "platform/keyedarchiver.h"
-#include "platform/keyedunarchiver.h"
+#include "platform/archive/keyedarchivable.h"
+#include "platform/archive/keyedarchiveclasses.h"
+#include "platform/archive/keyedarchiver.h"
+#include "platform/archive/keyedunarchiver.h"
 
 namespace {
 

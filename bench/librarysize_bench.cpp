@@ -26,13 +26,14 @@ std::vector<FeedPtr> makeLibrary(int subscriptions, int states) {
     std::vector<FeedPtr> feeds;
     for (int i = 0; i < subscriptions; ++i) {
         auto item = FeedItem::create(QStringLiteral("Feed %1").arg(i),
-                                     QUrl(QStringLiteral("https://example%1.org/feed.xml").arg(i)), 30, QString(),
-                                     QString(), InertFeedSession::factory());
+                                     QUrl(QStringLiteral("https://example%1.org/feed.xml").arg(i)), 30,
+                                     QString(), QString(), InertFeedSession::factory());
         ArticleStateStore::StateCache cache;
         cache.reserve(states);
         for (int j = 0; j < states; ++j)
-            cache.insert(QStringLiteral("Article title number %1&https://example%2.org/articles/%1").arg(j).arg(i),
-                         j % 2);
+            cache.insert(
+                QStringLiteral("Article title number %1&https://example%2.org/articles/%1").arg(j).arg(i),
+                j % 2);
         item->setArticleStateCache(std::move(cache));
         feeds.push_back(item);
     }
@@ -42,7 +43,7 @@ std::vector<FeedPtr> makeLibrary(int subscriptions, int states) {
 QString libraryFolder(const QTemporaryDir& root, const char* name) {
     const QString keep = qEnvironmentVariable("NEWSDROP_BENCH_KEEP");
     const QString folder = (keep.isEmpty() ? root.path() : keep) + QLatin1Char('/') + QLatin1String(name);
-    createLibraryFolders(folder);
+    model::createLibraryFolders(folder);
     return folder;
 }
 
@@ -77,9 +78,17 @@ void libraryLoad(benchmark::State& state, const char* name, int subscriptions, i
     state.counters["peak_rss_MiB"] = peakRssMiB();
 }
 
-BENCHMARK_CAPTURE(librarySave, many, "many", 5000, 200)->Name("storage/save/5000x200")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(libraryLoad, many, "many", 5000, 200)->Name("storage/load/5000x200")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(librarySave, one, "one", 1, 300000)->Name("storage/save/1x300000")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(libraryLoad, one, "one", 1, 300000)->Name("storage/load/1x300000")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(librarySave, many, "many", 5000, 200)
+    ->Name("storage/save/5000x200")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(libraryLoad, many, "many", 5000, 200)
+    ->Name("storage/load/5000x200")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(librarySave, one, "one", 1, 300000)
+    ->Name("storage/save/1x300000")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(libraryLoad, one, "one", 1, 300000)
+    ->Name("storage/load/1x300000")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -25,9 +25,10 @@ VellumFeedPtr readThePath(const QByteArray& fetched) {
     const VellumFeedKind kind = detectFeedKind(decoded.utf8, textToParse);
     auto feed = std::make_shared<VellumFeed>(kind);
     bool succeeded = false;
-    makeFeedParser(kind, feed, textToParse, decoded.encoding)->parse([&](const VellumFeedParser::Result& result) {
-        succeeded = std::holds_alternative<VellumFeedPtr>(result);
-    });
+    makeFeedParser(kind, feed, textToParse, decoded.encoding)
+        ->parse([&](const VellumFeedParser::Result& result) {
+            succeeded = std::holds_alternative<VellumFeedPtr>(result);
+        });
     if (!succeeded)
         return nullptr;
     feed->setData(textToParse);
@@ -79,7 +80,8 @@ const bool registered = [] {
                 std::string(benchinputs::formatName(format)) + "/" + std::to_string(entryCount);
             benchmark::RegisterBenchmark(("path/" + suffix).c_str(), pathTime, format, entryCount);
             if (entryCount == 2000)
-                benchmark::RegisterBenchmark(("memory/path/" + suffix).c_str(), pathMemory, format, entryCount)
+                benchmark::RegisterBenchmark(("memory/path/" + suffix).c_str(), pathMemory, format,
+                                             entryCount)
                     ->Iterations(1);
         }
     }

@@ -82,7 +82,7 @@ struct BenchLibrary {
     std::vector<FeedPtr> feeds = makeLibrary();
     std::vector<FeedItemArticlePtr> saved = makeSavedArticles(feeds);
 
-    BenchLibrary() { createLibraryFolders(folder); }
+    BenchLibrary() { model::createLibraryFolders(folder); }
     void save() {
         FeedsManager manager;
         manager.setFeeds(feeds);

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/keyedarchivable.h"
-#include "platform/keyedarchiveclasses.h"
-#include "platform/keyedarchiver.h"
-#include "platform/keyedunarchiver.h"
+#include "platform/archive/keyedarchivable.h"
+#include "platform/archive/keyedarchiveclasses.h"
+#include "platform/archive/keyedarchiver.h"
+#include "platform/archive/keyedunarchiver.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "model/feedgroup.h"
 #include "model/inertfeedsession.h"
 #include "model/librarystorage.h"
-#include "platform/plistreader.h"
+#include "platform/archive/plistreader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto value = platform::readPropertyList(QByteArrayView(data, static_cast<qsizetype>(size)));

@@ -46,7 +46,7 @@ QString xmlCharactersOf(const QString& name) {
 }
 
 void checkExportedNameReadsBack(const QString& name) {
-    OPMLTreeBuilder builder(&normalizedFeedURL);
+    OPMLTreeBuilder builder(&model::normalizedFeedURL);
     const QString document = QStringLiteral("<opml><body><outline text=\"") + FeedsOPMLWriter::escaped(name) +
                              QStringLiteral("\"/></body></opml>");
     if (!builder.addDocument(document.toUtf8()))
@@ -61,7 +61,7 @@ void checkExportedNameReadsBack(const QString& name) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArrayView input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const auto* split = static_cast<const std::uint8_t*>(std::memchr(data, 0, size));
-    OPMLTreeBuilder builder(&normalizedFeedURL);
+    OPMLTreeBuilder builder(&model::normalizedFeedURL);
     if (split) {
         const auto first = static_cast<qsizetype>(split - data);
         (void)builder.addDocument(input.first(first));

@@ -5,8 +5,8 @@
 
 #include "model/articlearchive.h"
 #include "model/inertfeedsession.h"
-#include "platform/keyedarchiver.h"
-#include "platform/keyedunarchiver.h"
+#include "platform/archive/keyedarchiver.h"
+#include "platform/archive/keyedunarchiver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const auto classes = articlearchive::savedArticlesClasses(InertFeedSession::factory());

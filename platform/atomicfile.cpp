@@ -44,7 +44,8 @@ class TemporaryFile {
             return systemError(code);
         }
         struct stat existing {};
-        const mode_t mode = ::stat(target.constData(), &existing) == 0 ? existing.st_mode & 07777 : newFileMode();
+        const mode_t mode =
+            ::stat(target.constData(), &existing) == 0 ? existing.st_mode & 07777 : newFileMode();
         if (::fchmod(m_fd, mode) != 0)
             return systemError(errno);
         return std::nullopt;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite headless: offscreen Qt, a private
-# session bus, temporary HOME and XDG folders. Then builds everything again with
+# Checks the include floors and the formatting, then builds everything and runs the
+# whole test suite headless: offscreen Qt, a private session bus, temporary HOME
+# and XDG folders. Then builds everything again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test there.
 # Set NEWSDROP_SKIP_SANITIZE=1 to leave that build out, NEWSDROP_TSAN=1 to add a
 # ThreadSanitizer build of the GUI-free part and run its tests.
@@ -8,6 +9,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 bash "$root/scripts/install-deps.sh"
+python3 "$root/scripts/check-layering.py"
+bash "$root/scripts/check-format.sh"
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT

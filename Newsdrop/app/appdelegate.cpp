@@ -8,13 +8,11 @@
 #include "app/actions/externalopener.h"
 #include "app/actions/modifiersource.h"
 #include "app/alertpresenter.h"
-#include "app/localizedstrings.h"
-#include "app/menuextramanager.h"
 #include "app/notifier/feedeventnotifier.h"
+#include "app/statusmenu/menuextramanager.h"
+#include "app/statusmenu/traystatusitem.h"
 #include "app/storyboardregistry.h"
 #include "app/system/systemevents.h"
-#include "app/traystatusitem.h"
-#include "app/uisyncdispatcher.h"
 #include "buildconfig.h"
 #include "model/collectionentitymanager.h"
 #include "model/feedsmanager.h"
@@ -31,6 +29,10 @@
 #include "platform/terminatelauncher.h"
 #include "platform/userdefaults.h"
 #include "platform/xdgfolders.h"
+#include "ui/localizedstrings.h"
+#include "ui/localizedstrings.h"
+#include "ui/uisyncdispatcher.h"
+#include "ui/uisyncdispatcher.h"
 
 namespace {
 AppDelegate* sharedDelegate = nullptr;
@@ -51,7 +53,8 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
                                               : std::make_unique<DesktopExternalOpener>()),
       m_modifierSource(options.modifierSource ? std::move(options.modifierSource)
                                               : std::make_unique<KeyboardModifierSource>()),
-      m_launcherApplicationBundleID(QString::fromUtf8(buildconfig::launcherId)) {
+      m_launcherApplicationBundleID(QString::fromUtf8(buildconfig::launcherId)),
+      m_startSequence(*this, *m_defaults) {
     sharedDelegate = this;
     storyboard::setUserDefaults(m_defaults);
     UISyncDispatcher::shared()->setShell(this);
@@ -83,7 +86,7 @@ FeedsManager& AppDelegate::feedsManager() {
 
 const QString& AppDelegate::libraryFolder() {
     if (m_libraryFolder.isEmpty())
-        m_libraryFolder = libraryFolderURL();
+        m_libraryFolder = model::libraryFolderURL();
     return m_libraryFolder;
 }
 
@@ -148,52 +151,8 @@ std::unique_ptr<StatusItem> AppDelegate::makeStatusItem() {
     return std::make_unique<TrayStatusItem>();
 }
 
-void AppDelegate::applicationWillFinishLaunching() {
-    registerDefaultPreferences();
-    setActivationPolicy(m_defaults->boolForKey(QStringLiteral("hideInDock")));
-    if (m_defaults->boolForKey(QStringLiteral("isFrstLaunch"))) {
-        showSplashWithCompletion([this] { firstLaunchCompletion(); });
-        return;
-    }
-    startApplication();
-}
-
-void AppDelegate::firstLaunchCompletion() {
-    m_defaults->setValue(QStringLiteral("isFrstLaunch"), false);
-    addDefaultFeedIfNeeded();
-    askToBecomeDefaultFeedReader();
-}
-
-void AppDelegate::applicationDidFinishLaunching() {
-    terminateLauncherIfRunning();
-}
-
-void AppDelegate::applicationWillTerminate() {
-    unregisterSystemObservers();
-    saveLibrary();
-    saveSavedArticles();
-}
-
-void AppDelegate::saveForLogout() {
-    saveLibrary();
-    saveSavedArticles();
-}
-
-void AppDelegate::startApplication() {
-    createLibraryFolders();
-    loadLibrary();
-    FeedsManager& manager = feedsManager();
-    manager.setAllowUpdates(true);
-    manager.scheduleUpdates(manager.feeds());
-    loadSavedArticles();
-    registerSystemObservers();
-    menuExtraManager().requestMenuUpdate();
-    if (!m_defaults->boolForKey(QStringLiteral("hideFBOnStartup")))
-        showFeedsBrowserAtStart();
-}
-
 void AppDelegate::addDefaultFeedIfNeeded() {
-    if (m_defaults->boolForKey(QStringLiteral("addedDefaultFeed")))
+    if (m_defaults->boolForKey(preferencekeys::addedDefaultFeed))
         return;
     const QUrl url(m_defaultFeedURL, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
@@ -207,7 +166,7 @@ void AppDelegate::addDefaultFeedIfNeeded() {
     // here too would cancel this fetch at once.
     manager.insertFeed(item, static_cast<qint64>(manager.feeds().size()), nullptr);
     item->startUpdating(false);
-    m_defaults->setValue(QStringLiteral("addedDefaultFeed"), true);
+    m_defaults->setValue(preferencekeys::addedDefaultFeed, true);
 }
 
 void AppDelegate::terminateLauncherIfRunning() {
@@ -234,7 +193,7 @@ void AppDelegate::registerDefaultPreferences() {
     PlatformPreferenceDefaults platformDefaults;
     platformDefaults.systemFontSize = QApplication::font().pointSizeF();
     platformDefaults.menuFontSize = QApplication::font("QMenu").pointSizeF();
-    ::registerDefaultPreferences(*m_defaults, platformDefaults);
+    model::registerDefaultPreferences(*m_defaults, platformDefaults);
 }
 
 void AppDelegate::setActivationPolicy(bool isAccessory) {
@@ -247,16 +206,13 @@ void AppDelegate::setActivationPolicy(bool isAccessory) {
 
 void AppDelegate::showSplashWithCompletion(std::function<void()> completion) {
     // The splash window is not part of this build: a first run goes on at once.
-    if (!storyboard::sharedSplashWindowController()) {
-        completion();
-        return;
-    }
+    completion();
 }
 
-void AppDelegate::askToBecomeDefaultFeedReader() {
+void AppDelegate::askToBecomeDefaultFeedReader(std::function<void()> completion) {
     namespace keys = preferencekeys;
     if (m_defaults->boolForKey(keys::askedSetAsDefaultFeedReader)) {
-        startApplication();
+        completion();
         return;
     }
     const QString ownHandler = QString::fromUtf8(buildconfig::appId) + QStringLiteral(".desktop");
@@ -264,7 +220,7 @@ void AppDelegate::askToBecomeDefaultFeedReader() {
     const std::optional<platform::MimeAppsRegistry::Handler> handler =
         registry.defaultHandler(QStringLiteral("feed"));
     if (handler && handler->desktopFileId == ownHandler) {
-        startApplication();
+        completion();
         return;
     }
     m_defaults->setValue(keys::askedSetAsDefaultFeedReader, true);
@@ -273,23 +229,23 @@ void AppDelegate::askToBecomeDefaultFeedReader() {
         localizedString(QStringLiteral("askForDefaultFeedReaderMessage")),
         {localizedString(QStringLiteral("buttonOK")), localizedString(QStringLiteral("buttonCancel"))}};
     // The start sequence waits for the answer, without a nested event loop.
-    AlertPresenter::runSheetOrModal(
-        alert, [self = QPointer<AppDelegate>(this), this, handler, ownHandler, registry](int response) {
-            if (!self)
-                return;
-            if (response == AlertPresenter::FirstButtonReturn) {
-                if (handler)
-                    m_defaults->setValue(keys::previousFeedReader, handler->desktopFileId);
-                // Only a handler that was written makes this the default reader.
-                if (registry.setDefaultHandler(QStringLiteral("feed"), ownHandler))
-                    m_defaults->setValue(keys::isDefaultReader, true);
-            }
-            startApplication();
-        });
+    AlertPresenter::runSheetOrModal(alert, [self = QPointer<AppDelegate>(this), this, handler, ownHandler,
+                                            registry, completion = std::move(completion)](int response) {
+        if (!self)
+            return;
+        if (response == AlertPresenter::FirstButtonReturn) {
+            if (handler)
+                m_defaults->setValue(keys::previousFeedReader, handler->desktopFileId);
+            // Only a handler that was written makes this the default reader.
+            if (registry.setDefaultHandler(QStringLiteral("feed"), ownHandler))
+                m_defaults->setValue(keys::isDefaultReader, true);
+        }
+        completion();
+    });
 }
 
 void AppDelegate::createLibraryFolders() {
-    ::createLibraryFolders(libraryFolder());
+    model::createLibraryFolders(libraryFolder());
 }
 
 void AppDelegate::loadLibrary() {
@@ -298,6 +254,12 @@ void AppDelegate::loadLibrary() {
 
 void AppDelegate::saveLibrary() {
     libraryStorage().save(feedsManager());
+}
+
+void AppDelegate::scheduleUpdates() {
+    FeedsManager& manager = feedsManager();
+    manager.setAllowUpdates(true);
+    manager.scheduleUpdates(manager.feeds());
 }
 
 void AppDelegate::loadSavedArticles() {

@@ -9,13 +9,14 @@
 
 #include "app/actions/externalopener.h"
 #include "app/actions/modifiersource.h"
-#include "app/menuaction.h"
 #include "app/notifier/feedeventnotifier.h"
+#include "app/startsequence.h"
 #include "app/system/systemevents.h"
-#include "app/uisyncdispatcher.h"
-#include "model/feeditem.h"
 #include "model/articlestatefilter.h"
+#include "model/feeditem.h"
 #include "model/feedsession.h"
+#include "ui/menuaction.h"
+#include "ui/uisyncdispatcher.h"
 
 class CollectionEntityManager;
 class FeedsManager;
@@ -33,12 +34,16 @@ class UserDefaults;
 // program comes up and what is saved when it ends, and owns the long-lived
 // services that every other part reaches through AppDelegate::shared(). Exactly
 // one lives at a time, on the main thread, for the whole run.
-class AppDelegate : public QObject, public MenuActionResponder, public UISyncDispatcher::Shell {
+class AppDelegate : public QObject,
+                    public MenuActionResponder,
+                    public StartSteps,
+                    public UISyncDispatcher::Shell {
     Q_OBJECT
   public:
     struct Options {
         Options() = default;
-        Options(platform::UserDefaults* userDefaults, FeedSessionFactory sessions, QString feedURL, QString folder)
+        Options(platform::UserDefaults* userDefaults, FeedSessionFactory sessions, QString feedURL,
+                QString folder)
             : defaults(userDefaults), sessionFactory(std::move(sessions)), defaultFeedURL(std::move(feedURL)),
               libraryFolder(std::move(folder)) {}
 
@@ -70,34 +75,36 @@ class AppDelegate : public QObject, public MenuActionResponder, public UISyncDis
     [[nodiscard]] platform::UserDefaults& defaults() const { return *m_defaults; }
     [[nodiscard]] const FeedSessionFactory& sessionFactory() const { return m_sessionFactory; }
 
-    virtual void applicationWillFinishLaunching();
-    virtual void applicationDidFinishLaunching();
-    virtual void applicationWillTerminate();
-    virtual void startApplication();
-    virtual void addDefaultFeedIfNeeded();
-    virtual void terminateLauncherIfRunning();
+    // The start and termination run in the order of StartSequence over the steps below.
+    void applicationWillFinishLaunching() { m_startSequence.applicationWillFinishLaunching(); }
+    void applicationDidFinishLaunching() { m_startSequence.applicationDidFinishLaunching(); }
+    void applicationWillTerminate() { m_startSequence.applicationWillTerminate(); }
+    void startApplication() { m_startSequence.startApplication(); }
+    // The session manager asks for unsaved data before a logout: the same files
+    // as at quit are written, so a logout loses nothing even if no quit follows.
+    void saveForLogout() { m_startSequence.saveForLogout(); }
+
     // Turns starting at login on or off; false (after printing a line) when the
     // desktop's autostart entry could not be changed.
     virtual bool setLaunchOnLogin(bool isEnabled);
 
-    // The session manager asks for unsaved data before a logout: the same files
-    // as at quit are written, so a logout loses nothing even if no quit follows.
-    virtual void saveForLogout();
+    void registerDefaultPreferences() override;
+    void setActivationPolicy(bool isAccessory) override;
+    void showSplashWithCompletion(std::function<void()> completion) override;
+    void addDefaultFeedIfNeeded() override;
+    void askToBecomeDefaultFeedReader(std::function<void()> completion) override;
+    void createLibraryFolders() override;
+    void loadLibrary() override;
+    void scheduleUpdates() override;
+    void loadSavedArticles() override;
+    void registerSystemObservers() override;
+    void showFeedsBrowserAtStart() override;
+    void terminateLauncherIfRunning() override;
+    void unregisterSystemObservers() override;
+    void saveLibrary() override;
+    void saveSavedArticles() override;
 
-    // The steps the start and termination run, each the call of another part.
-    virtual void registerDefaultPreferences();
-    virtual void setActivationPolicy(bool isAccessory);
-    virtual void showSplashWithCompletion(std::function<void()> completion);
-    virtual void askToBecomeDefaultFeedReader();
-    virtual void createLibraryFolders();
-    virtual void loadLibrary();
-    virtual void saveLibrary();
-    virtual void loadSavedArticles();
-    virtual void saveSavedArticles();
-    virtual void registerSystemObservers();
-    virtual void unregisterSystemObservers();
-    virtual void showFeedsBrowserAtStart();
-    // What the sync dispatcher asks of the shell.
+    // What the sync dispatcher asks of the shell; the start asks for the menu too.
     void updateCollections() override;
     void requestMenuUpdate() override;
     void notifyNewArticles(const FeedItemPtr& item, const std::vector<FeedItemArticlePtr>& articles) override;
@@ -150,7 +157,6 @@ class AppDelegate : public QObject, public MenuActionResponder, public UISyncDis
     [[nodiscard]] virtual std::unique_ptr<StatusItem> makeStatusItem();
 
   private:
-    void firstLaunchCompletion();
     // `value`, inverted while Shift is held.
     [[nodiscard]] bool invertedByShift(bool value) const;
     [[nodiscard]] const QString& libraryFolder();
@@ -175,4 +181,5 @@ class AppDelegate : public QObject, public MenuActionResponder, public UISyncDis
     int m_restartDelayMs = 5000;
     std::vector<std::unique_ptr<QTimer>> m_restartTimers;
     const QString m_launcherApplicationBundleID;
+    StartSequence m_startSequence;
 };

@@ -1,6 +1,6 @@
 #include "app/storyboardregistry.h"
 
-#include "app/articlepreviewviewcontroller.h"
+#include "app/statusmenu/articlepreviewviewcontroller.h"
 #include "platform/userdefaults.h"
 
 namespace storyboard {

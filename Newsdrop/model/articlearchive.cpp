@@ -6,9 +6,9 @@
 #include "model/feedarchiving.h"
 #include "model/feeditem.h"
 #include "model/feedurl.h"
-#include "platform/keyedarchivelayout.h"
-#include "platform/keyedarchiver.h"
-#include "platform/keyedunarchiver.h"
+#include "platform/archive/keyedarchivelayout.h"
+#include "platform/archive/keyedarchiver.h"
+#include "platform/archive/keyedunarchiver.h"
 
 namespace articlearchive {
 
@@ -62,7 +62,7 @@ VellumLinkSet decodeLinks(KeyedUnarchiver& unarchiver) {
     for (const ArchiveDictionary& record : *records) {
         auto link = std::make_shared<VellumLink>();
         if (const ArchiveValue* url = field(record, linkUrlKey, ArchiveValue::Type::String))
-            link->setUrl(urlFromText(url->toString()));
+            link->setUrl(model::urlFromText(url->toString()));
         if (const ArchiveValue* relation = field(record, linkRelationKey, ArchiveValue::Type::Integer))
             link->setRelation(
                 linkRelationFromInt(relation->toInteger()).value_or(VellumLinkRelation::alternate));
@@ -82,7 +82,7 @@ std::vector<VellumEnclosurePtr> decodeEnclosures(KeyedUnarchiver& unarchiver) {
         const ArchiveValue* type = field(record, enclosureTypeKey, ArchiveValue::Type::Integer);
         if (!urlText || !length || !type)
             continue;
-        const auto url = urlFromText(urlText->toString());
+        const auto url = model::urlFromText(urlText->toString());
         if (!url)
             continue;
         enclosures.push_back(std::make_shared<VellumEnclosure>(
@@ -136,7 +136,7 @@ void ArchivedArticle::encodeWithArchiver(platform::KeyedArchiver& archiver) cons
     for (const auto& link : entry.links()) {
         ArchiveDictionary record;
         if (link->url())
-            record.emplace(linkUrlKey, ArchiveValue::string(canonicalUrlText(*link->url())));
+            record.emplace(linkUrlKey, ArchiveValue::string(model::canonicalUrlText(*link->url())));
         record.emplace(linkRelationKey, ArchiveValue::integer(static_cast<qint64>(link->relation())));
         links.push_back(ArchiveValue::dictionary(std::move(record)));
     }
@@ -144,7 +144,7 @@ void ArchivedArticle::encodeWithArchiver(platform::KeyedArchiver& archiver) cons
     ArchiveArray enclosures;
     for (const auto& enclosure : entry.enclosures()) {
         ArchiveDictionary record;
-        record.emplace(enclosureUrlKey, ArchiveValue::string(canonicalUrlText(enclosure->url())));
+        record.emplace(enclosureUrlKey, ArchiveValue::string(model::canonicalUrlText(enclosure->url())));
         record.emplace(enclosureLengthKey, ArchiveValue::integer(enclosure->length()));
         record.emplace(enclosureTypeKey, ArchiveValue::integer(static_cast<qint64>(enclosure->kind())));
         enclosures.push_back(ArchiveValue::dictionary(std::move(record)));

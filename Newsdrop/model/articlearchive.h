@@ -5,8 +5,8 @@
 
 #include "model/feeditemarticle.h"
 #include "model/feedsession.h"
-#include "platform/keyedarchivable.h"
-#include "platform/keyedarchiveclasses.h"
+#include "platform/archive/keyedarchivable.h"
+#include "platform/archive/keyedarchiveclasses.h"
 
 // How a saved article is recorded in a keyed archive. FeedItemArticle knows nothing of
 // archives, so a record wraps one article; its subscription is archived as itself, so

@@ -1,6 +1,6 @@
 #include "model/articlestatefilter.h"
 
-QString rawValue(ArticleStateFilter filter) {
+QString model::rawValue(ArticleStateFilter filter) {
     switch (filter) {
     case ArticleStateFilter::unread:
         return QStringLiteral("unread");
@@ -12,20 +12,20 @@ QString rawValue(ArticleStateFilter filter) {
     return QStringLiteral("any");
 }
 
-std::optional<ArticleStateFilter> articleStateFilterFromRaw(const QString& raw) {
+std::optional<ArticleStateFilter> model::articleStateFilterFromRaw(const QString& raw) {
     for (auto filter : {ArticleStateFilter::unread, ArticleStateFilter::read, ArticleStateFilter::any}) {
-        if (rawValue(filter) == raw)
+        if (model::rawValue(filter) == raw)
             return filter;
     }
     return std::nullopt;
 }
 
-bool matches(ArticleStateFilter filter, VellumEntry::State state) {
-    const auto target = targetState(filter);
+bool model::matches(ArticleStateFilter filter, VellumEntry::State state) {
+    const auto target = model::targetState(filter);
     return !target || *target == state;
 }
 
-std::optional<VellumEntry::State> targetState(ArticleStateFilter filter) {
+std::optional<VellumEntry::State> model::targetState(ArticleStateFilter filter) {
     switch (filter) {
     case ArticleStateFilter::unread:
         return VellumEntry::State::unread;

@@ -9,9 +9,13 @@
 // changes nothing.
 enum class ArticleStateFilter { unread, read, any };
 
+namespace model {
+
 [[nodiscard]] QString rawValue(ArticleStateFilter filter);
 [[nodiscard]] std::optional<ArticleStateFilter> articleStateFilterFromRaw(const QString& raw);
 
 [[nodiscard]] bool matches(ArticleStateFilter filter, VellumEntry::State state);
 // The entry state a mark operation sets; none for `any`.
 [[nodiscard]] std::optional<VellumEntry::State> targetState(ArticleStateFilter filter);
+
+} // namespace model

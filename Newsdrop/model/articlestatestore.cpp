@@ -18,7 +18,7 @@ std::vector<FeedItemArticlePtr> ArticleStateStore::rebuild(const std::vector<Vel
 void ArticleStateStore::makeArticle(const VellumEntryPtr& entry, const std::weak_ptr<FeedItem>& feedItem,
                                     std::vector<FeedItemArticlePtr>& newArticles) {
     auto article = std::make_shared<FeedItemArticle>(entry, feedItem);
-    const auto known = m_articleStateCache.constFind(articleStateKey(*entry));
+    const auto known = m_articleStateCache.constFind(model::articleStateKey(*entry));
     if (known != m_articleStateCache.constEnd()) {
         // Only an edited cache file holds values other than 0 and 1; they read as unread.
         entry->setState(*known == static_cast<qint64>(VellumEntry::State::read) ? VellumEntry::State::read
@@ -31,12 +31,12 @@ void ArticleStateStore::makeArticle(const VellumEntryPtr& entry, const std::weak
 
 void ArticleStateStore::markArticle(const FeedItemArticle& article, ArticleStateFilter state) {
     platform::assertMainThread();
-    const auto target = targetState(state);
+    const auto target = model::targetState(state);
     const auto& entry = article.entry();
     if (!target || !entry || entry->state() == *target)
         return;
     entry->setState(*target);
-    m_articleStateCache.insert(articleStateKey(*entry), static_cast<qint64>(*target));
+    m_articleStateCache.insert(model::articleStateKey(*entry), static_cast<qint64>(*target));
 }
 
 std::vector<FeedItemArticlePtr> ArticleStateStore::articlesWithState(ArticleStateFilter filter) const {
@@ -45,7 +45,7 @@ std::vector<FeedItemArticlePtr> ArticleStateStore::articlesWithState(ArticleStat
         return m_articles;
     std::vector<FeedItemArticlePtr> result;
     for (const auto& article : m_articles) {
-        if (article->entry() && matches(filter, article->entry()->state()))
+        if (article->entry() && model::matches(filter, article->entry()->state()))
             result.push_back(article);
     }
     return result;
@@ -54,6 +54,6 @@ std::vector<FeedItemArticlePtr> ArticleStateStore::articlesWithState(ArticleStat
 void ArticleStateStore::rebuildArticleStateCache() {
     for (const auto& article : m_articles) {
         if (const auto& entry = article->entry())
-            m_articleStateCache.insert(articleStateKey(*entry), static_cast<qint64>(entry->state()));
+            m_articleStateCache.insert(model::articleStateKey(*entry), static_cast<qint64>(entry->state()));
     }
 }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/keyedarchivable.h"
+#include "platform/archive/keyedarchivable.h"
 
 class FeedGroup;
 

@@ -3,7 +3,7 @@
 #include "model/feedgroup.h"
 #include "model/feeditem.h"
 #include "model/feedseparator.h"
-#include "platform/keyedarchiveclasses.h"
+#include "platform/archive/keyedarchiveclasses.h"
 
 namespace feedarchive {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "model/feedarchiving.h"
+#include "platform/archive/keyedarchiver.h"
+#include "platform/archive/keyedunarchiver.h"
 #include "platform/console.h"
-#include "platform/keyedarchiver.h"
-#include "platform/keyedunarchiver.h"
 
 FeedGroup::FeedGroup(const QString& name) : Feed(name, Kind::group) {}
 
@@ -62,7 +62,8 @@ std::shared_ptr<FeedGroup> FeedGroup::fromArchive(platform::KeyedUnarchiver& una
     if (!name && unarchiver.containsKey(nameKey))
         unarchiver.noteSkipped(QStringLiteral("the name of a group (%1)").arg(name.error().description()));
     for (const QString& key : unarchiver.unknownKeys({nameKey, QStringLiteral("groupList")}))
-        unarchiver.noteSkipped(QStringLiteral("the unknown field \"%1\" of group \"%2\"").arg(key, group->name()));
+        unarchiver.noteSkipped(
+            QStringLiteral("the unknown field \"%1\" of group \"%2\"").arg(key, group->name()));
     // Every group record has its list, also an empty one; a damaged key name would
     // otherwise drop every entry of every group without a word.
     const auto list = unarchiver.decodeArray(QStringLiteral("groupList"), feedarchive::groupListClasses());
@@ -74,10 +75,11 @@ std::shared_ptr<FeedGroup> FeedGroup::fromArchive(platform::KeyedUnarchiver& una
         if (auto feed = elements[i].objectAs<Feed>())
             group->insertChild(feed, static_cast<qint64>(group->feeds().size()));
         else
-            unarchiver.noteSkipped(QStringLiteral("entry %1 of group \"%2\": no readable subscription, group or "
-                                                  "separator (a subscription needs its name and address)")
-                                       .arg(i + 1)
-                                       .arg(group->name()));
+            unarchiver.noteSkipped(
+                QStringLiteral("entry %1 of group \"%2\": no readable subscription, group or "
+                               "separator (a subscription needs its name and address)")
+                    .arg(i + 1)
+                    .arg(group->name()));
     }
     return group;
 }

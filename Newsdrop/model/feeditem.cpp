@@ -6,10 +6,10 @@
 #include "model/feedarchiving.h"
 #include "model/feedurl.h"
 #include "model/uuidtext.h"
+#include "platform/archive/keyedarchiver.h"
+#include "platform/archive/keyedunarchiver.h"
 #include "platform/console.h"
 #include "platform/mainqueue.h"
-#include "platform/keyedarchiver.h"
-#include "platform/keyedunarchiver.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ std::shared_ptr<FeedItem> FeedItem::create(const QString& name, const QUrl& url,
                                            const QString& username, const QString& password,
                                            FeedSessionFactory sessionFactory) {
     if (!sessionFactory)
-        sessionFactory = vellumFeedSessionFactory();
+        sessionFactory = model::vellumFeedSessionFactory();
     // The fetch's queue holds the item while it asks its questions; should it hold the
     // last reference, the item (with its timer) still goes away on the main thread.
     std::shared_ptr<FeedItem> item(
@@ -111,7 +111,7 @@ void FeedItem::parse() {
 }
 
 QString FeedItem::articleStateKey(const FeedItemArticle& article) {
-    return article.entry() ? ::articleStateKey(*article.entry()) : QStringLiteral("&");
+    return article.entry() ? model::articleStateKey(*article.entry()) : QStringLiteral("&");
 }
 
 void FeedItem::markArticle(const FeedItemArticle& article, ArticleStateFilter state) {
@@ -158,7 +158,7 @@ void FeedItem::handleDiscoveredFeeds(const std::vector<VellumFeedPtr>& feeds) {
     for (const auto& feed : feeds) {
         const auto url = feed ? feed->url() : std::nullopt;
         // A hostile page may name file: or data: addresses; only web feeds are offered.
-        if (!url || !isWebFeedURL(*url))
+        if (!url || !model::isWebFeedURL(*url))
             continue;
         items.push_back(
             create(feed->title(), *url, discoveredFeedUpdateRate, QString(), QString(), m_sessionFactory));
@@ -219,10 +219,10 @@ QStringList FeedItem::archiveClassNames() const {
 
 void FeedItem::encodeWithArchiver(platform::KeyedArchiver& archiver) const {
     archiver.encodeString(QStringLiteral("feedName"), name());
-    archiver.encodeString(QStringLiteral("feedURL"), canonicalUrlText(m_vellumSession->url()));
+    archiver.encodeString(QStringLiteral("feedURL"), model::canonicalUrlText(m_vellumSession->url()));
     archiver.encodeInteger(QStringLiteral("feedRefreshrate"), m_updateRate);
     archiver.encodeString(QStringLiteral("feedUsername"), m_username);
-    archiver.encodeString(QStringLiteral("feedUUID"), uuidText(m_uuid));
+    archiver.encodeString(QStringLiteral("feedUUID"), model::uuidText(m_uuid));
 }
 
 std::shared_ptr<FeedItem> FeedItem::fromArchive(platform::KeyedUnarchiver& unarchiver,
@@ -231,12 +231,12 @@ std::shared_ptr<FeedItem> FeedItem::fromArchive(platform::KeyedUnarchiver& unarc
     const auto urlText = unarchiver.decodeString(QStringLiteral("feedURL"));
     if (!name || !urlText)
         return nullptr;
-    for (const QString& key : unarchiver.unknownKeys({QStringLiteral("feedName"), QStringLiteral("feedURL"),
-                                                      QStringLiteral("feedRefreshrate"),
-                                                      QStringLiteral("feedUsername"), QStringLiteral("feedUUID")}))
+    for (const QString& key : unarchiver.unknownKeys(
+             {QStringLiteral("feedName"), QStringLiteral("feedURL"), QStringLiteral("feedRefreshrate"),
+              QStringLiteral("feedUsername"), QStringLiteral("feedUUID")}))
         unarchiver.noteSkipped(
             QStringLiteral("the unknown field \"%1\" of subscription \"%2\"").arg(key, name.value()));
-    const auto url = urlFromText(urlText.value());
+    const auto url = model::urlFromText(urlText.value());
     if (!url)
         return nullptr;
     // A field that is there but cannot be read is noted, so the file is kept.
@@ -254,7 +254,7 @@ std::shared_ptr<FeedItem> FeedItem::fromArchive(platform::KeyedUnarchiver& unarc
     const auto uuid = unarchiver.decodeString(QStringLiteral("feedUUID"));
     noteUnread("feedUUID", uuid);
     if (uuid) {
-        if (const auto parsed = uuidFromText(uuid.value()))
+        if (const auto parsed = model::uuidFromText(uuid.value()))
             item->setUuid(*parsed);
     }
     return item;

@@ -10,9 +10,9 @@ FeedItemArticle::~FeedItemArticle() {
     platform::printLine("Removing FeedItemArticle");
 }
 
-QString articleStateKey(const VellumEntry& entry) {
+QString model::articleStateKey(const VellumEntry& entry) {
     QString key = entry.title() + QLatin1Char('&');
     if (const auto url = entry.url())
-        key += canonicalUrlText(*url);
+        key += model::canonicalUrlText(*url);
     return key;
 }

@@ -28,5 +28,9 @@ class FeedSession {
 
 using FeedSessionFactory = std::function<std::shared_ptr<FeedSession>(const QUrl& url)>;
 
+namespace model {
+
 // Makes the real sessions.
 [[nodiscard]] FeedSessionFactory vellumFeedSessionFactory();
+
+} // namespace model

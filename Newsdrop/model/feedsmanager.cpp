@@ -31,7 +31,7 @@ FeedItemPtr lastItemWithUrl(const std::vector<FeedPtr>& feeds, const QString& ur
             if (auto found = lastItemWithUrl(group->feeds(), urlText))
                 result = std::move(found);
         } else if (auto item = asItem(feed)) {
-            if (canonicalUrlText(item->vellumSession().url()) == urlText)
+            if (model::canonicalUrlText(item->vellumSession().url()) == urlText)
                 result = std::move(item);
         }
     }
@@ -47,7 +47,7 @@ void appendArticles(const FeedPtr& feed, ArticleStateFilter filter, std::vector<
             return;
         }
         for (const auto& article : articles) {
-            if (article->entry() && matches(filter, article->entry()->state()))
+            if (article->entry() && model::matches(filter, article->entry()->state()))
                 result.push_back(article);
         }
     } else if (const auto group = asGroup(feed)) {
@@ -189,7 +189,7 @@ void FeedsManager::stopSubscriptions(const std::vector<FeedPtr>& feeds) {
 
 FeedItemPtr FeedsManager::feedItemWithURL(const QUrl& url, const FeedGroupPtr& group) const {
     platform::assertMainThread();
-    return lastItemWithUrl(group ? group->feeds() : m_feeds, canonicalUrlText(url));
+    return lastItemWithUrl(group ? group->feeds() : m_feeds, model::canonicalUrlText(url));
 }
 
 std::vector<FeedItemArticlePtr> FeedsManager::articles(ArticleStateFilter filter, const FeedPtr& feed) const {

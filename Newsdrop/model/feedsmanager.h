@@ -53,7 +53,8 @@ class FeedsManager {
     // A subscription keeps its delegate and its timer. False, and nothing moves, when
     // the entry is not in `fromGroup` or a group would go into itself or a group of
     // its own.
-    bool moveFeed(const FeedPtr& feed, const FeedGroupPtr& fromGroup, const FeedGroupPtr& toGroup, qint64 index);
+    bool moveFeed(const FeedPtr& feed, const FeedGroupPtr& fromGroup, const FeedGroupPtr& toGroup,
+                  qint64 index);
     // Removes an entry for good: removeFeed(), then stopSubscriptions() on it, so no
     // subscription inside a deleted group fetches or reports again.
     void deleteFeed(const FeedPtr& feed, const FeedGroupPtr& group);

@@ -54,7 +54,7 @@ void FeedsOPMLReader::read(const QList<QUrl>& urls, Completion completion) {
     m_completionHandler = std::move(completion);
     m_containerFeedGroup->removeAllChildren();
     m_queue.async([self = shared_from_this(), urls]() mutable {
-        OPMLTreeBuilder builder(&normalizedFeedURL);
+        OPMLTreeBuilder builder(&model::normalizedFeedURL);
         for (const QUrl& url : urls)
             readFile(url, builder);
         auto entries = std::make_shared<std::vector<std::unique_ptr<OPMLOutline>>>(builder.takeEntries());

@@ -25,7 +25,7 @@ QString element(const QString& name, const QString& text) {
 }
 
 QString absoluteText(const QUrl& url) {
-    return url.isEmpty() ? QString() : canonicalUrlText(url);
+    return url.isEmpty() ? QString() : model::canonicalUrlText(url);
 }
 
 // RFC 822 with the day name and a four-digit year, in English whatever the locale.
@@ -150,7 +150,8 @@ bool FeedsOPMLWriter::writeFeeds(const std::vector<FeedPtr>& feeds, const QUrl& 
     const QString path = url.toLocalFile();
     const QByteArray bytes = document(feeds, QFileInfo(path).completeBaseName(), keepGroups).toUtf8();
     if (path.isEmpty()) {
-        platform::printLine(QStringLiteral("Could not export OPML file: not a local file: ") + url.toString());
+        platform::printLine(QStringLiteral("Could not export OPML file: not a local file: ") +
+                            url.toString());
         return false;
     }
     if (const auto written = platform::writeFileAtomically(path, bytes); !written) {

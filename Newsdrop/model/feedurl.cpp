@@ -23,19 +23,19 @@ std::optional<QUrl> webUrlFromText(const QString& text) {
     const QString scheme = rawScheme(text);
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return std::nullopt;
-    const auto url = urlFromText(text);
-    if (!url || !isWebFeedURL(*url))
+    const auto url = model::urlFromText(text);
+    if (!url || !model::isWebFeedURL(*url))
         return std::nullopt;
     return url;
 }
 
 } // namespace
 
-QString canonicalUrlText(const QUrl& url) {
+QString model::canonicalUrlText(const QUrl& url) {
     return url.toString(QUrl::FullyEncoded);
 }
 
-std::optional<QUrl> urlFromText(const QString& text) {
+std::optional<QUrl> model::urlFromText(const QString& text) {
     if (text.isEmpty())
         return std::nullopt;
     QUrl url(text);
@@ -44,7 +44,7 @@ std::optional<QUrl> urlFromText(const QString& text) {
     return url;
 }
 
-std::optional<QUrl> normalizedFeedURL(const QString& text) {
+std::optional<QUrl> model::normalizedFeedURL(const QString& text) {
     const QString scheme = rawScheme(text);
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         return webUrlFromText(text);
@@ -56,7 +56,7 @@ std::optional<QUrl> normalizedFeedURL(const QString& text) {
     return webUrlFromText(text.mid(5));
 }
 
-bool isWebFeedURL(const QUrl& url) {
+bool model::isWebFeedURL(const QUrl& url) {
     const QString scheme = url.scheme();
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }

@@ -4,6 +4,8 @@
 #include <QUrl>
 #include <optional>
 
+namespace model {
+
 // The one text form in which the model stores and compares addresses (article
 // keys, subscription lookup, the library file). It is the form entry keys use.
 [[nodiscard]] QString canonicalUrlText(const QUrl& url);
@@ -21,3 +23,5 @@
 // True for an http or https address with a host: the only addresses a
 // subscription is made for when they come from a fetched page.
 [[nodiscard]] bool isWebFeedURL(const QUrl& url);
+
+} // namespace model

@@ -10,7 +10,7 @@
 #include "model/libraryfiles.h"
 #include "platform/console.h"
 
-std::optional<QString> findLibraryFolder() {
+std::optional<QString> model::findLibraryFolder() {
     // A relative $XDG_DATA_HOME is invalid by the XDG rules and falls back to $HOME;
     // without an absolute home a relative folder would land wherever the program runs.
     QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
@@ -23,26 +23,26 @@ std::optional<QString> findLibraryFolder() {
     return QDir::cleanPath(dataHome + QLatin1Char('/') + libraryfiles::folderName);
 }
 
-QString libraryFolderURL() {
-    if (auto folder = findLibraryFolder())
+QString model::libraryFolderURL() {
+    if (auto folder = model::findLibraryFolder())
         return *folder;
     std::fputs("Could not find Application Support folder for current user!\n", stderr);
     std::fflush(stderr);
     std::exit(EXIT_FAILURE);
 }
 
-void createLibraryFolders() {
-    createLibraryFolders(libraryFolderURL());
+void model::createLibraryFolders() {
+    model::createLibraryFolders(model::libraryFolderURL());
 }
 
-void createLibraryFolders(const QString& libraryFolder) {
-    createFolderIfNeeded(libraryFolder);
+void model::createLibraryFolders(const QString& libraryFolder) {
+    model::createFolderIfNeeded(libraryFolder);
     for (const QString& subfolder :
          {libraryfiles::cachesFolder, libraryfiles::imagesFolder, libraryfiles::dataFolder})
-        createFolderIfNeeded(libraryFolder + QLatin1Char('/') + subfolder);
+        model::createFolderIfNeeded(libraryFolder + QLatin1Char('/') + subfolder);
 }
 
-void createFolderIfNeeded(const QString& path) {
+void model::createFolderIfNeeded(const QString& path) {
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
         return;
     std::error_code error;

@@ -6,6 +6,8 @@
 // The library folder: "Newsdrop" in the user's data folder ($XDG_DATA_HOME, else
 // ~/.local/share), with the subfolders "Caches", "Images" and "Data".
 
+namespace model {
+
 // None when neither $XDG_DATA_HOME nor $HOME is an absolute path.
 [[nodiscard]] std::optional<QString> findLibraryFolder();
 
@@ -20,3 +22,5 @@ void createLibraryFolders(const QString& libraryFolder);
 // Creates `path` with its missing parents unless something (even a plain file) is
 // there already. A failure is printed, not passed on.
 void createFolderIfNeeded(const QString& path);
+
+} // namespace model

@@ -12,13 +12,13 @@
 #include "model/libraryfiles.h"
 #include "model/statecachefile.h"
 #include "model/uuidtext.h"
+#include "platform/archive/keyedarchiveclasses.h"
+#include "platform/archive/keyedarchivelayout.h"
+#include "platform/archive/keyedarchiver.h"
+#include "platform/archive/keyedunarchiver.h"
+#include "platform/archive/plistreader.h"
 #include "platform/atomicfile.h"
 #include "platform/console.h"
-#include "platform/keyedarchiveclasses.h"
-#include "platform/keyedarchivelayout.h"
-#include "platform/keyedarchiver.h"
-#include "platform/keyedunarchiver.h"
-#include "platform/plistreader.h"
 #include "platform/mainqueue.h"
 
 namespace {
@@ -70,7 +70,7 @@ QString LibraryStorage::path(const QString& name) const {
 
 QString LibraryStorage::itemFilePath(const QString& folder, const FeedItem& item) const {
     // Only the parsed uuid names a file, so no stored text can point a write elsewhere.
-    return path(folder) + QLatin1Char('/') + uuidText(item.uuid());
+    return path(folder) + QLatin1Char('/') + model::uuidText(item.uuid());
 }
 
 void LibraryStorage::load(FeedsManager& manager) {
@@ -194,12 +194,13 @@ void LibraryStorage::removeWriteLeftovers() const {
                 QFile::remove(folder.filePath(name));
         }
     }
-    for (const QString& subfolder : {libraryfiles::dataFolder, libraryfiles::cachesFolder, libraryfiles::imagesFolder}) {
+    for (const QString& subfolder :
+         {libraryfiles::dataFolder, libraryfiles::cachesFolder, libraryfiles::imagesFolder}) {
         const QDir dir(path(subfolder));
         for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
             const QString base = name.section(QLatin1Char('.'), 0, 0);
-            const auto uuid = uuidFromText(base);
-            if (uuid && uuidText(*uuid) == base && platform::isAtomicWriteLeftover(name, base))
+            const auto uuid = model::uuidFromText(base);
+            if (uuid && model::uuidText(*uuid) == base && platform::isAtomicWriteLeftover(name, base))
                 QFile::remove(dir.filePath(name));
         }
     }
@@ -279,7 +280,7 @@ void LibraryStorage::importLegacyFeeds(const FeedGroupPtr& group, const platform
             const PlistValue* username = legacyField(element, "feedUsername", PlistValue::Type::String);
             if (!name || !urlText || !username || !rate)
                 continue;
-            const auto url = urlFromText(urlText->toString());
+            const auto url = model::urlFromText(urlText->toString());
             if (!url)
                 continue;
             const auto updateRate = legacyUpdateRate(*rate);
@@ -288,7 +289,7 @@ void LibraryStorage::importLegacyFeeds(const FeedGroupPtr& group, const platform
             auto item = FeedItem::create(name->toString(), *url, *updateRate, username->toString(), QString(),
                                          m_sessionFactory);
             if (const PlistValue* uuid = legacyField(element, "feedUUID", PlistValue::Type::String)) {
-                if (const auto parsed = uuidFromText(uuid->toString()))
+                if (const auto parsed = model::uuidFromText(uuid->toString()))
                     item->setUuid(*parsed);
             }
             appendChild(group, item);

@@ -7,7 +7,7 @@
 #include "model/feedgroup.h"
 #include "model/feeditem.h"
 #include "model/feedsession.h"
-#include "platform/plistvalue.h"
+#include "platform/archive/plistvalue.h"
 
 class FeedsManager;
 

@@ -3,12 +3,12 @@
 #include "model/preferencekeys.h"
 #include "platform/userdefaults.h"
 
-qint64 defaultVoiceIndex(const QStringList& voices, const QString& defaultVoice) {
+qint64 model::defaultVoiceIndex(const QStringList& voices, const QString& defaultVoice) {
     const qsizetype index = voices.indexOf(defaultVoice);
     return index < 0 ? 0 : static_cast<qint64>(index);
 }
 
-QVariantMap defaultPreferences(const PlatformPreferenceDefaults& platformDefaults) {
+QVariantMap model::defaultPreferences(const PlatformPreferenceDefaults& platformDefaults) {
     namespace k = preferencekeys;
     QVariantMap values;
     const auto flag = [&values](const QString& key, bool value) { values.insert(key, value); };
@@ -71,19 +71,20 @@ QVariantMap defaultPreferences(const PlatformPreferenceDefaults& platformDefault
     return values;
 }
 
-QVariantMap registerDefaultPreferences(platform::UserDefaults& defaults,
-                                       const PlatformPreferenceDefaults& platformDefaults) {
-    QVariantMap values = defaultPreferences(platformDefaults);
+QVariantMap model::registerDefaultPreferences(platform::UserDefaults& defaults,
+                                              const PlatformPreferenceDefaults& platformDefaults) {
+    QVariantMap values = model::defaultPreferences(platformDefaults);
     defaults.registerDefaults(values);
-    migrateFormerPreferenceKeys(defaults, formerPreferenceKeys());
+    model::migrateFormerPreferenceKeys(defaults, model::formerPreferenceKeys());
     return values;
 }
 
-QMap<QString, QString> formerPreferenceKeys() {
+QMap<QString, QString> model::formerPreferenceKeys() {
     return {{preferencekeys::openInWebBrowser, preferencekeys::allowFBOpenAllUnread}};
 }
 
-void migrateFormerPreferenceKeys(platform::UserDefaults& defaults, const QMap<QString, QString>& formerKeys) {
+void model::migrateFormerPreferenceKeys(platform::UserDefaults& defaults,
+                                        const QMap<QString, QString>& formerKeys) {
     for (auto it = formerKeys.cbegin(); it != formerKeys.cend(); ++it) {
         if (!defaults.hasStoredValue(it.key()) || defaults.hasStoredValue(it.value()))
             continue;

@@ -20,6 +20,8 @@ struct PlatformPreferenceDefaults {
     RgbaColor unreadArticleColor{0, 0, 0, 1};
 };
 
+namespace model {
+
 // The position of `defaultVoice` in `voices`; 0 when it is not there.
 [[nodiscard]] qint64 defaultVoiceIndex(const QStringList& voices, const QString& defaultVoice);
 
@@ -39,3 +41,5 @@ QVariantMap registerDefaultPreferences(platform::UserDefaults& defaults,
 // Copies the value stored under each former key to its current key while the current
 // key holds no stored value of its own, so the user's later choice is kept.
 void migrateFormerPreferenceKeys(platform::UserDefaults& defaults, const QMap<QString, QString>& formerKeys);
+
+} // namespace model

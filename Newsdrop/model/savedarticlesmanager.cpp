@@ -5,12 +5,12 @@
 
 #include "model/articlearchive.h"
 #include "model/libraryfiles.h"
+#include "platform/archive/keyedarchiver.h"
+#include "platform/archive/keyedunarchiver.h"
+#include "platform/archive/plistlimits.h"
 #include "platform/atomicfile.h"
 #include "platform/console.h"
-#include "platform/keyedarchiver.h"
-#include "platform/keyedunarchiver.h"
 #include "platform/mainqueue.h"
-#include "platform/plistlimits.h"
 
 namespace {
 

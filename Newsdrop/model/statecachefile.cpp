@@ -1,7 +1,7 @@
 #include "model/statecachefile.h"
 
-#include "platform/plistreader.h"
-#include "platform/plistwriter.h"
+#include "platform/archive/plistreader.h"
+#include "platform/archive/plistwriter.h"
 
 namespace statecachefile {
 

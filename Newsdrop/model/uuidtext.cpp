@@ -1,10 +1,10 @@
 #include "model/uuidtext.h"
 
-QString uuidText(const QUuid& uuid) {
+QString model::uuidText(const QUuid& uuid) {
     return uuid.toString(QUuid::WithoutBraces).toUpper();
 }
 
-std::optional<QUuid> uuidFromText(const QString& text) {
+std::optional<QUuid> model::uuidFromText(const QString& text) {
     if (text.size() != 36)
         return std::nullopt;
     for (qsizetype i = 0; i < text.size(); ++i) {

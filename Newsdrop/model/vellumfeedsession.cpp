@@ -1,6 +1,6 @@
 #include "model/vellumfeedsession.h"
 
-FeedSessionFactory vellumFeedSessionFactory() {
+FeedSessionFactory model::vellumFeedSessionFactory() {
     return [](const QUrl& url) -> std::shared_ptr<FeedSession> {
         return std::make_shared<VellumFeedSession>(VellumSession::create(url));
     };

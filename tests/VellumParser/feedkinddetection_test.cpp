@@ -35,8 +35,7 @@ const DetectionCase detectionCases[] = {
     // JSON with a fault anywhere, however deep, or with text after it is no JSON.
     {"JsonFaultDeepInside", R"([1, {"a": [null, tru]}])", VellumFeedKind::unknown, Handback::asFetched,
      nullptr},
-    {"JsonTrailingText", R"({"a": 1} x)", VellumFeedKind::unknown, Handback::asFetched,
-     nullptr},
+    {"JsonTrailingText", R"({"a": 1} x)", VellumFeedKind::unknown, Handback::asFetched, nullptr},
     // A JSON string or number is no document at all.
     {"JsonString", R"("just a string")", VellumFeedKind::unknown, Handback::asFetched, nullptr},
     {"JsonNumber", "42", VellumFeedKind::unknown, Handback::asFetched, nullptr},

@@ -22,7 +22,8 @@ QByteArray declaring(const char* encoding) {
 QByteArray unicodeDocument(QStringConverter::Encoding encoding, const QString& title, bool withMark) {
     const QString text = QStringLiteral("<rss version=\"2.0\"><channel><title>") + title +
                          QStringLiteral("</title><item><title>i</title></item></channel></rss>");
-    QStringEncoder encoder(encoding, withMark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    QStringEncoder encoder(encoding,
+                           withMark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
     return encoder.encode(text);
 }
 
@@ -48,8 +49,8 @@ const auto latin1 = QStringConverter::Latin1;
 // Real-world shapes of declared and undeclared encodings, read the whole way from
 // the fetched bytes to the reader's title.
 const DecodingCase decodingCases[] = {
-    {"Utf8FirstWhateverIsDeclared", rssWithTitle(declaring("windows-1252"), zoe.toUtf8()), "text/xml; charset=koi8-r",
-     zoe, utf8},
+    {"Utf8FirstWhateverIsDeclared", rssWithTitle(declaring("windows-1252"), zoe.toUtf8()),
+     "text/xml; charset=koi8-r", zoe, utf8},
     {"Windows1252ByContentType", rssWithTitle({}, windows1252), "text/xml; charset=windows-1252", quotedCafe,
      utf8},
     {"Windows1252ByDeclaration", rssWithTitle(declaring("windows-1252"), windows1252), {}, quotedCafe, utf8},
@@ -57,10 +58,16 @@ const DecodingCase decodingCases[] = {
      "application/rss+xml; charset=\"KOI8-R\"", QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442"), utf8},
     {"UnknownContentTypeLeavesTheDeclaration", rssWithTitle(declaring("koi8-r"), "\xF0\xD2\xC9\xD7\xC5\xD4"),
      "text/xml; charset=no-such-encoding", QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442"), utf8},
-    {"ShiftJis", rssWithTitle(declaring("Shift_JIS"), "\x93\xFA\x96\x7B\x8C\xEA"), {},
-     QStringLiteral("\u65e5\u672c\u8a9e"), utf8},
-    {"EucKr", rssWithTitle(declaring("EUC-KR"), "\xC7\xD1\xB1\xB9\xBE\xEE"), {},
-     QStringLiteral("\ud55c\uad6d\uc5b4"), utf8},
+    {"ShiftJis",
+     rssWithTitle(declaring("Shift_JIS"), "\x93\xFA\x96\x7B\x8C\xEA"),
+     {},
+     QStringLiteral("\u65e5\u672c\u8a9e"),
+     utf8},
+    {"EucKr",
+     rssWithTitle(declaring("EUC-KR"), "\xC7\xD1\xB1\xB9\xBE\xEE"),
+     {},
+     QStringLiteral("\ud55c\uad6d\uc5b4"),
+     utf8},
     {"Utf16LeWithMark", unicodeDocument(QStringConverter::Utf16LE, zoe, true), {}, zoe, utf8},
     {"Utf16BeWithMark", unicodeDocument(QStringConverter::Utf16BE, zoe, true), {}, zoe, utf8},
     {"Utf32LeWithMark", unicodeDocument(QStringConverter::Utf32LE, zoe, true), {}, zoe, utf8},
@@ -68,13 +75,26 @@ const DecodingCase decodingCases[] = {
     {"Utf16LeWithoutMark", unicodeDocument(QStringConverter::Utf16LE, zoe, false), {}, zoe, utf8},
     {"Utf16BeWithoutMark", unicodeDocument(QStringConverter::Utf16BE, zoe, false), {}, zoe, utf8},
     {"Utf32LeWithoutMark", unicodeDocument(QStringConverter::Utf32LE, zoe, false), {}, zoe, utf8},
-    {"Utf8DeclaredOverInvalidBytes", rssWithTitle(declaring("UTF-8"), "caf\xE9"), {},
-     QStringLiteral("caf\ufffd"), utf8},
-    {"Utf8MarkOverInvalidBytes", "\xEF\xBB\xBF" + rssWithTitle({}, "caf\xE9"), {}, QStringLiteral("caf\ufffd"),
+    {"Utf8DeclaredOverInvalidBytes",
+     rssWithTitle(declaring("UTF-8"), "caf\xE9"),
+     {},
+     QStringLiteral("caf\ufffd"),
      utf8},
-    {"Latin1Declared", rssWithTitle(declaring("ISO-8859-1"), "caf\xE9"), {}, QStringLiteral("caf\u00e9"), latin1},
-    {"UnknownNameIsLatin1", rssWithTitle(declaring("x-no-such-encoding"), "caf\xE9"), {},
-     QStringLiteral("caf\u00e9"), latin1},
+    {"Utf8MarkOverInvalidBytes",
+     "\xEF\xBB\xBF" + rssWithTitle({}, "caf\xE9"),
+     {},
+     QStringLiteral("caf\ufffd"),
+     utf8},
+    {"Latin1Declared",
+     rssWithTitle(declaring("ISO-8859-1"), "caf\xE9"),
+     {},
+     QStringLiteral("caf\u00e9"),
+     latin1},
+    {"UnknownNameIsLatin1",
+     rssWithTitle(declaring("x-no-such-encoding"), "caf\xE9"),
+     {},
+     QStringLiteral("caf\u00e9"),
+     latin1},
     {"NothingNamedIsLatin1", rssWithTitle({}, "caf\xE9"), {}, QStringLiteral("caf\u00e9"), latin1},
     {"ZeroBytesDropped", rssWithTitle({}, QByteArray("a\0b", 3)), {}, QStringLiteral("ab"), utf8},
 };
@@ -119,7 +139,8 @@ TEST(FeedTextDecoding, CompactUtf8FitsExactly) {
 TEST(FeedTextDecoding, NothingReachesStandardError) {
     QByteArray broken = unicodeDocument(QStringConverter::Utf32LE, QStringLiteral("ab"), false);
     broken.insert(broken.indexOf(QByteArray("a\0\0\0", 4)), QByteArray("\x00\x00\x11\x00", 4));
-    const QByteArray inputs[] = {broken, unicodeDocument(QStringConverter::Utf32BE, QStringLiteral("x"), false),
+    const QByteArray inputs[] = {broken,
+                                 unicodeDocument(QStringConverter::Utf32BE, QStringLiteral("x"), false),
                                  QByteArray("<\0\0\0?\0\0\0x\0\0\0m\0\0\0l\0\0\0", 20)};
     testsupport::StdoutCapture errors(STDERR_FILENO);
     for (const QByteArray& input : inputs)

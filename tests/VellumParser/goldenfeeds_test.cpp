@@ -18,7 +18,8 @@ QByteArray readAll(const QString& path) {
 // tools/vellum-dump/regenerate-golden.sh.
 TEST(GoldenFeeds, DumpsMatchTheReviewedFiles) {
     const QDir folder(QStringLiteral(NEWSDROP_TEST_DATA_DIR "/VellumParser/golden"));
-    const QStringList expectedFiles = folder.entryList({QStringLiteral("*.expected")}, QDir::Files, QDir::Name);
+    const QStringList expectedFiles =
+        folder.entryList({QStringLiteral("*.expected")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(expectedFiles.isEmpty());
     for (const QString& expectedName : expectedFiles) {
         const QString inputName = expectedName.chopped(QStringLiteral(".expected").size());
@@ -28,7 +29,8 @@ TEST(GoldenFeeds, DumpsMatchTheReviewedFiles) {
         const QDateTime parseMoment = QDateTime::currentDateTimeUtc();
         const auto outcome = feeddump::parseText(decodeFeedBytes(input));
         ASSERT_FALSE(outcome.error) << outcome.error->toStdString();
-        const QByteArray dump = feeddump::render(feeddump::dumpFeed(outcome.kind, *outcome.feed, parseMoment));
+        const QByteArray dump =
+            feeddump::render(feeddump::dumpFeed(outcome.kind, *outcome.feed, parseMoment));
         EXPECT_EQ(dump.toStdString(), readAll(folder.filePath(expectedName)).toStdString());
     }
 }

@@ -59,8 +59,9 @@ class RecordingSessionDelegate : public VellumSessionDelegate {
     std::vector<int> m_failureCodes;
 };
 
-
 } // namespace testsupport
 
 // Readable failures for lists of calls.
-inline void PrintTo(const QStringList& list, std::ostream* os) { *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+    *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
+}

@@ -211,8 +211,8 @@ TEST(VellumFeedParser, NoParsedTextHoldsU0000) {
                                   "f</description><category>g" + nul + "h</category></item></channel></rss>"},
         {VellumFeedKind::rdf, "<rdf:RDF><channel><title>a" + nul + "b</title></channel><item><title>c" + nul +
                                   "d</title><description>e" + nul + "f</description></item></rdf:RDF>"},
-        {VellumFeedKind::atom, "<feed><title>a" + nul + "b</title><entry><id>i" + nul + "d</id><title>c" + nul +
-                                   "d</title><content>e" + nul + "f</content><summary>e" + nul +
+        {VellumFeedKind::atom, "<feed><title>a" + nul + "b</title><entry><id>i" + nul + "d</id><title>c" +
+                                   nul + "d</title><content>e" + nul + "f</content><summary>e" + nul +
                                    "f</summary><category term=\"g" + nul + "h\"/></entry></feed>"},
         {VellumFeedKind::json,
          R"({"version":"https://jsonfeed.org/version/1.1","title":"a\u0000b","items":[{"id":"i\u0000d",)"

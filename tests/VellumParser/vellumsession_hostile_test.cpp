@@ -3,10 +3,10 @@
 #include <QThread>
 #include <zlib.h>
 
-#include "sessiontestfixture.h"
-#include "support/stdoutcapture.h"
 #include "VellumParser/networkscheduler.h"
 #include "VellumParser/vellumicondiscovery.h"
+#include "sessiontestfixture.h"
+#include "support/stdoutcapture.h"
 
 using namespace testsupport;
 
@@ -29,7 +29,9 @@ enum class Wrapper { gzip, zlib, rawDeflate };
 
 QByteArray compressed(const QByteArray& data, Wrapper wrapper) {
     z_stream stream{};
-    const int windowBits = wrapper == Wrapper::gzip ? 16 + MAX_WBITS : wrapper == Wrapper::zlib ? MAX_WBITS : -MAX_WBITS;
+    const int windowBits = wrapper == Wrapper::gzip   ? 16 + MAX_WBITS
+                           : wrapper == Wrapper::zlib ? MAX_WBITS
+                                                      : -MAX_WBITS;
     deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
     QByteArray out(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(data.size()))), '\0');
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
@@ -115,7 +117,10 @@ TEST_F(HostileServer, CompressedBodiesDecodeWholeOrFailTheConnection) {
     const std::vector<Row> rows = {
         // Every encoding servers use reads the whole feed.
         {"gzip", encoded(gzip, "gzip"), parsed},
-        {"two gzip members", encoded(compressed(feed.left(100), Wrapper::gzip) + compressed(feed.mid(100), Wrapper::gzip), "gzip"), parsed},
+        {"two gzip members",
+         encoded(compressed(feed.left(100), Wrapper::gzip) + compressed(feed.mid(100), Wrapper::gzip),
+                 "gzip"),
+         parsed},
         {"deflate with zlib header", encoded(compressed(feed, Wrapper::zlib), "deflate"), parsed},
         {"raw deflate", encoded(compressed(feed, Wrapper::rawDeflate), "deflate"), parsed},
         {"identity", encoded(feed, "identity"), parsed},
@@ -191,9 +196,10 @@ TEST_F(HostileServer, ManySessionsShareBoundedTurns) {
         int perHost;
         int expectedAtMost;
     };
-    for (const Row& row : {Row{"per host", NetworkScheduler::defaultMaximumTransfers, NetworkScheduler::defaultMaximumPerHost,
-                               NetworkScheduler::defaultMaximumPerHost},
-                           Row{"in all", 3, 6, 3}}) {
+    for (const Row& row :
+         {Row{"per host", NetworkScheduler::defaultMaximumTransfers, NetworkScheduler::defaultMaximumPerHost,
+              NetworkScheduler::defaultMaximumPerHost},
+          Row{"in all", 3, 6, 3}}) {
         SCOPED_TRACE(row.name);
         NetworkScheduler::forCurrentThread().setLimits(row.total, row.perHost);
         HttpTestServer host;

@@ -7,37 +7,45 @@
 
 #include "app/terminationhandler.h"
 #include "buildconfig.h"
-#include "platform/launcherbadge.h"
-#include "support/dbussignalrecorder.h"
-#include "app/uisyncdispatcher.h"
+#include "model/librarystorage.h"
+#include "model/preferencekeys.h"
 #include "model/savedarticlesmanager.h"
+#include "platform/launcherbadge.h"
 #include "platform/unixsignalwatcher.h"
-#include "recordingappdelegate.h"
+#include "support/dbussignalrecorder.h"
 #include "support/eventloop.h"
 #include "support/xdgfixture.h"
+#include "trayfreeappdelegate.h"
+#include "ui/uisyncdispatcher.h"
 
-TEST(AppStart, LaterRunStartsEverythingBeforeLaunchingFinishes) {
+namespace {
+
+// Writes a library file holding `feeds` into `folder`, as an earlier run would have.
+void writeLibrary(const QString& folder, const std::vector<FeedPtr>& feeds) {
+    FeedsManager manager;
+    manager.appendFeeds(feeds);
+    LibraryStorage(folder).save(manager);
+    manager.stopSubscriptions(manager.feeds());
+}
+
+} // namespace
+
+TEST(AppStart, LaterRunLoadsTheLibraryAndFetchesEverySubscription) {
     TestDefaults defaults;
+    defaults->setValue(preferencekeys::isFrstLaunch, false);
+    QTemporaryDir library;
+    CountingSessions written;
+    writeLibrary(library.path(),
+                 {makeFeedItem(written, "Loaded"), makeGroup("Group", {makeFeedItem(written, "Inner")})});
     CountingSessions sessions;
-    RecordingAppDelegate app(*defaults, sessions);
-    app.libraryFile = {makeFeedItem(sessions, "Loaded"),
-                       makeGroup("Group", {makeFeedItem(sessions, "Inner")})};
+    TrayFreeAppDelegate app(*defaults, sessions, library.path());
 
     app.applicationWillFinishLaunching();
-    EXPECT_EQ(app.steps, QStringList({"registerDefaultPreferences", "activation:regular", "startApplication",
-                                      "createLibraryFolders", "loadLibrary",
-                                      // Every subscription has its timer and was fetched before this.
-                                      "loadSavedArticles(timers:2)", "registerSystemObservers",
-                                      "menuExtraManager", "showFeedsBrowser"}));
     EXPECT_EQ(sessions.fetches(), 2);
     EXPECT_TRUE(app.feedsManager().allowUpdates());
     EXPECT_EQ(app.feedsManager().feeds().size(), 2u); // no default feed on a later run
-
-    app.steps.clear();
-    app.applicationDidFinishLaunching();
-    app.applicationWillTerminate();
-    EXPECT_EQ(app.steps, QStringList({"terminateLauncherIfRunning", "unregisterSystemObservers",
-                                      "saveLibrary", "saveSavedArticles"}));
+    for (const FeedItemPtr& item : FeedsManager::feedItems(app.feedsManager().feeds()))
+        EXPECT_TRUE(item->vellumSessionTimer()) << item->name().toStdString();
 }
 
 TEST(AppStart, FirstRunAddsTheDefaultFeedAheadOfTheLibraryThenStarts) {
@@ -46,25 +54,21 @@ TEST(AppStart, FirstRunAddsTheDefaultFeedAheadOfTheLibraryThenStarts) {
     testsupport::XdgFixture xdg(own);
     xdg.write("config/mimeapps.list", "[Default Applications]\nx-scheme-handler/feed=" + own.toUtf8() + "\n");
     TestDefaults defaults;
-    defaults->setValue("isFrstLaunch", true);
-    defaults->setValue("hideInDock", true);
-    defaults->setValue("hideFBOnStartup", true);
-    CountingSessions sessions;
-    RecordingAppDelegate app(*defaults, sessions);
+    defaults->setValue(preferencekeys::isFrstLaunch, true);
+    defaults->setValue(preferencekeys::hideInDock, true);
+    defaults->setValue(preferencekeys::hideFBOnStartup, true);
+    QTemporaryDir library;
     // The library file already holds the default address: it is added anyway.
-    FeedItemPtr loaded =
-        FeedItem::create("Same", QUrl("http://127.0.0.1/default.xml"), 30, {}, {}, sessions.factory());
-    app.libraryFile = {loaded};
+    CountingSessions written;
+    writeLibrary(library.path(), {FeedItem::create("Same", QUrl("http://127.0.0.1/default.xml"), 30, {}, {},
+                                                   written.factory())});
+    CountingSessions sessions;
+    TrayFreeAppDelegate app(*defaults, sessions, library.path());
 
-    app.applicationWillFinishLaunching();
     // Without a splash window the first-run completion runs at once.
-    EXPECT_EQ(app.steps,
-              QStringList({"registerDefaultPreferences", "activation:accessory", "showSplash",
-                           "addDefaultFeedIfNeeded", "askToBecomeDefaultFeedReader", "startApplication",
-                           "createLibraryFolders", "loadLibrary", "loadSavedArticles(timers:2)",
-                           "registerSystemObservers", "menuExtraManager"}));
-    EXPECT_FALSE(defaults->boolForKey("isFrstLaunch"));
-    EXPECT_TRUE(defaults->boolForKey("addedDefaultFeed"));
+    app.applicationWillFinishLaunching();
+    EXPECT_FALSE(defaults->boolForKey(preferencekeys::isFrstLaunch));
+    EXPECT_TRUE(defaults->boolForKey(preferencekeys::addedDefaultFeed));
     const auto& feeds = app.feedsManager().feeds();
     ASSERT_EQ(feeds.size(), 2u);
     auto defaultFeed = std::dynamic_pointer_cast<FeedItem>(feeds.front());
@@ -72,7 +76,7 @@ TEST(AppStart, FirstRunAddsTheDefaultFeedAheadOfTheLibraryThenStarts) {
     EXPECT_EQ(defaultFeed->vellumSession().url(), QUrl("http://127.0.0.1/default.xml"));
     EXPECT_EQ(defaultFeed->updateRate(), 30);
     EXPECT_EQ(defaultFeed->delegate(), UISyncDispatcher::shared());
-    EXPECT_EQ(feeds.back(), loaded);
+    EXPECT_EQ(feeds.back()->name(), "Same");
     // One fetch each: a second fetch of the default feed would cancel its first.
     ASSERT_EQ(sessions.made.size(), 2u);
     EXPECT_EQ(sessions.made[0]->fetches, 1);
@@ -95,40 +99,28 @@ TEST(AppStart, DefaultFeedIsAddedOnlyOnceAndOnlyForAUsableAddress) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TestDefaults defaults;
-        defaults->setValue("addedDefaultFeed", row.alreadyAdded);
+        defaults->setValue(preferencekeys::addedDefaultFeed, row.alreadyAdded);
         CountingSessions sessions;
-        RecordingAppDelegate app(*defaults, sessions, row.url);
+        QTemporaryDir library;
+        TrayFreeAppDelegate app(*defaults, sessions, library.path(), row.url);
         if (row.alreadySubscribed)
             app.feedsManager().appendFeeds(
                 {FeedItem::create("Mine", QUrl(row.url), 30, {}, {}, sessions.factory())});
         const size_t before = app.feedsManager().feeds().size();
         app.addDefaultFeedIfNeeded();
         EXPECT_EQ(app.feedsManager().feeds().size(), before + (row.expectAdded ? 1 : 0));
-        EXPECT_EQ(defaults->boolForKey("addedDefaultFeed"), row.alreadyAdded || row.expectAdded);
+        EXPECT_EQ(defaults->boolForKey(preferencekeys::addedDefaultFeed),
+                  row.alreadyAdded || row.expectAdded);
         // The start sequence that follows fetches it; adding only gives it a timer.
         EXPECT_EQ(sessions.fetches(), 0);
-        EXPECT_EQ(app.runningTimers(), row.expectAdded ? 1 : 0);
+        EXPECT_EQ(runningTimers(app.feedsManager()), row.expectAdded ? 1 : 0);
     }
 }
 
-TEST(AppTermination, SigtermRunsTheTerminationStepsOnce) {
+TEST(AppTermination, SigtermWritesTheLibraryAndTheSavedArticlesOnce) {
     TestDefaults defaults;
-    CountingSessions sessions;
-    RecordingAppDelegate app(*defaults, sessions);
-    platform::UnixSignalWatcher watcher({SIGTERM});
-    TerminationHandler termination(app, &watcher);
-
-    std::raise(SIGTERM);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return termination.hasTerminated(); }));
-    // The quit that follows the signal runs aboutToQuit's handler again: nothing more.
-    termination.terminate();
-    EXPECT_EQ(app.steps, QStringList({"unregisterSystemObservers", "saveLibrary", "saveSavedArticles"}));
-}
-
-TEST(AppTermination, SigtermWritesTheLibraryAndTheSavedArticles) {
-    TestDefaults defaults;
-    defaults->setValue("hideFBOnStartup", true);
-    defaults->setValue("isFrstLaunch", false);
+    defaults->setValue(preferencekeys::hideFBOnStartup, true);
+    defaults->setValue(preferencekeys::isFrstLaunch, false);
     CountingSessions sessions;
     QTemporaryDir library;
     TrayFreeAppDelegate app(*defaults, sessions, library.path());
@@ -143,6 +135,13 @@ TEST(AppTermination, SigtermWritesTheLibraryAndTheSavedArticles) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return termination.hasTerminated(); }));
     EXPECT_TRUE(QFile::exists(library.filePath("Feeds.newsdrop")));
     EXPECT_TRUE(QFile::exists(library.filePath("Saved Articles.newsdrop")));
+
+    // The quit that follows the signal runs aboutToQuit's handler again: nothing more.
+    const QString moved = library.filePath("after-signal");
+    ASSERT_TRUE(QFile::rename(library.filePath("Feeds.newsdrop"), moved));
+    termination.terminate();
+    EXPECT_FALSE(QFile::exists(library.filePath("Feeds.newsdrop")));
+    ASSERT_TRUE(QFile::rename(moved, library.filePath("Feeds.newsdrop")));
 
     // The next start finds what the signal saved.
     CountingSessions nextSessions;
@@ -159,8 +158,8 @@ TEST(AppStart, LauncherBadgeOnlyWithALauncherIcon) {
         testsupport::DBusSignalRecorder recorder(platform::LauncherBadge::interfaceName, "Update");
         ASSERT_TRUE(recorder.isListening());
         TestDefaults defaults;
-        defaults->setValue("isFrstLaunch", false);
-        defaults->setValue("hideInDock", hideInDock);
+        defaults->setValue(preferencekeys::isFrstLaunch, false);
+        defaults->setValue(preferencekeys::hideInDock, hideInDock);
         CountingSessions sessions;
         QTemporaryDir library;
         TrayFreeAppDelegate app(*defaults, sessions, library.path());

@@ -6,14 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "buildconfig.h"
+#include "model/preferencekeys.h"
 #include "platform/busname.h"
 #include "platform/mimeappsregistry.h"
 #include "platform/terminatelauncher.h"
-#include "recordingappdelegate.h"
 #include "support/dbussignalrecorder.h"
 #include "support/eventloop.h"
 #include "support/stdoutcapture.h"
 #include "support/xdgfixture.h"
+#include "trayfreeappdelegate.h"
 
 namespace {
 
@@ -66,15 +67,15 @@ TEST(DefaultReaderQuestion, FirstRunAsksUnlessThisProgramHandlesFeedLinks) {
         }
         const QByteArray listBefore = xdg.read("config/mimeapps.list");
         TestDefaults defaults;
-        defaults->setValue("isFrstLaunch", true);
-        defaults->setValue("hideFBOnStartup", true);
         CountingSessions sessions;
-        RecordingAppDelegate app(*defaults, sessions);
+        QTemporaryDir library;
+        TrayFreeAppDelegate app(*defaults, sessions, library.path());
 
-        app.applicationWillFinishLaunching();
+        int starts = 0;
+        app.askToBecomeDefaultFeedReader([&starts] { ++starts; });
         if (row.answer) {
             // The start sequence waits for the answer.
-            EXPECT_EQ(app.steps.count("startApplication"), 0);
+            EXPECT_EQ(starts, 0);
             QMessageBox* box = openAlert();
             ASSERT_TRUE(box);
             for (QAbstractButton* button : box->buttons()) {
@@ -84,15 +85,16 @@ TEST(DefaultReaderQuestion, FirstRunAsksUnlessThisProgramHandlesFeedLinks) {
         } else {
             EXPECT_FALSE(openAlert());
         }
-        ASSERT_TRUE(testsupport::waitUntil([&] { return app.steps.count("startApplication") > 0; }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return starts > 0; }));
         testsupport::drainEvents();
-        EXPECT_EQ(app.steps.count("startApplication"), 1);
+        EXPECT_EQ(starts, 1);
         EXPECT_FALSE(openAlert());
 
-        EXPECT_EQ(defaults->boolForKey("askedSetAsDefaultFeedReader"), row.isAsked);
-        EXPECT_EQ(defaults->stringForKey("previousFeedReader").isEmpty(), row.previous.isEmpty());
-        EXPECT_EQ(defaults->stringForKey("previousFeedReader"), row.previous);
-        EXPECT_EQ(defaults->boolForKey("isDefaultReader"), row.isDefault);
+        EXPECT_EQ(defaults->boolForKey(preferencekeys::askedSetAsDefaultFeedReader), row.isAsked);
+        EXPECT_EQ(defaults->stringForKey(preferencekeys::previousFeedReader).isEmpty(),
+                  row.previous.isEmpty());
+        EXPECT_EQ(defaults->stringForKey(preferencekeys::previousFeedReader), row.previous);
+        EXPECT_EQ(defaults->boolForKey(preferencekeys::isDefaultReader), row.isDefault);
         const auto handler = platform::MimeAppsRegistry().defaultHandler("feed");
         EXPECT_EQ(handler ? handler->desktopFileId : QString(), row.handlerAfter);
         if (!row.isDefault && row.handler != Handler::OtherUnwritable) {
@@ -104,12 +106,14 @@ TEST(DefaultReaderQuestion, FirstRunAsksUnlessThisProgramHandlesFeedLinks) {
 TEST(DefaultReaderQuestion, AskedOnlyOnce) {
     testsupport::XdgFixture xdg(own);
     TestDefaults defaults;
-    defaults->setValue("askedSetAsDefaultFeedReader", true);
+    defaults->setValue(preferencekeys::askedSetAsDefaultFeedReader, true);
     CountingSessions sessions;
-    RecordingAppDelegate app(*defaults, sessions);
-    app.askToBecomeDefaultFeedReader();
+    QTemporaryDir library;
+    TrayFreeAppDelegate app(*defaults, sessions, library.path());
+    int starts = 0;
+    app.askToBecomeDefaultFeedReader([&starts] { ++starts; });
     EXPECT_FALSE(openAlert());
-    EXPECT_EQ(app.steps.count("startApplication"), 1);
+    EXPECT_EQ(starts, 1);
 }
 
 TEST(LauncherTermination, SignalsOnceOnlyWhileALauncherRuns) {

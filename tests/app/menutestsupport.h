@@ -6,14 +6,16 @@
 #include <memory>
 #include <vector>
 
-#include "app/lazymenu.h"
-#include "app/menuaction.h"
-#include "app/styledmenu.h"
+#include "app/statusmenu/lazymenu.h"
+#include "app/statusmenu/styledmenu.h"
 #include "model/feedgroup.h"
 #include "model/feeditem.h"
 #include "model/feeditemarticle.h"
 #include "model/feedseparator.h"
+#include "model/feedsmanager.h"
+#include "model/preferencekeys.h"
 #include "platform/userdefaults.h"
+#include "ui/menuaction.h"
 
 // Preferences in a temporary file, with the menu's keys registered as the program
 // registers them.
@@ -21,29 +23,29 @@ class TestDefaults {
   public:
     TestDefaults() : m_defaults(m_folder.filePath("test.conf")) {
         m_defaults.registerDefaults({
-            {"hideInDock", false},
-            {"showFeedsBrowser", true},
-            {"showUpdateAll", true},
-            {"showMarkAllRead", true},
-            {"showMarkAllUnread", true},
-            {"showOpenAllUnread", true},
-            {"showTodayCollectionInMenu", false},
-            {"showUnreadCollectionInMenu", false},
-            {"showSavedArticlesCollectionInMenu", false},
-            {"showUnreadArticlesInMenu", true},
-            {"showUnreadArticlesInFeeds", true},
-            {"showUnreadArticlesInGroups", true},
-            {"showBadgeInDock", true},
-            {"markMenuItems", false},
-            {"markMenuItemsWhenRead", false},
-            {"useShortArticleNames", true},
-            {"allowFeedArticlePreview", false},
-            {"allowBoldTextForUnreadArticles", false},
-            {"allowCustomColorForUnreadArticles", false},
-            {"allowCustomColorForReadArticles", false},
-            {"hideFBOnStartup", false},
-            {"isFrstLaunch", false},
-            {"addedDefaultFeed", false},
+            {preferencekeys::hideInDock, false},
+            {preferencekeys::showFeedsBrowser, true},
+            {preferencekeys::showUpdateAll, true},
+            {preferencekeys::showMarkAllRead, true},
+            {preferencekeys::showMarkAllUnread, true},
+            {preferencekeys::showOpenAllUnread, true},
+            {preferencekeys::showTodayCollectionInMenu, false},
+            {preferencekeys::showUnreadCollectionInMenu, false},
+            {preferencekeys::showSavedArticlesCollectionInMenu, false},
+            {preferencekeys::showUnreadArticlesInMenu, true},
+            {preferencekeys::showUnreadArticlesInFeeds, true},
+            {preferencekeys::showUnreadArticlesInGroups, true},
+            {preferencekeys::showBadgeInDock, true},
+            {preferencekeys::markMenuItems, false},
+            {preferencekeys::markMenuItemsWhenRead, false},
+            {preferencekeys::useShortArticleNames, true},
+            {preferencekeys::allowFeedArticlePreview, false},
+            {preferencekeys::allowBoldTextForUnreadArticles, false},
+            {preferencekeys::allowCustomColorForUnreadArticles, false},
+            {preferencekeys::allowCustomColorForReadArticles, false},
+            {preferencekeys::hideFBOnStartup, false},
+            {preferencekeys::isFrstLaunch, false},
+            {preferencekeys::addedDefaultFeed, false},
         });
     }
     platform::UserDefaults& operator*() { return m_defaults; }
@@ -88,25 +90,33 @@ struct CountingSessions {
     }
 };
 
-struct ArticleSpec {
+struct ArticleRow {
     QString title;
     bool isRead = false;
 };
 
 inline FeedItemPtr makeFeedItem(CountingSessions& sessions, const QString& name,
-                                const std::vector<ArticleSpec>& articles = {}) {
+                                const std::vector<ArticleRow>& articles = {}) {
     FeedItemPtr item =
         FeedItem::create(name, QUrl("http://127.0.0.1/" + QString::number(sessions.made.size())), 30, {}, {},
                          sessions.factory());
     std::vector<FeedItemArticlePtr> made;
-    for (const ArticleSpec& spec : articles) {
+    for (const ArticleRow& row : articles) {
         auto entry = std::make_shared<VellumEntry>();
-        entry->setTitle(spec.title);
-        entry->setState(spec.isRead ? VellumEntry::State::read : VellumEntry::State::unread);
+        entry->setTitle(row.title);
+        entry->setState(row.isRead ? VellumEntry::State::read : VellumEntry::State::unread);
         made.push_back(std::make_shared<FeedItemArticle>(entry, item));
     }
     item->setArticles(std::move(made));
     return item;
+}
+
+// How many subscriptions of `manager` have a refresh timer running.
+inline int runningTimers(const FeedsManager& manager) {
+    int running = 0;
+    for (const FeedItemPtr& item : FeedsManager::feedItems(manager.feeds()))
+        running += item->vellumSessionTimer() ? 1 : 0;
+    return running;
 }
 
 inline FeedGroupPtr makeGroup(const QString& name, const std::vector<FeedPtr>& children) {

@@ -33,13 +33,13 @@ std::vector<QString> titles(const std::vector<FeedItemArticlePtr>& articles) {
 } // namespace
 
 TEST(ArticleKey, IsTitleAmpersandUrlWithoutEscaping) {
-    EXPECT_EQ(articleStateKey(*makeEntry("A & B", "https://e.org/a?x=1&y=2")),
+    EXPECT_EQ(model::articleStateKey(*makeEntry("A & B", "https://e.org/a?x=1&y=2")),
               "A & B&https://e.org/a?x=1&y=2");
-    EXPECT_EQ(articleStateKey(*makeEntry("No link")), "No link&");
-    EXPECT_EQ(articleStateKey(*makeEntry("", std::nullopt)), "&");
+    EXPECT_EQ(model::articleStateKey(*makeEntry("No link")), "No link&");
+    EXPECT_EQ(model::articleStateKey(*makeEntry("", std::nullopt)), "&");
     // The same text form as the entry's own key, so keys made anywhere agree.
     auto entry = makeEntry("t", QString::fromUtf8("https://e.org/caf\u00e9 page"));
-    EXPECT_EQ(articleStateKey(*entry), "t&" + entry->key());
+    EXPECT_EQ(model::articleStateKey(*entry), "t&" + entry->key());
 }
 
 TEST(ArticleStateStore, RebuildTellsWhichArticlesAreNew) {
@@ -169,7 +169,7 @@ TEST(ArticleStateStore, ArticlesWithStateFiltersInFeedOrder) {
 
 TEST(ArticleStateFilter, RawValuesRoundTrip) {
     for (auto filter : {ArticleStateFilter::unread, ArticleStateFilter::read, ArticleStateFilter::any})
-        EXPECT_EQ(articleStateFilterFromRaw(rawValue(filter)), filter);
-    EXPECT_EQ(rawValue(ArticleStateFilter::unread), "unread");
-    EXPECT_EQ(articleStateFilterFromRaw("Any"), std::nullopt);
+        EXPECT_EQ(model::articleStateFilterFromRaw(model::rawValue(filter)), filter);
+    EXPECT_EQ(model::rawValue(ArticleStateFilter::unread), "unread");
+    EXPECT_EQ(model::articleStateFilterFromRaw("Any"), std::nullopt);
 }

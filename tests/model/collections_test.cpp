@@ -20,7 +20,7 @@ QDateTime at(const QDate& date, int hour, int minute = 0) {
 
 class CollectionsTest : public ::testing::Test {
   protected:
-    void SetUp() override { registerDefaultPreferences(defaults); }
+    void SetUp() override { model::registerDefaultPreferences(defaults); }
 
     // Gives a new subscription one parse with articles updated at `dates`.
     FeedItemPtr addItem(const std::vector<std::pair<QString, QDateTime>>& articles) {
@@ -66,8 +66,11 @@ class CollectionsTest : public ::testing::Test {
 TEST_F(CollectionsTest, TodayHoldsTodaysArticlesNewestFirst) {
     addItem(
         {{"nine", at(today, 9)}, {"eleven", at(today, 11)}, {"yesterday", at(today.addDays(-1), 23, 59)}});
-    addItem({{"ten", at(today, 10)}, {"tomorrow", at(today.addDays(1), 0)}, {"midnight", at(today, 0)},
-             {"undated", QDateTime()}, {"today in UTC", at(today, 11).toUTC()}});
+    addItem({{"ten", at(today, 10)},
+             {"tomorrow", at(today.addDays(1), 0)},
+             {"midnight", at(today, 0)},
+             {"undated", QDateTime()},
+             {"today in UTC", at(today, 11).toUTC()}});
     auto collection = TodayCollectionEntity::make(feedsManager, clock);
     EXPECT_EQ(titles(collection->entities()),
               QStringList({"eleven", "today in UTC", "ten", "nine", "midnight"}));

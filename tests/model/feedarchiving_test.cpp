@@ -8,10 +8,10 @@
 #include "model/feeditem.h"
 #include "model/feedseparator.h"
 #include "model/uuidtext.h"
-#include "platform/keyedarchiveclasses.h"
-#include "platform/keyedarchiver.h"
-#include "platform/keyedunarchiver.h"
-#include "platform/plistreader.h"
+#include "platform/archive/keyedarchiveclasses.h"
+#include "platform/archive/keyedarchiver.h"
+#include "platform/archive/keyedunarchiver.h"
+#include "platform/archive/plistreader.h"
 
 using platform::ArchiveValue;
 
@@ -169,7 +169,7 @@ TEST_F(FeedArchivingTest, ItemDecodingFallsBackOrFails) {
         ASSERT_TRUE(item);
         EXPECT_EQ(item->updateRate(), row.rate);
         EXPECT_EQ(item->username(), row.username);
-        EXPECT_EQ(uuidText(item->uuid()) == goodUuid, row.keepsUuid);
+        EXPECT_EQ(model::uuidText(item->uuid()) == goodUuid, row.keepsUuid);
     }
 }
 

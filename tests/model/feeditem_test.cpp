@@ -98,8 +98,8 @@ TEST_F(FeedItemTest, FailuresAreRoutedByKind) {
         {"connection without underlying error", VellumSessionError::connection(), "", "N", "", false, true,
          "A connection error occured: unknown\n", "N"},
         // A transfer replaced by a newer fetch is no failure: the newer fetch reports.
-        {"replaced, with cached text", VellumSessionError::connection(replaced), "<rss/>", "N", "", false, false,
-         "A connection error occured: Operation canceled\n", "N"},
+        {"replaced, with cached text", VellumSessionError::connection(replaced), "<rss/>", "N", "", false,
+         false, "A connection error occured: Operation canceled\n", "N"},
         {"replaced, without cached text", VellumSessionError::connection(replaced), "", "N", "", false, false,
          "A connection error occured: Operation canceled\n", "N"},
         // Other failures never use the cached text; a nameless item takes its host.

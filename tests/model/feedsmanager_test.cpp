@@ -264,14 +264,16 @@ class RecordingTreeObserver : public FeedTreeObserver {
     void feedsWereRemoved(const FeedGroupPtr& group, int first, int last) override {
         rows("removed", group, first, last);
     }
-    void feedWillMove(const FeedGroupPtr& from, int sourceRow, const FeedGroupPtr& to, int destinationRow) override {
+    void feedWillMove(const FeedGroupPtr& from, int sourceRow, const FeedGroupPtr& to,
+                      int destinationRow) override {
         // QAbstractItemModel::beginMoveRows refuses these as no move at all.
         if (from == to) {
             EXPECT_TRUE(destinationRow != sourceRow && destinationRow != sourceRow + 1);
         }
         move("willMove", from, sourceRow, to, destinationRow);
     }
-    void feedDidMove(const FeedGroupPtr& from, int sourceRow, const FeedGroupPtr& to, int destinationRow) override {
+    void feedDidMove(const FeedGroupPtr& from, int sourceRow, const FeedGroupPtr& to,
+                     int destinationRow) override {
         move("moved", from, sourceRow, to, destinationRow);
     }
     void feedsWillBeReset() override { events << QString("willReset (%1)").arg(m_manager.feeds().size()); }
@@ -339,7 +341,9 @@ TEST_F(FeedsManagerTest, ObserversHearEveryChangeOfTheTreeBeforeAndAfter) {
          {},
          "a [g: x [inner: y]] b"},
         {"append loaded entries",
-         [](FeedsManager& m, const Tree& t) { return m.appendFeeds({t.c, std::make_shared<FeedSeparator>()}), true; },
+         [](FeedsManager& m, const Tree& t) {
+             return m.appendFeeds({t.c, std::make_shared<FeedSeparator>()}), true;
+         },
          {"willInsert top(3) 3-4", "inserted top(5) 3-4"},
          "a [g: x [inner: y]] b c "},
         {"appending nothing says nothing",
@@ -388,8 +392,13 @@ TEST_F(FeedsManagerTest, ObserversHearEveryChangeOfTheTreeBeforeAndAfter) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        Tree t{makeItem("a"), makeItem("b"), makeItem("c"), makeItem("x"), makeItem("y"),
-               std::make_shared<FeedGroup>("g"), std::make_shared<FeedGroup>("inner")};
+        Tree t{makeItem("a"),
+               makeItem("b"),
+               makeItem("c"),
+               makeItem("x"),
+               makeItem("y"),
+               std::make_shared<FeedGroup>("g"),
+               std::make_shared<FeedGroup>("inner")};
         t.inner->insertChild(t.y, 0);
         t.g->insertChild(t.x, 0);
         t.g->insertChild(t.inner, 1);

@@ -37,20 +37,20 @@ TEST(NormalizedFeedURL, AcceptsOnlyWebAddressesAfterUnwrappingTheFeedScheme) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.input);
-        const auto url = normalizedFeedURL(QString::fromUtf8(row.input));
+        const auto url = model::normalizedFeedURL(QString::fromUtf8(row.input));
         ASSERT_EQ(url.has_value(), row.expected != nullptr);
         if (url) {
-            EXPECT_EQ(canonicalUrlText(*url), QString::fromUtf8(row.expected));
+            EXPECT_EQ(model::canonicalUrlText(*url), QString::fromUtf8(row.expected));
         }
     }
 }
 
 TEST(UuidText, WritesUpperCaseAndReadsOnlyThatForm) {
     const QUuid uuid = QUuid::createUuid();
-    const QString text = uuidText(uuid);
+    const QString text = model::uuidText(uuid);
     EXPECT_EQ(text.size(), 36);
     EXPECT_EQ(text, text.toUpper());
-    EXPECT_EQ(uuidFromText(text), uuid);
+    EXPECT_EQ(model::uuidFromText(text), uuid);
 
     const char* refused[] = {
         "",
@@ -65,8 +65,8 @@ TEST(UuidText, WritesUpperCaseAndReadsOnlyThatForm) {
     };
     for (const char* bad : refused) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(uuidFromText(QString::fromUtf8(bad)), std::nullopt);
+        EXPECT_EQ(model::uuidFromText(QString::fromUtf8(bad)), std::nullopt);
     }
-    EXPECT_EQ(uuidFromText("6F9619FF-8B86-D011-B42D-00C04FC964FF"),
+    EXPECT_EQ(model::uuidFromText("6F9619FF-8B86-D011-B42D-00C04FC964FF"),
               QUuid::fromString(QStringLiteral("6f9619ff-8b86-d011-b42d-00c04fc964ff")));
 }

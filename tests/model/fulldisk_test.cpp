@@ -17,7 +17,8 @@ namespace {
 QMap<QString, QByteArray> snapshot(const QString& folder) {
     QMap<QString, QByteArray> files;
     QDir root(folder);
-    for (const QString& sub : {QString(), QStringLiteral("Data"), QStringLiteral("Caches"), QStringLiteral("Images")}) {
+    for (const QString& sub :
+         {QString(), QStringLiteral("Data"), QStringLiteral("Caches"), QStringLiteral("Images")}) {
         QDir dir(sub.isEmpty() ? folder : root.filePath(sub));
         for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
             files.insert(sub + QLatin1Char('/') + name, fileBytes(dir.filePath(name)));

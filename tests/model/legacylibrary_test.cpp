@@ -41,7 +41,7 @@ TEST_F(LegacyLibraryTest, ImportsUsableEntriesAndSkipsTheRest) {
     EXPECT_EQ(describeFeeds(feeds), mixedTree);
     const auto items = FeedsManager::feedItems(feeds);
     ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(uuidText(items[0]->uuid()), "12345678-90AB-4CDE-8F01-234567890ABC");
+    EXPECT_EQ(model::uuidText(items[0]->uuid()), "12345678-90AB-4CDE-8F01-234567890ABC");
     EXPECT_FALSE(items[1]->uuid().isNull());
     EXPECT_EQ(feeds[0]->parent(), nullptr);
     EXPECT_TRUE(items[0]->password().isEmpty());
@@ -104,7 +104,7 @@ TEST_F(LegacyLibraryTest, FilesAreNamedOnlyByTheParsedUuid) {
     storage.save(manager);
     QStringList expected;
     for (const auto& item : FeedsManager::feedItems(manager.feeds()))
-        expected << uuidText(item->uuid());
+        expected << model::uuidText(item->uuid());
     expected.sort();
     EXPECT_EQ(library.entries("Data"), expected);
     EXPECT_EQ(library.entries("Caches"), expected);

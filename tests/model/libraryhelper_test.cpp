@@ -39,13 +39,13 @@ TEST(LibraryHelper, FolderComesFromTheDataHomeOrHome) {
     ScopedEnvironment environment;
     environment.set("HOME", "/home/someone");
     environment.set("XDG_DATA_HOME", "/data/home");
-    EXPECT_EQ(findLibraryFolder(), "/data/home/Newsdrop");
+    EXPECT_EQ(model::findLibraryFolder(), "/data/home/Newsdrop");
     environment.set("XDG_DATA_HOME", "relative/data");
-    EXPECT_EQ(findLibraryFolder(), "/home/someone/.local/share/Newsdrop");
+    EXPECT_EQ(model::findLibraryFolder(), "/home/someone/.local/share/Newsdrop");
     environment.unset("XDG_DATA_HOME");
-    EXPECT_EQ(findLibraryFolder(), "/home/someone/.local/share/Newsdrop");
+    EXPECT_EQ(model::findLibraryFolder(), "/home/someone/.local/share/Newsdrop");
     environment.set("HOME", "");
-    EXPECT_FALSE(findLibraryFolder());
+    EXPECT_FALSE(model::findLibraryFolder());
 }
 
 TEST(LibraryHelperDeathTest, NoUsableHomeStopsTheProgram) {
@@ -54,7 +54,7 @@ TEST(LibraryHelperDeathTest, NoUsableHomeStopsTheProgram) {
         {
             qunsetenv("XDG_DATA_HOME");
             qunsetenv("HOME");
-            createLibraryFolders();
+            model::createLibraryFolders();
         },
         ::testing::ExitedWithCode(EXIT_FAILURE),
         "Could not find Application Support folder for current user!");
@@ -65,7 +65,7 @@ TEST(LibraryHelper, CreatesTheFolderAndItsSubfoldersOnce) {
     const QString folder = root.path() + "/deeper/Newsdrop";
     QDir().mkpath(folder);
     writeBytes(folder + "/Data", "a file");
-    createLibraryFolders(folder);
+    model::createLibraryFolders(folder);
     EXPECT_TRUE(QFileInfo(folder + "/Caches").isDir());
     EXPECT_TRUE(QFileInfo(folder + "/Images").isDir());
     EXPECT_TRUE(QFileInfo(folder + "/Data").isFile());
@@ -75,7 +75,7 @@ TEST(LibraryHelper, FailureToCreateIsPrinted) {
     QTemporaryDir root;
     writeBytes(root.path() + "/blocker", "a file");
     testsupport::StdoutCapture output;
-    createFolderIfNeeded(root.path() + "/blocker/Newsdrop");
+    model::createFolderIfNeeded(root.path() + "/blocker/Newsdrop");
     EXPECT_TRUE(output.text().startsWith("Could not create directory Newsdrop, error: "))
         << output.text().toStdString();
 }

@@ -16,7 +16,7 @@ class LibraryItemFilesTest : public ::testing::Test {
         feeds = {item};
     }
     QString itemPath(const QString& folder) const {
-        return library.path(folder + "/" + uuidText(item->uuid()));
+        return library.path(folder + "/" + model::uuidText(item->uuid()));
     }
 
     TemporaryLibrary library;
@@ -56,7 +56,7 @@ TEST_F(LibraryItemFilesTest, StateCacheFilesAreTakenWholeOrNotAtAll) {
 }
 
 TEST_F(LibraryItemFilesTest, LoadRemovesTheLeftoversOfKilledSavesOnly) {
-    const QString uuid = uuidText(item->uuid());
+    const QString uuid = model::uuidText(item->uuid());
     const QStringList leftovers{"Data/" + uuid + ".Ab12Cd", "Caches/" + uuid + ".000000",
                                 "Feeds.newsdrop.xYz789", "Saved Articles.newsdrop.QQQQQQ"};
     // Names of other shapes are not ours to remove.
@@ -106,7 +106,7 @@ TEST_F(LibraryItemFilesTest, RemoveItemFilesDeletesOneItemOrEveryVisibleEntry) {
     storage.removeItemFiles(item);
     for (const char* folder : {"Data", "Caches", "Images"}) {
         EXPECT_FALSE(QFileInfo::exists(itemPath(folder))) << folder;
-        EXPECT_TRUE(QFileInfo::exists(library.path(QString(folder) + "/" + uuidText(other->uuid()))))
+        EXPECT_TRUE(QFileInfo::exists(library.path(QString(folder) + "/" + model::uuidText(other->uuid()))))
             << folder;
     }
 
@@ -121,7 +121,7 @@ TEST_F(LibraryItemFilesTest, RemoveItemFilesDeletesOneItemOrEveryVisibleEntry) {
 TEST_F(LibraryItemFilesTest, DataPathThatIsAFileFailsQuietly) {
     QDir(library.path("Data")).removeRecursively();
     writeBytes(library.path("Data"), "a file");
-    createLibraryFolders(library.folder);
+    model::createLibraryFolders(library.folder);
     EXPECT_TRUE(QFileInfo(library.path("Data")).isFile());
     item->setData("text");
     storage.saveItemFiles(feeds);

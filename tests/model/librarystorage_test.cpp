@@ -7,8 +7,8 @@
 #include "model/librarystorage.h"
 #include "model/statecachefile.h"
 #include "model/uuidtext.h"
+#include "platform/archive/plistlimits.h"
 #include "recordingdelegate.h"
-#include "platform/plistlimits.h"
 #include "support/stdoutcapture.h"
 
 namespace {
@@ -91,8 +91,8 @@ TEST_F(LibraryStorageTest, SavedTreeLoadsBackWithItsFiles) {
     const auto second = std::dynamic_pointer_cast<FeedItem>(loadedOuter->feeds()[1]);
     EXPECT_EQ(second->vellumSession().url().toString(QUrl::FullyEncoded),
               "https://example.org/second.xml?a=1&b=%C3%A9");
-    EXPECT_TRUE(fileBytes(library.path("Caches/" + uuidText(first->uuid()))).startsWith("bplist00"));
-    EXPECT_EQ(library.entries("Images"), QStringList{uuidText(first->uuid())});
+    EXPECT_TRUE(fileBytes(library.path("Caches/" + model::uuidText(first->uuid()))).startsWith("bplist00"));
+    EXPECT_EQ(library.entries("Images"), QStringList{model::uuidText(first->uuid())});
 }
 
 TEST_F(LibraryStorageTest, LoadGivesEverySubscriptionTheLibrarysDelegate) {
@@ -152,8 +152,8 @@ TEST_P(LibraryFixtures, LoadAsExpectedAndKeepWhatCannotBeRead) {
     const QString backup = library.path("Feeds.unreadable.newsdrop");
     EXPECT_TRUE(printed.contains("Kept unreadable library as " + backup)) << printed.toStdString();
     EXPECT_EQ(fileBytes(backup), original);
-    EXPECT_EQ(describeFeeds(reload()), QString(row.tree).isEmpty() ? QString("New|30|")
-                                                                     : QString(row.tree) + ", New|30|");
+    EXPECT_EQ(describeFeeds(reload()),
+              QString(row.tree).isEmpty() ? QString("New|30|") : QString(row.tree) + ", New|30|");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,8 +193,7 @@ TEST_F(LibraryStorageTest, EveryLeftOutPartIsPrinted) {
 // One damaged key name hits every record, since binary lists store each key once.
 TEST_F(LibraryStorageTest, DamagedKeyNamesAreNotTakenForAnEmptyLibrary) {
     FeedsManager manager;
-    manager.setFeeds({makeItem("One", "https://example.org/one.xml"),
-                      std::make_shared<FeedGroup>("Group")});
+    manager.setFeeds({makeItem("One", "https://example.org/one.xml"), std::make_shared<FeedGroup>("Group")});
     storage().save(manager);
     const QByteArray saved = fileBytes(library.path("Feeds.newsdrop"));
     for (const QByteArray key : {"groupList", "feedURL", "feedRefreshrate"}) {
@@ -237,7 +236,7 @@ TEST_F(LibraryStorageTest, PlainClassNamesKeepTheStoredUuidOnlyWhenItParses) {
     installLibraryFile("plain-class-names.newsdrop");
     const auto items = FeedsManager::feedItems(reload());
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(uuidText(items[0]->uuid()), "0F0E0D0C-0B0A-4908-8706-050403020100");
+    EXPECT_EQ(model::uuidText(items[0]->uuid()), "0F0E0D0C-0B0A-4908-8706-050403020100");
     EXPECT_FALSE(items[1]->uuid().isNull());
 }
 
@@ -312,7 +311,7 @@ TEST_F(LibraryStorageTest, WriteFailureIsPrintedAndItemFilesStillWritten) {
     StdoutCapture output;
     storage().save(manager);
     EXPECT_TRUE(output.text().startsWith("Could not write Feeds Library, error: "));
-    EXPECT_EQ(fileBytes(library.path("Data/" + uuidText(item->uuid()))), "text");
+    EXPECT_EQ(fileBytes(library.path("Data/" + model::uuidText(item->uuid()))), "text");
 }
 
 } // namespace

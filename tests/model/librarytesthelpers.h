@@ -31,7 +31,7 @@ struct TemporaryLibrary {
     QTemporaryDir root;
     QString folder = root.path() + QStringLiteral("/Newsdrop");
 
-    TemporaryLibrary() { createLibraryFolders(folder); }
+    TemporaryLibrary() { model::createLibraryFolders(folder); }
     [[nodiscard]] QString path(const QString& name) const { return folder + QLatin1Char('/') + name; }
     [[nodiscard]] QStringList entries(const QString& subfolder = {}) const {
         return QDir(subfolder.isEmpty() ? folder : path(subfolder))

@@ -68,8 +68,9 @@ TEST(OPMLTreeBuilder, KeepsTheEntriesBeforeAnErrorAndStartsTheNextDocumentAtTheT
     const platform::Status error = builder.addDocument(fixture("opml-malformed-halfway.opml"));
     ASSERT_FALSE(error.ok());
     EXPECT_TRUE(error.error().contains(QStringLiteral("line 9"))) << error.error().toStdString();
-    EXPECT_TRUE(builder.addDocument(
-                  "<opml><body><outline text='Next' xmlUrl='https://next.example/'/></body></opml>").ok());
+    EXPECT_TRUE(
+        builder.addDocument("<opml><body><outline text='Next' xmlUrl='https://next.example/'/></body></opml>")
+            .ok());
     EXPECT_EQ(
         describe(builder.takeEntries()),
         QStringLiteral("First <https://first.example/rss>, Open group[Second <https://second.example/rss>, "
@@ -84,11 +85,14 @@ TEST(OPMLTreeBuilder, AppliesTheAddressFilterToTheTrimmedXmlUrl) {
             return QUrl(text);
         return std::nullopt;
     });
-    EXPECT_TRUE(builder.addDocument(
-                  "<opml><body>"
-                  "<outline text='Kept' xmlUrl=' https://kept.example/ '/>"
-                  "<outline text='Refused' xmlUrl='file:///etc/passwd'><outline text='Inner'/></outline>"
-                  "</body></opml>").ok());
+    EXPECT_TRUE(
+        builder
+            .addDocument(
+                "<opml><body>"
+                "<outline text='Kept' xmlUrl=' https://kept.example/ '/>"
+                "<outline text='Refused' xmlUrl='file:///etc/passwd'><outline text='Inner'/></outline>"
+                "</body></opml>")
+            .ok());
     EXPECT_EQ(seen,
               QStringList({QStringLiteral("https://kept.example/"), QStringLiteral("file:///etc/passwd")}));
     EXPECT_EQ(describe(builder.takeEntries()), QStringLiteral("Kept <https://kept.example/>, Inner[]"));
@@ -96,10 +100,10 @@ TEST(OPMLTreeBuilder, AppliesTheAddressFilterToTheTrimmedXmlUrl) {
 
 TEST(OPMLTreeBuilder, DecodesEscapesInAttributes) {
     OPMLTreeBuilder builder(anyNonEmptyAddress);
-    EXPECT_TRUE(
-        builder.addDocument("<opml><body><outline title='A &amp; B &quot;C&quot; &#38;amp; &#x26;#38;"
-                            "&#9;&#10;&#13;end' xmlUrl='https://x.example/?a=1&amp;b=2'/></body></opml>")
-            .ok());
+    EXPECT_TRUE(builder
+                    .addDocument("<opml><body><outline title='A &amp; B &quot;C&quot; &#38;amp; &#x26;#38;"
+                                 "&#9;&#10;&#13;end' xmlUrl='https://x.example/?a=1&amp;b=2'/></body></opml>")
+                    .ok());
     const auto entries = builder.takeEntries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0]->title, QStringLiteral("A & B \"C\" &amp; &#38;\t\n\rend"));

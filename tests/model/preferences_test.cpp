@@ -23,7 +23,7 @@ TEST_F(PreferencesTest, EveryRegisteredKeyReadsItsDefaultOnAFreshStore) {
     platformDefaults.menuFontSize = 12.5;
     platformDefaults.defaultVoiceIndex = 3;
     auto defaults = store();
-    const QVariantMap registered = registerDefaultPreferences(*defaults, platformDefaults);
+    const QVariantMap registered = model::registerDefaultPreferences(*defaults, platformDefaults);
     EXPECT_EQ(registered.size(), 50);
     for (auto it = registered.cbegin(); it != registered.cend(); ++it)
         EXPECT_EQ(defaults->objectForKey(it.key()), it.value()) << it.key().toStdString();
@@ -51,18 +51,18 @@ TEST_F(PreferencesTest, FormerKeyIsCopiedOnlyWhileTheNewKeyHoldsNothing) {
     namespace k = preferencekeys;
     {
         auto defaults = store();
-        registerDefaultPreferences(*defaults);
+        model::registerDefaultPreferences(*defaults);
         EXPECT_FALSE(defaults->hasStoredValue(k::allowFBOpenAllUnread));
         defaults->setValue(k::openInWebBrowser, true);
     }
     {
         auto defaults = store();
-        registerDefaultPreferences(*defaults);
+        model::registerDefaultPreferences(*defaults);
         EXPECT_TRUE(defaults->boolForKey(k::allowFBOpenAllUnread));
         defaults->setValue(k::allowFBOpenAllUnread, false);
     }
     auto defaults = store();
-    registerDefaultPreferences(*defaults);
+    model::registerDefaultPreferences(*defaults);
     EXPECT_FALSE(defaults->boolForKey(k::allowFBOpenAllUnread));
     EXPECT_TRUE(defaults->boolForKey(k::openInWebBrowser));
 }
@@ -80,9 +80,9 @@ TEST(ColorArchive, RoundTripsAndRefusesOtherData) {
 }
 
 TEST(DefaultVoiceIndex, IsThePositionOfTheDefaultVoiceOrZero) {
-    EXPECT_EQ(defaultVoiceIndex({"a", "b", "c"}, "c"), 2);
-    EXPECT_EQ(defaultVoiceIndex({"a", "b"}, "z"), 0);
-    EXPECT_EQ(defaultVoiceIndex({}, "z"), 0);
+    EXPECT_EQ(model::defaultVoiceIndex({"a", "b", "c"}, "c"), 2);
+    EXPECT_EQ(model::defaultVoiceIndex({"a", "b"}, "z"), 0);
+    EXPECT_EQ(model::defaultVoiceIndex({}, "z"), 0);
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 
 #include "librarytesthelpers.h"
 #include "model/savedarticlesmanager.h"
-#include "platform/plistreader.h"
+#include "platform/archive/plistreader.h"
 #include "support/stdoutcapture.h"
 
 namespace {

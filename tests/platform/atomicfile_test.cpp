@@ -70,9 +70,9 @@ TEST(AtomicFile, LeftoverNamesFollowTheTemporaryPattern) {
         QString name;
         bool leftover;
     };
-    for (const Row& row : {Row{base + ".aB3xYz", true}, Row{base, false}, Row{base + ".aB3xY", false},
-                           Row{base + ".aB3xYz1", false}, Row{base + ".aB-xYz", false},
-                           Row{base + "xaB3xYz", false}}) {
+    for (const Row& row :
+         {Row{base + ".aB3xYz", true}, Row{base, false}, Row{base + ".aB3xY", false},
+          Row{base + ".aB3xYz1", false}, Row{base + ".aB-xYz", false}, Row{base + "xaB3xYz", false}}) {
         SCOPED_TRACE(row.name.toStdString());
         EXPECT_EQ(platform::isAtomicWriteLeftover(row.name, base), row.leftover);
     }

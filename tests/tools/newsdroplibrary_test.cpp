@@ -24,17 +24,19 @@ ToolRun runTool(const QStringList& arguments) {
     QProcess process;
     process.start(QStringLiteral(NEWSDROP_LIBRARY_TOOL), arguments);
     process.waitForFinished(60'000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError()};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
 // Every path below `folder` with the size of the files, to see that nothing changed.
 QStringList listing(const QString& folder) {
     QStringList entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        entries << it.filePath().mid(folder.size()) + QLatin1Char(' ') + QString::number(it.fileInfo().size());
+        entries << it.filePath().mid(folder.size()) + QLatin1Char(' ') +
+                       QString::number(it.fileInfo().size());
     }
     entries.sort();
     return entries;
@@ -121,7 +123,8 @@ TEST(NewsdropLibraryTool, ImportOpmlRefusesWhatIsNoFile) {
 }
 
 TEST(NewsdropLibraryTool, ImportOpmlUsage) {
-    for (const QStringList& arguments : {QStringList{"import-opml"}, QStringList{"import-opml", "x.opml", "--replace"}}) {
+    for (const QStringList& arguments :
+         {QStringList{"import-opml"}, QStringList{"import-opml", "x.opml", "--replace"}}) {
         const ToolRun run = runTool(arguments);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.err.startsWith("usage: newsdrop-library import-opml [DIR] FILE... [--replace]"));

@@ -25,10 +25,10 @@ QJsonObject itemJson(const FeedItem& item) {
     return QJsonObject{
         {"kind", "item"},
         {"name", item.name()},
-        {"url", canonicalUrlText(item.vellumSession().url())},
+        {"url", model::canonicalUrlText(item.vellumSession().url())},
         {"updateRate", item.updateRate()},
         {"username", item.username()},
-        {"uuid", uuidText(item.uuid())},
+        {"uuid", model::uuidText(item.uuid())},
         {"files", QJsonObject{{"dataBytes", static_cast<qint64>(item.data().size())},
                               {"stateCacheEntries", static_cast<qint64>(cache.size())},
                               {"stateCacheRead", read},
@@ -54,13 +54,13 @@ QJsonObject articleJson(const FeedItemArticle& article) {
     const VellumEntry& entry = *article.entry();
     QJsonArray links;
     for (const auto& link : entry.links()) {
-        links.append(
-            QJsonObject{{"url", link->url() ? QJsonValue(canonicalUrlText(*link->url())) : QJsonValue()},
-                        {"relation", static_cast<int>(link->relation())}});
+        links.append(QJsonObject{
+            {"url", link->url() ? QJsonValue(model::canonicalUrlText(*link->url())) : QJsonValue()},
+            {"relation", static_cast<int>(link->relation())}});
     }
     QJsonArray enclosures;
     for (const auto& enclosure : entry.enclosures()) {
-        enclosures.append(QJsonObject{{"url", canonicalUrlText(enclosure->url())},
+        enclosures.append(QJsonObject{{"url", model::canonicalUrlText(enclosure->url())},
                                       {"length", enclosure->length()},
                                       {"kind", static_cast<int>(enclosure->kind())}});
     }

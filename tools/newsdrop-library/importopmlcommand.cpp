@@ -31,7 +31,7 @@ QJsonArray treeJson(const std::vector<FeedPtr>& feeds) {
         case Feed::Kind::item: {
             const auto& item = static_cast<const FeedItem&>(*feed);
             object.insert(QStringLiteral("kind"), QStringLiteral("item"));
-            object.insert(QStringLiteral("url"), canonicalUrlText(item.vellumSession().url()));
+            object.insert(QStringLiteral("url"), model::canonicalUrlText(item.vellumSession().url()));
             object.insert(QStringLiteral("updateRate"), item.updateRate());
             break;
         }

@@ -7,10 +7,11 @@
 
 #include "model/libraryhelper.h"
 
-LoadedLibrary::LoadedLibrary(const QString& folder, Access access) : storage(folder), savedArticlesManager(folder) {
+LoadedLibrary::LoadedLibrary(const QString& folder, Access access)
+    : storage(folder), savedArticlesManager(folder) {
     storage.setReadOnly(access == Access::readOnly);
     if (access == Access::readWrite)
-        createLibraryFolders(folder);
+        model::createLibraryFolders(folder);
     storage.load(feedsManager);
     savedArticlesManager.load();
 }

@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
         std::vector<VellumFeedPtr> feeds;
         {
             StdoutToStderr redirect;
-            feeds = VellumDiscovery::feedsInPage(QString::fromUtf8(decodeFeedBytes(*bytes).utf8), *discoverBase);
+            feeds =
+                VellumDiscovery::feedsInPage(QString::fromUtf8(decodeFeedBytes(*bytes).utf8), *discoverBase);
         }
         const QByteArray json = feeddump::render(feeddump::dumpDiscoveredFeeds(feeds));
         std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);

@@ -8,15 +8,15 @@
 #include "app/actions/modifiersource.h"
 #include "app/alertpresenter.h"
 #include "app/appdelegate.h"
-#include "app/representedobject.h"
 #include "app/storyboardregistry.h"
-#include "app/uisyncdispatcher.h"
 #include "model/feeditem.h"
 #include "model/feedseparator.h"
 #include "model/feedsmanager.h"
 #include "model/preferencekeys.h"
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
+#include "ui/representedobject.h"
+#include "ui/uisyncdispatcher.h"
 
 namespace {
 const QString didAddFeedNotification = QStringLiteral("NewFeedWindowControllerDidAddFeed");

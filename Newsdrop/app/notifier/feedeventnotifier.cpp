@@ -1,11 +1,11 @@
 #include "app/notifier/feedeventnotifier.h"
 
-#include "app/localizedstrings.h"
 #include "app/notifier/desktopnotifications.h"
 #include "app/notifier/qtspeechengine.h"
 #include "buildconfig.h"
 #include "model/preferencekeys.h"
 #include "platform/userdefaults.h"
+#include "ui/localizedstrings.h"
 
 namespace {
 // Speech runs at roughly fifteen characters a second; this leaves ample room.

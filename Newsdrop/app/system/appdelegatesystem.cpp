@@ -9,13 +9,13 @@
 #include "app/appdelegate.h"
 #include "app/storyboardregistry.h"
 #include "app/system/logindsystemevents.h"
-#include "app/uisyncdispatcher.h"
 #include "model/feedsmanager.h"
 #include "model/feedsopmlreader.h"
 #include "model/feedurl.h"
 #include "model/preferencekeys.h"
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
+#include "ui/uisyncdispatcher.h"
 
 namespace {
 const QString newFeedDidAddFeedNotification = QStringLiteral("NewFeedWindowControllerDidAddFeed");
@@ -106,7 +106,7 @@ void AppDelegate::delayedStartFeedUpdates() {
 
 void AppDelegate::subscribeToURL(const QString& text) {
     // Only http and https addresses with a host subscribe; "feed" ones are unwrapped.
-    const std::optional<QUrl> url = normalizedFeedURL(text);
+    const std::optional<QUrl> url = model::normalizedFeedURL(text);
     if (!url)
         return;
     FeedItemPtr item =

@@ -3,14 +3,15 @@
 #include <QMessageBox>
 #include <gtest/gtest.h>
 
+#include "alerttestsupport.h"
 #include "app/actions/externalopener.h"
 #include "app/actions/modifiersource.h"
-#include "app/representedobject.h"
 #include "model/feedsmanager.h"
+#include "model/preferencekeys.h"
 #include "platform/notificationcenter.h"
 #include "support/eventloop.h"
-#include "../alerttestsupport.h"
-#include "../system/systemeventstestsupport.h"
+#include "system/systemeventstestsupport.h"
+#include "ui/representedobject.h"
 
 namespace {
 
@@ -94,7 +95,6 @@ struct ActionsFixture {
     int unread() { return int(app->feedsManager().articles(ArticleStateFilter::unread).size()); }
 };
 
-
 } // namespace
 
 TEST(AppActions, OpenAllUnreadAsksFromFiveArticlesWhenWarned) {
@@ -103,7 +103,7 @@ TEST(AppActions, OpenAllUnreadAsksFromFiveArticlesWhenWarned) {
             for (const char* answer : {"Yes", "Cancel"}) {
                 SCOPED_TRACE(testing::Message() << count << " articles, warn " << warn << ", " << answer);
                 ActionsFixture f;
-                f.defaults->setValue("warnWhenOpeningArticles", warn);
+                f.defaults->setValue(preferencekeys::warnWhenOpeningArticles, warn);
                 f.addFeed("a", count - 2, 1);
                 f.addFeed("b", 2);
                 f.app->performMenuAction(MenuAction::openAllUnreadArticles, nullptr);
@@ -176,7 +176,7 @@ TEST(AppActions, ShowArticleOpensTheMediaOrTheLinkAndMarksItRead) {
                 SCOPED_TRACE(testing::Message()
                              << "index " << index << " enclosure " << int(enclosure) << " " << state);
                 ActionsFixture f;
-                f.defaults->setValue("articlesOpensSelectedIndex", index);
+                f.defaults->setValue(preferencekeys::articlesOpensSelectedIndex, index);
                 FeedItemPtr item =
                     f.addFeed("a", QString(state) == "read" ? 0 : 1, QString(state) == "read" ? 1 : 0);
                 FeedItemArticlePtr article = item->articles()[0];
@@ -212,8 +212,8 @@ TEST(AppActions, ShiftInvertsWhereArticlesAndFeedsOpen) {
                      << "preference " << row.preference << " shift " << (row.shift ? int(*row.shift) : -1));
         ActionsFixture f;
         f.modifiers->shift = row.shift;
-        f.defaults->setValue("allowFBOpenArticles", row.preference);
-        f.defaults->setValue("allowFBOpenFeed", row.preference);
+        f.defaults->setValue(preferencekeys::allowFBOpenArticles, row.preference);
+        f.defaults->setValue(preferencekeys::allowFBOpenFeed, row.preference);
         FeedItemPtr item = f.addFeed("a", 1);
         auto site = std::make_shared<VellumLink>();
         site->setUrl(QUrl("https://127.0.0.1/site"));

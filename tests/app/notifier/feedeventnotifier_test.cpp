@@ -2,10 +2,11 @@
 
 #include "app/appdelegate.h"
 #include "app/notifier/feedeventnotifier.h"
-#include "app/uisyncdispatcher.h"
-#include "../menutestsupport.h"
+#include "menutestsupport.h"
+#include "model/preferencekeys.h"
 #include "notifierfakes.h"
 #include "support/eventloop.h"
+#include "ui/uisyncdispatcher.h"
 
 namespace {
 
@@ -18,11 +19,11 @@ struct NotifierFixture {
     std::unique_ptr<FeedEventNotifier> notifier;
 
     explicit NotifierFixture(bool visual = true, bool speech = true, QStringList voices = {"Alice", "Bob"}) {
-        defaults->setValue("useVisualNotifications", visual);
-        defaults->setValue("useSpeechNotifications", speech);
-        defaults->setValue("notifyOnNewArticles", true);
-        defaults->setValue("notifyOnOtherError", true);
-        defaults->setValue("speechVoiceIndex", 0);
+        defaults->setValue(preferencekeys::useVisualNotifications, visual);
+        defaults->setValue(preferencekeys::useSpeechNotifications, speech);
+        defaults->setValue(preferencekeys::notifyOnNewArticles, true);
+        defaults->setValue(preferencekeys::notifyOnOtherError, true);
+        defaults->setValue(preferencekeys::speechVoiceIndex, 0);
         auto sender = std::make_unique<RecordingNotifications>();
         notifications = sender.get();
         notifier = std::make_unique<FeedEventNotifier>(*defaults, std::move(sender), [this, voices] {
@@ -58,7 +59,7 @@ TEST(FeedEventNotifier, NewArticlesReachEachSwitchedOnChannelWithTheUnreadCount)
                                  << "visual " << visual << " speech " << speech << " notifyOnNew "
                                  << notifyOnNew << " unread " << unread);
                     NotifierFixture f(visual, speech);
-                    f.defaults->setValue("notifyOnNewArticles", notifyOnNew);
+                    f.defaults->setValue(preferencekeys::notifyOnNewArticles, notifyOnNew);
                     // Articles already read (restored states) never count.
                     f.notifier->notifyNewArticles(item, newArticles(item, unread, 2));
 
@@ -113,7 +114,7 @@ TEST(FeedEventNotifier, ErrorsOnlyWhenSwitchedOn) {
     CountingSessions sessions;
     FeedItemPtr item = makeFeedItem(sessions, "Feed");
     NotifierFixture f(true, true);
-    f.defaults->setValue("notifyOnOtherError", false);
+    f.defaults->setValue(preferencekeys::notifyOnOtherError, false);
     f.notifier->notifyError(item);
     EXPECT_TRUE(f.notifications->delivered.empty());
     EXPECT_TRUE(f.spoken().isEmpty());
@@ -130,7 +131,7 @@ TEST(FeedEventNotifier, SpeechQueueSpeaksInOrderAndDrainsAfterSpeechIsSwitchedOf
     EXPECT_EQ(f.notifier->speechQueue().size(), 3u);
 
     // Texts queued while speech was on are still spoken; new ones are dropped.
-    f.defaults->setValue("useSpeechNotifications", false);
+    f.defaults->setValue(preferencekeys::useSpeechNotifications, false);
     f.notifier->speak("dropped");
     f.engine->finish(); // Ready
     EXPECT_EQ(f.spoken(), QStringList({"one", "two"}));
@@ -161,7 +162,7 @@ TEST(FeedEventNotifier, VoiceIndexOutsideTheListSpeaksWithTheDefaultVoice) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.index);
         NotifierFixture f(false, true, {"Alice", "Bob"});
-        f.defaults->setValue("speechVoiceIndex", row.index);
+        f.defaults->setValue(preferencekeys::speechVoiceIndex, row.index);
         f.notifier->speak("hello");
         ASSERT_EQ(f.engine->utterances.size(), 1u);
         EXPECT_EQ(f.engine->utterances[0].voice, row.voice);
@@ -172,8 +173,8 @@ TEST(FeedEventNotifier, VoiceIndexOutsideTheListSpeaksWithTheDefaultVoice) {
 
 TEST(FeedEventNotifier, FailuresReachTheNotifierThroughTheDispatcherExceptAReplacedFetch) {
     TestDefaults defaults;
-    defaults->setValue("useVisualNotifications", true);
-    defaults->setValue("notifyOnOtherError", true);
+    defaults->setValue(preferencekeys::useVisualNotifications, true);
+    defaults->setValue(preferencekeys::notifyOnOtherError, true);
     auto sender = std::make_unique<RecordingNotifications>();
     RecordingNotifications& notifications = *sender;
     CountingSessions sessions;

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "app/system/desktopapplication.h"
-#include "app/uisyncdispatcher.h"
 #include "model/feedgroup.h"
 #include "model/feedsmanager.h"
 #include "platform/notificationcenter.h"
 #include "support/eventloop.h"
 #include "systemeventstestsupport.h"
+#include "ui/uisyncdispatcher.h"
 
 namespace {
 

@@ -1,19 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "model/feedsmanager.h"
+#include "model/preferencekeys.h"
 #include "support/eventloop.h"
 #include "systemeventstestsupport.h"
-
-namespace {
-
-int runningTimers(AppDelegate& app) {
-    int running = 0;
-    for (const FeedItemPtr& item : FeedsManager::feedItems(app.feedsManager().feeds()))
-        running += item->vellumSessionTimer() ? 1 : 0;
-    return running;
-}
-
-} // namespace
 
 TEST(SystemEvents, ObservedOnlyBetweenRegistrationAndUnregistration) {
     SystemEventsFixture f;
@@ -65,7 +55,7 @@ TEST(SystemEvents, SuspensionsAndRestarts) {
                 step == "sleep" ? emit f.events->willSleep() : emit f.events->sessionDidResignActive();
                 // Every timer stops; nothing is fetched.
                 EXPECT_FALSE(manager.allowUpdates());
-                EXPECT_EQ(runningTimers(*f.app), 0);
+                EXPECT_EQ(runningTimers(f.app->feedsManager()), 0);
                 EXPECT_EQ(f.app->pendingRestarts(), 0);
             } else if (step == "wake") {
                 emit f.events->didWake();
@@ -81,8 +71,8 @@ TEST(SystemEvents, SuspensionsAndRestarts) {
         }
         EXPECT_EQ(manager.allowUpdates(), row.allowUpdatesAfter);
         EXPECT_EQ(f.sessions.fetches() - fetchesBefore, row.fetchesAfter);
-        EXPECT_EQ(runningTimers(*f.app), row.allowUpdatesAfter ? 3 : 0);
-        EXPECT_EQ(f.defaults->boolForKey("savedFeedsUpdateState"), row.savedAfter);
+        EXPECT_EQ(runningTimers(f.app->feedsManager()), row.allowUpdatesAfter ? 3 : 0);
+        EXPECT_EQ(f.defaults->boolForKey(preferencekeys::savedFeedsUpdateState), row.savedAfter);
     }
 }
 

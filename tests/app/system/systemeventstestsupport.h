@@ -5,9 +5,10 @@
 #include "app/appdelegate.h"
 #include "app/notifier/feedeventnotifier.h"
 #include "app/system/systemevents.h"
-#include "../menutestsupport.h"
-#include "../notifier/notifierfakes.h"
-#include "../recordingstatusitem.h"
+#include "menutestsupport.h"
+#include "model/preferencekeys.h"
+#include "notifier/notifierfakes.h"
+#include "statusmenu/recordingstatusitem.h"
 
 class FakeSystemEvents : public SystemEvents {
   public:
@@ -34,7 +35,7 @@ struct SystemEventsFixture {
     std::unique_ptr<SystemEventsAppDelegate> app;
 
     SystemEventsFixture() {
-        defaults->setValue("savedFeedsUpdateState", true);
+        defaults->setValue(preferencekeys::savedFeedsUpdateState, true);
         AppDelegate::Options options{&*defaults, sessions.factory(), "http://127.0.0.1/default.xml",
                                      library.path()};
         auto fake = std::make_unique<FakeSystemEvents>();

@@ -1,0 +1,49 @@
+#include "app/startsequence.h"
+
+#include "model/preferencekeys.h"
+#include "platform/userdefaults.h"
+
+StartSequence::StartSequence(StartSteps& steps, platform::UserDefaults& defaults)
+    : m_steps(steps), m_defaults(defaults) {}
+
+void StartSequence::applicationWillFinishLaunching() {
+    m_steps.registerDefaultPreferences();
+    m_steps.setActivationPolicy(m_defaults.boolForKey(preferencekeys::hideInDock));
+    if (m_defaults.boolForKey(preferencekeys::isFrstLaunch)) {
+        m_steps.showSplashWithCompletion([this] { firstLaunchCompletion(); });
+        return;
+    }
+    startApplication();
+}
+
+void StartSequence::firstLaunchCompletion() {
+    m_defaults.setValue(preferencekeys::isFrstLaunch, false);
+    m_steps.addDefaultFeedIfNeeded();
+    m_steps.askToBecomeDefaultFeedReader([this] { startApplication(); });
+}
+
+void StartSequence::applicationDidFinishLaunching() {
+    m_steps.terminateLauncherIfRunning();
+}
+
+void StartSequence::startApplication() {
+    m_steps.createLibraryFolders();
+    m_steps.loadLibrary();
+    m_steps.scheduleUpdates();
+    m_steps.loadSavedArticles();
+    m_steps.registerSystemObservers();
+    m_steps.requestMenuUpdate();
+    if (!m_defaults.boolForKey(preferencekeys::hideFBOnStartup))
+        m_steps.showFeedsBrowserAtStart();
+}
+
+void StartSequence::applicationWillTerminate() {
+    m_steps.unregisterSystemObservers();
+    m_steps.saveLibrary();
+    m_steps.saveSavedArticles();
+}
+
+void StartSequence::saveForLogout() {
+    m_steps.saveLibrary();
+    m_steps.saveSavedArticles();
+}

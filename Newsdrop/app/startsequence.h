@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+
+namespace platform {
+class UserDefaults;
+}
+
+// The steps the program's start and termination are made of, each the call of
+// another part. The order lives in StartSequence; tests hand in a fake.
+class StartSteps {
+  public:
+    virtual ~StartSteps() = default;
+
+    virtual void registerDefaultPreferences() = 0;
+    virtual void setActivationPolicy(bool isAccessory) = 0;
+    // Runs `completion` exactly once: when the splash is dismissed, or at once
+    // when no splash can be shown.
+    virtual void showSplashWithCompletion(std::function<void()> completion) = 0;
+    virtual void addDefaultFeedIfNeeded() = 0;
+    // Ends on every path by running `completion` exactly once.
+    virtual void askToBecomeDefaultFeedReader(std::function<void()> completion) = 0;
+    virtual void createLibraryFolders() = 0;
+    virtual void loadLibrary() = 0;
+    // Allows updates and gives every subscription its timer, fetching it at once.
+    virtual void scheduleUpdates() = 0;
+    virtual void loadSavedArticles() = 0;
+    virtual void registerSystemObservers() = 0;
+    virtual void requestMenuUpdate() = 0;
+    virtual void showFeedsBrowserAtStart() = 0;
+    virtual void terminateLauncherIfRunning() = 0;
+    virtual void unregisterSystemObservers() = 0;
+    virtual void saveLibrary() = 0;
+    virtual void saveSavedArticles() = 0;
+};
+
+// The order in which the program comes up and goes down. Main thread only.
+class StartSequence {
+  public:
+    StartSequence(StartSteps& steps, platform::UserDefaults& defaults);
+
+    // Defaults, launcher icon, then either the whole start or, on a first run, the
+    // splash, after which the first-run steps and the start follow.
+    void applicationWillFinishLaunching();
+    void applicationDidFinishLaunching();
+    // Library, timers, saved articles, observers, menu, feeds browser.
+    void startApplication();
+    void applicationWillTerminate();
+    // Before a logout: the files quitting writes, with nothing stopped.
+    void saveForLogout();
+
+  private:
+    void firstLaunchCompletion();
+
+    StartSteps& m_steps;
+    platform::UserDefaults& m_defaults;
+};

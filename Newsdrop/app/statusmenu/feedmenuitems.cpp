@@ -1,0 +1,162 @@
+#include "app/statusmenu/feedmenuitems.h"
+
+#include <QApplication>
+#include <QStyle>
+
+#include "app/statusmenu/lazymenu.h"
+#include "model/feedseparator.h"
+#include "model/feedsmanager.h"
+#include "model/preferencekeys.h"
+#include "platform/userdefaults.h"
+#include "ui/feedimage.h"
+#include "ui/localizedstrings.h"
+#include "ui/menutext.h"
+#include "ui/representedobject.h"
+#include "ui/statusicons.h"
+
+namespace {
+
+QAction* addPlaceholder(QMenu* menu, const QString& key) {
+    auto* item = new QAction(menuText(localizedString(key)), menu);
+    // An item without an action shows disabled.
+    item->setEnabled(false);
+    menu->addAction(item);
+    return item;
+}
+
+void addActionItems(const MenuBuildContext& context, QMenu* menu, const FeedPtr& feed) {
+    const struct {
+        const char* key;
+        MenuAction action;
+    } items[] = {
+        {"markAllReadMenuTitle", MenuAction::markArticlesAsRead},
+        {"markAllUnreadMenuTitle", MenuAction::markArticlesAsUnread},
+        {"openAllUnreadMenuTitle", MenuAction::openAllUnreadArticles},
+    };
+    for (const auto& entry : items) {
+        auto* item = new QAction(menuText(localizedString(entry.key)), menu);
+        setMenuAction(item, entry.action, context.responder);
+        setRepresentedObject(item, feed);
+        menu->addAction(item);
+    }
+    menu->addSeparator();
+}
+
+QString withCount(const QString& title, qsizetype count) {
+    return QStringLiteral("%1 (%2)").arg(title, QString::number(count));
+}
+
+QIcon folderIcon() {
+    return QIcon::fromTheme(QStringLiteral("folder"),
+                            QApplication::style()->standardIcon(QStyle::SP_DirIcon));
+}
+
+} // namespace
+
+QAction* makeNoFeedsItem(QMenu* menu) {
+    return addPlaceholder(menu, QStringLiteral("noFeedsMenuItem"));
+}
+
+QAction* makeNoArticlesItem(QMenu* menu) {
+    return addPlaceholder(menu, QStringLiteral("noArticlesMenuItem"));
+}
+
+FeedItemMenuItemRepresentation::FeedItemMenuItemRepresentation(const MenuBuildContext& context,
+                                                               FeedItemPtr feedItem)
+    : m_context(context), m_feedItem(std::move(feedItem)) {
+    autoEnableItems(submenu(), context.responder);
+}
+
+FeedItemMenuItemRepresentation::~FeedItemMenuItemRepresentation() = default;
+
+void FeedItemMenuItemRepresentation::update() {
+    QString title = m_feedItem->name();
+    const std::vector<FeedItemArticlePtr> all = m_feedItem->articlesWithState(ArticleStateFilter::any);
+    if (all.empty()) {
+        makeNoArticlesItem(submenu());
+    } else {
+        const size_t unread = m_feedItem->articlesWithState(ArticleStateFilter::unread).size();
+        menuItem()->setEnabled(true);
+        m_articlesRepresentation =
+            std::make_unique<FeedItemArticlesMenuItemRepresentation>(m_context, all, false);
+        // The article items are made when the submenu first opens: most feeds of a
+        // large library are never opened between two rebuilds.
+        fillWhenShown(submenu(), [this] {
+            menuItem()->setEnabled(addArticleActionItems(submenu()));
+            m_articlesRepresentation->update();
+            for (QAction* item : m_articlesRepresentation->submenu()->actions()) {
+                m_articlesRepresentation->submenu()->removeAction(item);
+                submenu()->addAction(item);
+            }
+        });
+        m_articlesRepresentation->makePreviewsWhenShown(submenu());
+        if (m_context.defaults.boolForKey(preferencekeys::showUnreadArticlesInFeeds) && unread > 0)
+            title = withCount(title, qsizetype(unread));
+    }
+    // Icon bytes that do not decode leave the item without an image.
+    const std::optional<QByteArray> iconData = m_feedItem->feedImageData();
+    const std::optional<QIcon> image = iconData ? feedItemImage(m_feedItem, *iconData) : genericFeedImage();
+    if (image)
+        menuItem()->setIcon(*image);
+    menuItem()->setText(menuText(title));
+}
+
+bool FeedItemMenuItemRepresentation::addArticleActionItems(QMenu* menu) {
+    addActionItems(m_context, menu, m_feedItem);
+    return true;
+}
+
+FeedGroupMenuItemRepresentation::FeedGroupMenuItemRepresentation(const MenuBuildContext& context,
+                                                                 FeedGroupPtr feedGroup)
+    : m_context(context), m_feedGroup(std::move(feedGroup)) {
+    autoEnableItems(submenu(), context.responder);
+}
+
+FeedGroupMenuItemRepresentation::~FeedGroupMenuItemRepresentation() = default;
+
+void FeedGroupMenuItemRepresentation::update() {
+    m_menuItemRepresentations.clear();
+    submenu()->clear();
+    QString title = m_feedGroup->name();
+    menuItem()->setIcon(folderIcon());
+    if (m_context.defaults.boolForKey(preferencekeys::showUnreadArticlesInGroups)) {
+        const size_t unread = m_context.feedsManager.articles(ArticleStateFilter::unread, m_feedGroup).size();
+        if (unread > 0)
+            title = withCount(title, qsizetype(unread));
+    }
+    menuItem()->setText(menuText(title));
+    if (m_feedGroup->feeds().empty()) {
+        makeNoFeedsItem(submenu());
+        return;
+    }
+    addGroupActionItems(submenu());
+    makeFeedMenuItems(m_context, m_feedGroup->feeds(), submenu(), m_menuItemRepresentations);
+}
+
+void FeedGroupMenuItemRepresentation::addGroupActionItems(QMenu* menu) {
+    addActionItems(m_context, menu, m_feedGroup);
+}
+
+void makeFeedMenuItems(const MenuBuildContext& context, const std::vector<FeedPtr>& feeds, QMenu* menu,
+                       std::vector<MenuItemRepresentationPtr>& representations) {
+    for (const FeedPtr& feed : feeds) {
+        MenuItemRepresentationPtr representation;
+        if (auto item = std::dynamic_pointer_cast<FeedItem>(feed)) {
+            representation = std::make_unique<FeedItemMenuItemRepresentation>(context, item);
+            setMenuAction(representation->menuItem(), MenuAction::openFeed, context.responder);
+            setRepresentedObject(representation->menuItem(), feed);
+            representation->update();
+        } else if (auto group = std::dynamic_pointer_cast<FeedGroup>(feed)) {
+            representation = std::make_unique<FeedGroupMenuItemRepresentation>(context, group);
+            setMenuAction(representation->menuItem(), MenuAction::openFeed, context.responder);
+            setRepresentedObject(representation->menuItem(), feed);
+            representation->update();
+        } else if (std::dynamic_pointer_cast<FeedSeparator>(feed)) {
+            representation = std::make_unique<FeedSeparatorMenuItemRepresentation>();
+        } else {
+            continue;
+        }
+        menu->addAction(representation->menuItem());
+        representations.push_back(std::move(representation));
+    }
+}

@@ -1,0 +1,332 @@
+#include "app/statusmenu/menuextramanager.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QStyle>
+
+#include "app/statusmenu/countedicon.h"
+#include "app/statusmenu/feedmenuitems.h"
+#include "app/statusmenu/lazymenu.h"
+#include "app/statusmenu/menuopentracker.h"
+#include "app/statusmenu/statusitem.h"
+#include "app/statusmenu/styledmenu.h"
+#include "model/feedsmanager.h"
+#include "model/preferencekeys.h"
+#include "platform/console.h"
+#include "platform/launcherbadge.h"
+#include "platform/userdefaults.h"
+#include "ui/localizedstrings.h"
+#include "ui/menutext.h"
+#include "ui/statusicons.h"
+
+namespace {
+
+QIcon smartFolderIcon() {
+    return QIcon::fromTheme(QStringLiteral("folder-saved-search"),
+                            QApplication::style()->standardIcon(QStyle::SP_DirIcon));
+}
+
+} // namespace
+
+MenuExtraManager::MenuExtraManager(Environment environment, QObject* parent)
+    : QObject(parent),
+      m_environment(std::move(environment)), m_context{m_environment.feedsManager, m_environment.defaults,
+                                                       m_environment.responder, m_environment.articlePreview},
+      m_menu(std::make_unique<StyledMenu>()),
+      m_openTracker(new MenuOpenTracker(m_menu.get(), MenuOpenTracker::defaultWatchdogInterval, this)) {
+    autoEnableItems(m_menu.get(), m_environment.responder);
+    connect(m_openTracker, &MenuOpenTracker::opened, this, &MenuExtraManager::menuWillOpen);
+    connect(m_openTracker, &MenuOpenTracker::closed, this, &MenuExtraManager::menuDidClose);
+    m_environment.statusItem->setMenu(m_menu.get());
+    m_rebuildTimer.setSingleShot(true);
+    connect(&m_rebuildTimer, &QTimer::timeout, this, &MenuExtraManager::rebuildWhenClosed);
+}
+
+MenuExtraManager::~MenuExtraManager() {
+    // Items first: the menu's items refer to the submenus held beside it.
+    m_menuItemRepresentations.clear();
+    m_menu->clear();
+}
+
+bool MenuExtraManager::isMenuOpen() const {
+    return m_openTracker->isOpen();
+}
+
+void MenuExtraManager::requestMenuUpdate() {
+    if (!isMenuOpen())
+        scheduleRebuild();
+    else
+        m_isMenuUpdateRequested = true;
+    updateDockBadge();
+}
+
+void MenuExtraManager::scheduleRebuild() {
+    if (m_rebuildTimer.isActive())
+        return; // the waiting rebuild reads the library when it runs
+    using namespace std::chrono;
+    // Short rebuilds follow at once; a long one leaves the loop as much time again.
+    milliseconds delay{0};
+    if (m_lastRebuildDuration >= milliseconds(10) && m_sinceLastRebuild.isValid())
+        delay = std::max(milliseconds(0), m_lastRebuildDuration - milliseconds(m_sinceLastRebuild.elapsed()));
+    m_rebuildTimer.start(delay);
+}
+
+void MenuExtraManager::rebuildWhenClosed() {
+    // A request made before the menu opened still waits for the close: rebuilding
+    // would pull the items out from under the user (and from under a panel that
+    // is reading the exported menu).
+    if (isMenuOpen()) {
+        m_isMenuUpdateRequested = true;
+        return;
+    }
+    QElapsedTimer duration;
+    duration.start();
+    changeWithOneLayoutUpdate(m_menu.get(), [this] { buildMenu(); });
+    updateStatusItem();
+    m_isMenuUpdateRequested = false;
+    m_lastRebuildDuration = std::chrono::milliseconds(duration.elapsed());
+    m_sinceLastRebuild.start();
+}
+
+void MenuExtraManager::menuWillOpen() {}
+
+void MenuExtraManager::menuDidClose() {
+    if (m_isMenuUpdateRequested)
+        requestMenuUpdate();
+}
+
+void MenuExtraManager::updateDockBadge() {
+    platform::LauncherBadge* badge = m_environment.launcherBadge;
+    if (!badge)
+        return;
+    const bool show = m_environment.defaults.boolForKey(preferencekeys::showBadgeInDock);
+    const qint64 count = show ? qint64(unreadCount()) : -1;
+    if (m_shownBadgeCount == count)
+        return;
+    m_shownBadgeCount = count;
+    if (show)
+        badge->showCount(count);
+    else
+        badge->clear();
+}
+
+qsizetype MenuExtraManager::unreadCount() const {
+    // Counted in place: every request asks, and a list of the articles would be
+    // built for nothing.
+    qsizetype count = 0;
+    for (const FeedItemPtr& item : FeedsManager::feedItems(m_environment.feedsManager.feeds())) {
+        for (const FeedItemArticlePtr& article : item->articles()) {
+            if (article->entry() && article->entry()->state() == VellumEntry::State::unread)
+                ++count;
+        }
+    }
+    return count;
+}
+
+QAction* MenuExtraManager::addItem(QMenu* menu, const QString& title) {
+    auto* item = new QAction(title, menu);
+    menu->addAction(item);
+    return item;
+}
+
+void MenuExtraManager::buildMenu() {
+    platform::printLine("Building Menu...");
+    const platform::UserDefaults& defaults = m_environment.defaults;
+    m_menuItemRepresentations.clear();
+    m_menu->clear();
+    m_addMenuSubmenu.reset();
+
+    // Always: no Dock offers About, Preferences and Quit here, so without it a
+    // user could not quit ("hideInDock" only decides the launcher badge).
+    addGeneralMenu();
+    m_menu->addSeparator();
+    if (defaults.boolForKey(preferencekeys::showFeedsBrowser)) {
+        QAction* item = addItem(m_menu.get(), menuText(localizedString(QStringLiteral("browserMenuTitle"))));
+        setMenuAction(item, MenuAction::showFeedsBrowser, m_environment.responder);
+        m_menu->addSeparator();
+    }
+    addAddMenu();
+    m_menu->addSeparator();
+
+    const FeedsManager& feedsManager = m_environment.feedsManager;
+    if (feedsManager.feeds().empty()) {
+        addItem(m_menu.get(), menuText(localizedString(QStringLiteral("No feeds..."))))->setEnabled(false);
+        return;
+    }
+    const QString pauseKey = feedsManager.allowUpdates() ? QStringLiteral("pauseFeedUpdatesMenuTitle")
+                                                         : QStringLiteral("unpauseFeedUpdatesMenuTitle");
+    QAction* pause = addItem(m_menu.get(), menuText(localizedString(pauseKey)));
+    connect(pause, &QAction::triggered, this, [this, pause] { togglePauseFeedUpdates(pause); });
+    m_menu->addSeparator();
+
+    if (addActionItems())
+        m_menu->addSeparator();
+    addCollectionItems();
+    m_menu->addSeparator();
+    makeFeedMenuItems(m_context, feedsManager.feeds(), m_menu.get(), m_menuItemRepresentations);
+}
+
+void MenuExtraManager::addGeneralMenu() {
+    if (!m_generalMenuSubmenu) {
+        m_generalMenuSubmenu = std::make_unique<StyledMenu>();
+        QMenu* general = m_generalMenuSubmenu.get();
+        autoEnableItems(general, m_environment.responder);
+        QAction* about = addItem(general, menuText(localizedString(QStringLiteral("aboutMenuTitle"))));
+        connect(about, &QAction::triggered, this, [this, about] { showAbout(about); });
+        QAction* preferences =
+            addItem(general, menuText(localizedString(QStringLiteral("preferencesMenuTitle"))));
+        setMenuAction(preferences, MenuAction::showPreferences, m_environment.responder);
+        general->addSeparator();
+        QAction* quit = addItem(general, menuText(localizedString(QStringLiteral("quitMenuTitle"))));
+        connect(quit, &QAction::triggered, this, [this, quit] { handleQuit(quit); });
+    }
+    QAction* item = addItem(m_menu.get(), menuText(localizedString(QStringLiteral("General"))));
+    item->setMenu(m_generalMenuSubmenu.get());
+}
+
+void MenuExtraManager::addAddMenu() {
+    m_addMenuSubmenu = std::make_unique<StyledMenu>();
+    QMenu* add = m_addMenuSubmenu.get();
+    autoEnableItems(add, m_environment.responder);
+    setMenuAction(addItem(add, QStringLiteral("Feed")), MenuAction::newFeed, m_environment.responder);
+    setMenuAction(addItem(add, QStringLiteral("Group")), MenuAction::newGroup, m_environment.responder);
+    addItem(m_menu.get(), QStringLiteral("Add"))->setMenu(add);
+}
+
+bool MenuExtraManager::addActionItems() {
+    const platform::UserDefaults& defaults = m_environment.defaults;
+    bool added = false;
+    if (defaults.boolForKey(preferencekeys::showUpdateAll)) {
+        QAction* updateAll =
+            addItem(m_menu.get(), menuText(localizedString(QStringLiteral("updateAllMenuTitle"))));
+        connect(updateAll, &QAction::triggered, this, [this, updateAll] { handleUpdateAll(updateAll); });
+        m_menu->addSeparator();
+        added = true;
+    }
+    const struct {
+        const QString& preferenceKey;
+        const char* titleKey;
+        MenuAction action;
+        MenuType::Kind type;
+    } cached[] = {
+        {preferencekeys::showMarkAllRead, "markAllReadMenuTitle", MenuAction::markArticlesAsRead,
+         MenuType::Kind::markAllRead},
+        {preferencekeys::showMarkAllUnread, "markAllUnreadMenuTitle", MenuAction::markArticlesAsUnread,
+         MenuType::Kind::markAllUnread},
+        {preferencekeys::showOpenAllUnread, "openAllUnreadMenuTitle", MenuAction::openAllUnreadArticles,
+         MenuType::Kind::openAllUnread},
+    };
+    for (const auto& entry : cached) {
+        if (!defaults.boolForKey(entry.preferenceKey))
+            continue;
+        QAction* item = addItem(m_menu.get(), menuText(localizedString(QString::fromLatin1(entry.titleKey))));
+        setMenuAction(item, entry.action, m_environment.responder);
+        m_cachedMenuItems.insert(entry.type, item);
+        added = true;
+    }
+    return added;
+}
+
+void MenuExtraManager::addCollectionItems() {
+    const struct {
+        const std::function<MenuCollection()>* collection;
+        const QString& preferenceKey;
+        const char* title;
+    } collections[] = {
+        {&m_environment.todayCollection, preferencekeys::showTodayCollectionInMenu, "Today"},
+        {&m_environment.unreadCollection, preferencekeys::showUnreadCollectionInMenu, "Unread Articles"},
+        {&m_environment.savedCollection, preferencekeys::showSavedArticlesCollectionInMenu, "Saved Articles"},
+    };
+    for (const auto& entry : collections) {
+        if (!*entry.collection)
+            continue;
+        const MenuCollection collection = (*entry.collection)();
+        if (!collection.entities || collection.entities().empty())
+            continue;
+        if (!m_environment.defaults.boolForKey(entry.preferenceKey))
+            continue;
+        if (collection.reload)
+            collection.reload();
+        const std::vector<FeedItemArticlePtr> articles = collection.entities();
+        auto representation = std::make_unique<FeedItemArticlesMenuItemRepresentation>(m_context, articles,
+                                                                                       /*isCollection=*/true);
+        const QString title =
+            QStringLiteral("%1 (%2)").arg(QString::fromLatin1(entry.title), QString::number(articles.size()));
+        representation->menuItem()->setText(title);
+        // Made when first opened; the update clears the title it is given here.
+        fillWhenShown(representation->submenu(), [item = representation.get(), title] {
+            item->update();
+            item->menuItem()->setText(title);
+        });
+        representation->menuItem()->setIcon(smartFolderIcon());
+        m_menu->addAction(representation->menuItem());
+        m_menuItemRepresentations.push_back(std::move(representation));
+    }
+}
+
+void MenuExtraManager::updateStatusItem() {
+    const qsizetype unread = unreadCount();
+    const platform::UserDefaults& defaults = m_environment.defaults;
+    const QString title = unread > 0 && defaults.boolForKey(preferencekeys::showUnreadArticlesInMenu)
+                              ? QString::number(unread)
+                              : QString();
+    const std::optional<QIcon> image =
+        statusGlyph(statusIconName(unread != 0, defaults.boolForKey(preferencekeys::useLegacyMenuIcon),
+                                   defaults.integerForKey(preferencekeys::legacyMenuIconIndex)),
+                    !title.isEmpty());
+    QIcon icon;
+    if (image) {
+        // A panel draws its text in the palette's window text colour, so the glyph does too.
+        icon = statusItemIcon(*image, {QApplication::palette().color(QPalette::WindowText),
+                                       title.isEmpty() ? QString() : compactCount(unread),
+                                       !m_environment.feedsManager.allowUpdates()});
+    }
+    StatusItem& statusItem = *m_environment.statusItem;
+    statusItem.setIcon(icon);
+    statusItem.setToolTip(title.isEmpty() ? QStringLiteral("Newsdrop")
+                                          : QStringLiteral("Newsdrop: %1 unread").arg(title));
+    // Shown once it has an icon: a tray entry without one is an empty slot.
+    if (!m_isStatusItemShown) {
+        statusItem.show();
+        m_isStatusItemShown = true;
+    }
+
+    if (QAction* markAllRead = m_cachedMenuItems.value(MenuType::Kind::markAllRead))
+        markAllRead->setEnabled(unread > 0);
+    if (QAction* markAllUnread = m_cachedMenuItems.value(MenuType::Kind::markAllUnread))
+        markAllUnread->setEnabled(unread == 0);
+}
+
+void MenuExtraManager::showAbout(QAction* sender) {
+    (void)sender;
+    if (m_environment.showAboutPanel)
+        m_environment.showAboutPanel();
+}
+
+void MenuExtraManager::handleQuit(QAction* sender) {
+    (void)sender;
+    if (m_environment.saveLibrary)
+        m_environment.saveLibrary();
+    if (m_environment.terminate)
+        m_environment.terminate();
+}
+
+void MenuExtraManager::togglePauseFeedUpdates(QAction* sender) {
+    FeedsManager& feedsManager = m_environment.feedsManager;
+    const bool wasAllowed = feedsManager.allowUpdates();
+    if (sender)
+        sender->setText(menuText(localizedString(wasAllowed ? QStringLiteral("unpauseFeedUpdatesMenuTitle")
+                                                            : QStringLiteral("pauseFeedUpdatesMenuTitle"))));
+    feedsManager.setAllowUpdates(!wasAllowed);
+    feedsManager.scheduleUpdates(feedsManager.feeds());
+    updateStatusItem();
+}
+
+void MenuExtraManager::handleUpdateAll(QAction* sender) {
+    (void)sender;
+    FeedsManager& feedsManager = m_environment.feedsManager;
+    feedsManager.setAllowUpdates(true);
+    feedsManager.scheduleUpdates(feedsManager.feeds());
+    if (m_environment.saveLibrary)
+        m_environment.saveLibrary();
+}

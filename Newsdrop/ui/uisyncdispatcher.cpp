@@ -1,0 +1,75 @@
+#include "ui/uisyncdispatcher.h"
+
+#include <QIcon>
+#include <QVariantMap>
+
+#include "model/feeditem.h"
+#include "platform/mainqueue.h"
+#include "platform/notificationcenter.h"
+#include "ui/feedimage.h"
+
+const std::shared_ptr<UISyncDispatcher>& UISyncDispatcher::shared() {
+    static const std::shared_ptr<UISyncDispatcher> instance = std::make_shared<UISyncDispatcher>();
+    return instance;
+}
+
+void UISyncDispatcher::syncUserInterface() {
+    platform::assertMainThread();
+    Shell* shell = shared()->shell();
+    if (!shell)
+        return;
+    // Each reload reads the whole library, so a burst of finished refreshes made one
+    // per refresh; syncs before the reload has run join it.
+    static bool isReloadPending = false;
+    if (!isReloadPending) {
+        isReloadPending = true;
+        platform::dispatchToMain([] {
+            isReloadPending = false;
+            if (Shell* current = shared()->shell())
+                current->updateCollections();
+        });
+    }
+    shell->requestMenuUpdate();
+}
+
+void UISyncDispatcher::feedItemDidFinishParsing(const std::shared_ptr<FeedItem>& item,
+                                                const std::vector<FeedItemArticlePtr>& newArticles) {
+    platform::assertMainThread();
+    if (!newArticles.empty()) {
+        if (m_shell)
+            m_shell->notifyNewArticles(item, newArticles);
+    }
+    syncUserInterface();
+    platform::NotificationCenter::defaultCenter().post(
+        didReceiveNewArticlesNotification, item.get(),
+        {{QStringLiteral("newArticles"), !newArticles.empty()}});
+}
+
+void UISyncDispatcher::feedItemDidDiscoverFeedItems(const std::shared_ptr<FeedItem>& item,
+                                                    const std::vector<std::shared_ptr<FeedItem>>& feedItems) {
+    platform::assertMainThread();
+    (void)item;
+    (void)feedItems;
+}
+
+void UISyncDispatcher::feedItemDidFail(const std::shared_ptr<FeedItem>& item,
+                                       const std::optional<FeedItemFailure>& error) {
+    platform::assertMainThread();
+    (void)error;
+    if (m_shell)
+        m_shell->notifyError(item);
+}
+
+void UISyncDispatcher::feedItemHasImageData(const std::shared_ptr<FeedItem>& item) {
+    platform::assertMainThread();
+    const std::optional<QByteArray> data = item->feedImageData();
+    if (!data)
+        return;
+    const std::optional<QIcon> image = feedItemImage(item, *data);
+    if (!image)
+        return;
+    syncUserInterface();
+    platform::NotificationCenter::defaultCenter().post(
+        didUpdateFeedItemImageNotification, item.get(),
+        {{QStringLiteral("image"), QVariant::fromValue(*image)}});
+}
