@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,12 +73,19 @@ class TemporaryFile {
     std::optional<QString> finish() {
         if (::fsync(m_fd) != 0)
             return systemError(errno);
+        return close();
+    }
+
+    // Closes without a flush: the caller syncs the file system before the rename.
+    std::optional<QString> close() {
         const int fd = m_fd;
         m_fd = -1;
         if (::close(fd) != 0)
             return systemError(errno);
         return std::nullopt;
     }
+
+    [[nodiscard]] int descriptor() const { return m_fd; }
 
     std::optional<QString> renameTo(const QByteArray& target) {
         if (::rename(m_path.constData(), target.constData()) != 0)
@@ -120,6 +128,57 @@ Status writeFileAtomically(const QString& path, QByteArrayView bytes) {
         return file.renameTo(target);
     }();
     return failure ? Status::failure(*failure) : Status();
+}
+
+std::vector<Status> writeFilesAtomically(const std::vector<FileWrite>& files) {
+    struct Pending {
+        TemporaryFile file;
+        QByteArray target;
+        dev_t device = 0;
+        std::optional<QString> error;
+    };
+    std::vector<Pending> pending(files.size());
+    // One open descriptor per file system is enough for its sync, so a large batch
+    // never holds more than a few descriptors.
+    std::map<dev_t, int> syncDescriptors;
+    for (size_t i = 0; i < files.size(); ++i) {
+        Pending& entry = pending[i];
+        entry.error = [&]() -> std::optional<QString> {
+            if (files[i].path.isEmpty())
+                return systemError(ENOENT);
+            entry.target = QFile::encodeName(finalTarget(files[i].path));
+            if (auto error = entry.file.create(entry.target))
+                return error;
+            if (auto error = entry.file.write(files[i].bytes))
+                return error;
+            struct stat info {};
+            if (::fstat(entry.file.descriptor(), &info) != 0)
+                return systemError(errno);
+            entry.device = info.st_dev;
+            if (!syncDescriptors.contains(entry.device)) {
+                const int copy = ::fcntl(entry.file.descriptor(), F_DUPFD_CLOEXEC, 0);
+                if (copy < 0)
+                    return systemError(errno);
+                syncDescriptors.emplace(entry.device, copy);
+            }
+            return entry.file.close();
+        }();
+    }
+    std::map<dev_t, std::optional<QString>> syncErrors;
+    for (const auto& [device, descriptor] : syncDescriptors) {
+        syncErrors[device] = ::syncfs(descriptor) == 0 ? std::nullopt : std::optional(systemError(errno));
+        ::close(descriptor);
+    }
+    std::vector<Status> results;
+    results.reserve(files.size());
+    for (Pending& entry : pending) {
+        if (!entry.error)
+            entry.error = syncErrors[entry.device];
+        if (!entry.error)
+            entry.error = entry.file.renameTo(entry.target);
+        results.push_back(entry.error ? Status::failure(*entry.error) : Status());
+    }
+    return results;
 }
 
 bool isAtomicWriteLeftover(const QString& fileName, const QString& base) {

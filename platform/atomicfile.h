@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 #include "platform/status.h"
 
@@ -14,6 +15,17 @@ namespace platform {
 // A new file gets 0666 less the umask; an existing one keeps its permissions, and a
 // symbolic link keeps pointing to the file, which is the one replaced.
 Status writeFileAtomically(const QString& path, QByteArrayView bytes);
+
+struct FileWrite {
+    QString path;
+    QByteArray bytes;
+};
+
+// Writes each file as `writeFileAtomically` does, but flushes them to disk together,
+// once per file system, before any is renamed into place: a library of many small
+// files is saved (at quit, while logout waits) without one disk flush per file. One
+// Status per file, in order; a failed file leaves its old file as it was.
+std::vector<Status> writeFilesAtomically(const std::vector<FileWrite>& files);
 
 // True for a name `writeFileAtomically` gives its temporary files: `base` followed by
 // "." and six letters or digits.

@@ -229,13 +229,15 @@ void LibraryStorage::loadItemFiles(const std::vector<FeedPtr>& feeds) const {
 
 void LibraryStorage::saveItemFiles(const std::vector<FeedPtr>& feeds) const {
     platform::assertMainThread();
+    std::vector<platform::FileWrite> files;
     for (const auto& item : FeedsManager::feedItems(feeds)) {
-        (void)platform::writeFileAtomically(itemFilePath(libraryfiles::dataFolder, *item), item->data());
-        if (const auto cache = statecachefile::encode(item->articleStateCache()))
-            (void)platform::writeFileAtomically(itemFilePath(libraryfiles::cachesFolder, *item), *cache);
-        if (const auto image = item->feedImageData())
-            (void)platform::writeFileAtomically(itemFilePath(libraryfiles::imagesFolder, *item), *image);
+        files.push_back({itemFilePath(libraryfiles::dataFolder, *item), item->data()});
+        if (auto cache = statecachefile::encode(item->articleStateCache()))
+            files.push_back({itemFilePath(libraryfiles::cachesFolder, *item), std::move(*cache)});
+        if (auto image = item->feedImageData())
+            files.push_back({itemFilePath(libraryfiles::imagesFolder, *item), std::move(*image)});
     }
+    (void)platform::writeFilesAtomically(files);
 }
 
 void LibraryStorage::removeItemFiles(const FeedItemPtr& item) const {

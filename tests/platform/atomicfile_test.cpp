@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "platform/atomicfile.h"
@@ -62,6 +63,36 @@ TEST(AtomicFile, MissingFolderIsReported) {
     const auto written = platform::writeFileAtomically(folder.filePath("none/file"), "x");
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error(), "No such file or directory");
+}
+
+TEST(AtomicFile, ABatchWritesEveryFileAndReportsEachFailureAlone) {
+    QTemporaryDir folder;
+    const QString kept = folder.filePath("kept");
+    ASSERT_TRUE(platform::writeFileAtomically(kept, "old").ok());
+    std::vector<platform::FileWrite> files;
+    for (int i = 0; i < 300; ++i)
+        files.push_back({folder.filePath(QString("file%1").arg(i)), QByteArray::number(i)});
+    files.push_back({folder.filePath("none/file"), "x"});
+    files.push_back({kept, "new"});
+    files.push_back({QString(), "x"});
+    // More files than the descriptor limit allows open at once.
+    rlimit descriptors{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &descriptors), 0);
+    const rlimit lowered{128, descriptors.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    const std::vector<platform::Status> results = platform::writeFilesAtomically(files);
+    ::setrlimit(RLIMIT_NOFILE, &descriptors);
+    ASSERT_EQ(results.size(), files.size());
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(results[size_t(i)].ok()) << i;
+        ASSERT_EQ(contents(files[size_t(i)].path), QByteArray::number(i));
+    }
+    ASSERT_FALSE(results[300]);
+    EXPECT_EQ(results[300].error(), "No such file or directory");
+    EXPECT_TRUE(results[301].ok());
+    EXPECT_EQ(contents(kept), "new");
+    EXPECT_FALSE(results[302]);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 301);
 }
 
 TEST(AtomicFile, LeftoverNamesFollowTheTemporaryPattern) {
