@@ -106,7 +106,9 @@ TEST(NewsdropLibraryTool, ImportOpmlRefusesWhatIsNoFile) {
         QString reported;
     } rows[] = {
         {"missing export", {"import-opml", root.filePath("missing.opml")}, root.filePath("missing.opml")},
-        {"library folder not made yet", {"import-opml", missingFolder, dataPath("export-flat.opml")}, missingFolder},
+        {"library folder not made yet",
+         {"import-opml", missingFolder, dataPath("export-flat.opml")},
+         missingFolder},
         {"missing second export",
          {"import-opml", root.path(), dataPath("export-flat.opml"), root.filePath("missing.opml")},
          root.filePath("missing.opml")},

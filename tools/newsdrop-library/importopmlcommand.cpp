@@ -61,7 +61,8 @@ int runImportOPML(const QStringList& arguments) {
         // The reader skips what it cannot open; a mistyped name (or a library folder
         // not made yet) must not pass for an empty import.
         if (!QFileInfo(path).isFile()) {
-            std::fprintf(stderr, "newsdrop-library: %s is no file\n", qPrintable(QFileInfo(path).absoluteFilePath()));
+            std::fprintf(stderr, "newsdrop-library: %s is no file\n",
+                         qPrintable(QFileInfo(path).absoluteFilePath()));
             return 1;
         }
         urls.append(QUrl::fromLocalFile(path));
