@@ -48,6 +48,33 @@ TEST(AppStart, LaterRunLoadsTheLibraryAndFetchesEverySubscription) {
         EXPECT_TRUE(item->vellumSessionTimer()) << item->name().toStdString();
 }
 
+TEST(AppStart, ALargeLibraryFetchesOverLaterTurnsAndSkipsWhatWasDeletedMeanwhile) {
+    TestDefaults defaults;
+    defaults->setValue(preferencekeys::isFrstLaunch, false);
+    QTemporaryDir library;
+    CountingSessions written;
+    std::vector<FeedPtr> feeds;
+    for (int i = 0; i < 100; ++i)
+        feeds.push_back(makeFeedItem(written, QString::number(i)));
+    writeLibrary(library.path(), feeds);
+    CountingSessions sessions;
+    TrayFreeAppDelegate app(*defaults, sessions, library.path());
+
+    app.applicationWillFinishLaunching();
+    // Every timer runs at once; the start did not wait for every session to begin.
+    for (const auto& item : FeedsManager::feedItems(app.feedsManager().feeds()))
+        ASSERT_NE(item->vellumSessionTimer(), nullptr);
+    EXPECT_GT(sessions.fetches(), 0);
+    EXPECT_LT(sessions.fetches(), 100);
+
+    const FeedPtr deleted = app.feedsManager().feeds()[90];
+    app.feedsManager().deleteFeed(deleted, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sessions.fetches() == 99; }));
+    testsupport::drainEvents();
+    for (size_t i = 0; i < sessions.made.size(); ++i)
+        EXPECT_EQ(sessions.made[i]->fetches, i == 90 ? 0 : 1) << i;
+}
+
 TEST(AppStart, FirstRunAddsTheDefaultFeedAheadOfTheLibraryThenStarts) {
     // This program already handles feed links, so no question holds the start back.
     const QString own = QString::fromUtf8(buildconfig::appId) + ".desktop";
