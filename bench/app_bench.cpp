@@ -73,19 +73,23 @@ QByteArray localFeed(const QUrl& site, int feedIndex) {
 struct MenuPreferences {
     QTemporaryDir folder;
     platform::UserDefaults defaults{folder.filePath("bench.conf")};
+    // Stored, not registered: a started program registers its own defaults over
+    // these, and a first launch waits for an answer to the default-reader question.
     MenuPreferences() {
-        defaults.registerDefaults({{preferencekeys::showFeedsBrowser, true},
-                                   {preferencekeys::showUpdateAll, true},
-                                   {preferencekeys::showMarkAllRead, true},
-                                   {preferencekeys::showOpenAllUnread, true},
-                                   {preferencekeys::showUnreadArticlesInFeeds, true},
-                                   {preferencekeys::showUnreadArticlesInGroups, true},
-                                   {preferencekeys::showUnreadArticlesInMenu, true},
-                                   {preferencekeys::useShortArticleNames, true},
-                                   {preferencekeys::allowFeedArticlePreview,
-                                    qEnvironmentVariableIsSet("BENCH_NO_PREVIEW") ? false : true},
-                                   {preferencekeys::isFrstLaunch, false},
-                                   {preferencekeys::hideFBOnStartup, true}});
+        const QVariantMap values{{preferencekeys::showFeedsBrowser, true},
+                                 {preferencekeys::showUpdateAll, true},
+                                 {preferencekeys::showMarkAllRead, true},
+                                 {preferencekeys::showOpenAllUnread, true},
+                                 {preferencekeys::showUnreadArticlesInFeeds, true},
+                                 {preferencekeys::showUnreadArticlesInGroups, true},
+                                 {preferencekeys::showUnreadArticlesInMenu, true},
+                                 {preferencekeys::useShortArticleNames, true},
+                                 {preferencekeys::allowFeedArticlePreview,
+                                  qEnvironmentVariableIsSet("BENCH_NO_PREVIEW") ? false : true},
+                                 {preferencekeys::isFrstLaunch, false},
+                                 {preferencekeys::hideFBOnStartup, true}};
+        for (auto value = values.cbegin(); value != values.cend(); ++value)
+            defaults.setValue(value.key(), value.value());
     }
 };
 
