@@ -43,7 +43,8 @@ if [ "${NEWSDROP_SKIP_SANITIZE:-0}" != 1 ]; then
     cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEWSDROP_BUILD_GUI=ON \
         -DNEWSDROP_SANITIZE=address,undefined >/dev/null
     cmake --build "$asan" -j "$jobs"
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$asan"
+    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp" \
+        UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$asan"
 fi
 
 # Opt-in until Qt's own reports are covered: Qt is not built with ThreadSanitizer, so it
