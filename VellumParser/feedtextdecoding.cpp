@@ -178,8 +178,10 @@ DecodedFeedText decodeFeedBytes(const QByteArray& bytes, QByteArrayView contentT
     }
     if (!decoder)
         decoder.emplace(QStringConverter::Latin1, QStringConverter::Flag::Stateless);
+    // A decoder made by name may have no name of its own (Qt then gives null).
+    const char* decoderName = decoder->name();
     const Encoding dataEncoding =
-        QStringConverter::encodingForName(decoder->name()) == QStringConverter::Latin1
+        decoderName && QStringConverter::encodingForName(decoderName) == QStringConverter::Latin1
             ? QStringConverter::Latin1
             : QStringConverter::Utf8;
     QString text = decoder->decode(bytes);
