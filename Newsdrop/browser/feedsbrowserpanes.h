@@ -1,0 +1,64 @@
+#pragma once
+
+#include <vector>
+
+#include "model/feed.h"
+#include "model/feeditem.h"
+#include "model/feeditemarticle.h"
+
+class QWidget;
+
+// The feeds browser's panes talk to each other only through its window controller:
+// each pane sends what the user chose to a `FeedsBrowserResponder`, and the window
+// controller updates the other panes through these interfaces. Main thread only.
+
+// What the panes send up: the window controller answers.
+class FeedsBrowserResponder {
+  public:
+    virtual ~FeedsBrowserResponder() = default;
+    // A feed (a subscription, group or separator) was chosen; null for none.
+    virtual void showFeed(const FeedPtr& feed) = 0;
+    // A collection row was chosen, or the shown feed was removed.
+    virtual void showCollectionArticles(const std::vector<FeedItemArticlePtr>& articles) = 0;
+    // An article was chosen in the list; null for none.
+    virtual void showArticle(const FeedItemArticlePtr& article) = 0;
+};
+
+// The sidebar of collections and feeds.
+class FeedsBrowserSidebarPane {
+  public:
+    virtual ~FeedsBrowserSidebarPane() = default;
+    [[nodiscard]] virtual QWidget* view() = 0;
+    [[nodiscard]] virtual FeedPtr selectedFeed() const = 0;
+    // Selects (and reveals) the feed's row when it differs from the current one.
+    virtual void setSelectedFeed(const FeedPtr& feed) = 0;
+    // Removes the feed from the library at once, without asking.
+    virtual void removeFeed(const FeedPtr& feed) = 0;
+    // Redraws the subscription's row, its groups and the collections.
+    virtual void reloadFeedItems(const FeedItemPtr& item) = 0;
+};
+
+// The article list.
+class FeedsBrowserArticleListPane {
+  public:
+    virtual ~FeedsBrowserArticleListPane() = default;
+    [[nodiscard]] virtual QWidget* view() = 0;
+    [[nodiscard]] virtual bool isCollection() const = 0;
+    virtual void setIsCollection(bool isCollection) = 0;
+    // Shows or hides the source column after `isCollection` changed.
+    virtual void updateColumns() = 0;
+    [[nodiscard]] virtual const std::vector<FeedItemArticlePtr>& feedItemArticles() const = 0;
+    virtual void setFeedItemArticles(std::vector<FeedItemArticlePtr> articles) = 0;
+    virtual void reloadData() = 0;
+};
+
+// The article pane.
+class FeedsBrowserArticlePane {
+  public:
+    virtual ~FeedsBrowserArticlePane() = default;
+    [[nodiscard]] virtual QWidget* view() = 0;
+    [[nodiscard]] virtual FeedItemArticlePtr article() const = 0;
+    virtual void setArticle(const FeedItemArticlePtr& article) = 0;
+    // Shows what `article` now holds: the article's page, or an empty pane.
+    virtual void articleDidSet() = 0;
+};
