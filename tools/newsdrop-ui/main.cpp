@@ -56,7 +56,9 @@ int main(int argc, char** argv) {
     if (argc < 2)
         return usage();
     const auto found = std::find_if(commands().begin(), commands().end(),
-        [name = QLatin1String(argv[1])](const UiCommand& command) { return name == QLatin1String(command.name); });
+                                    [name = QLatin1String(argv[1])](const UiCommand& command) {
+                                        return name == QLatin1String(command.name);
+                                    });
     if (found == commands().end())
         return usage();
     if (found->prepare)
