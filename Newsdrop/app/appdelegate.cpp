@@ -8,7 +8,7 @@
 
 #include "app/actions/externalopener.h"
 #include "app/actions/modifiersource.h"
-#include "app/alertpresenter.h"
+#include "ui/alertpresenter.h"
 #include "app/notifier/feedeventnotifier.h"
 #include "app/statusmenu/menuextramanager.h"
 #include "app/statusmenu/traystatusitem.h"

@@ -6,7 +6,7 @@
 
 #include "app/actions/externalopener.h"
 #include "app/actions/modifiersource.h"
-#include "app/alertpresenter.h"
+#include "ui/alertpresenter.h"
 #include "app/appdelegate.h"
 #include "app/storyboardregistry.h"
 #include "model/feeditem.h"

@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <gtest/gtest.h>
 
-#include "alerttestsupport.h"
+#include "support/alerttestsupport.h"
 #include "app/actions/externalopener.h"
 #include "app/actions/modifiersource.h"
 #include "model/feedsmanager.h"

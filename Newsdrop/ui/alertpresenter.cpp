@@ -1,4 +1,4 @@
-#include "app/alertpresenter.h"
+#include "ui/alertpresenter.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
-#include "alerttestsupport.h"
-#include "app/alertpresenter.h"
+#include "support/alerttestsupport.h"
+#include "ui/alertpresenter.h"
 #include "support/eventloop.h"
 
 TEST(AlertPresenter, AnswersByTheButtonClickedWhateverItsPlace) {
