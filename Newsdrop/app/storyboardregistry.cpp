@@ -1,20 +1,44 @@
 #include "app/storyboardregistry.h"
 
+#include <optional>
+
+#include "app/appdelegate.h"
 #include "app/statusmenu/articlepreviewviewcontroller.h"
+#include "browser/addfeed/newfeedgroupviewcontroller.h"
+#include "browser/addfeed/newfeeditemviewcontroller.h"
+#include "browser/addfeed/newfeedwindowcontroller.h"
+#include "browser/splash/splashwindowcontroller.h"
+#include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
+#include "ui/uisyncdispatcher.h"
 
 namespace storyboard {
 
 namespace {
 platform::UserDefaults* registryDefaults = nullptr;
+
+// The sheets work on the library of the delegate that exists at their first use,
+// which is the program's one delegate for the whole run. None before it exists.
+std::optional<NewFeedEnvironment> newFeedEnvironment() {
+    AppDelegate* delegate = AppDelegate::shared();
+    if (!delegate)
+        return std::nullopt;
+    return NewFeedEnvironment{delegate->feedsManager(),
+                              platform::NotificationCenter::defaultCenter(),
+                              [delegate] { delegate->saveLibrary(); },
+                              [] { UISyncDispatcher::syncUserInterface(); },
+                              presentSheetAlert,
+                              delegate->sessionFactory()};
 }
+} // namespace
 
 void setUserDefaults(platform::UserDefaults* defaults) {
     registryDefaults = defaults;
 }
 
 SplashWindowController* sharedSplashWindowController() {
-    return nullptr;
+    static SplashWindowController* controller = new SplashWindowController;
+    return controller;
 }
 
 FeedsBrowserWindowController* sharedFeedsBrowserWindowController() {
@@ -26,7 +50,9 @@ PreferencesWindowController* sharedPreferencesWindowController() {
 }
 
 NewFeedWindowController* sharedNewFeedWindowController() {
-    return nullptr;
+    static NewFeedWindowController* controller = new NewFeedWindowController(
+        {[] { return sharedNewFeedItemViewController(); }, [] { return sharedNewFeedGroupViewController(); }});
+    return controller;
 }
 
 MediaPlayerWindowController* sharedMediaPlayerWindowController() {
@@ -34,11 +60,19 @@ MediaPlayerWindowController* sharedMediaPlayerWindowController() {
 }
 
 NewFeedItemViewController* sharedNewFeedItemViewController() {
-    return nullptr;
+    static NewFeedItemViewController* controller = [] {
+        const std::optional<NewFeedEnvironment> environment = newFeedEnvironment();
+        return environment ? new NewFeedItemViewController(*environment) : nullptr;
+    }();
+    return controller;
 }
 
 NewFeedGroupViewController* sharedNewFeedGroupViewController() {
-    return nullptr;
+    static NewFeedGroupViewController* controller = [] {
+        const std::optional<NewFeedEnvironment> environment = newFeedEnvironment();
+        return environment ? new NewFeedGroupViewController(*environment) : nullptr;
+    }();
+    return controller;
 }
 
 ArticlePreviewViewController* sharedArticlePreviewViewController() {
