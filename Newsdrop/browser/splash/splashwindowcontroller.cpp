@@ -1,6 +1,7 @@
 #include "browser/splash/splashwindowcontroller.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -34,8 +35,9 @@ void SplashWindowController::showWindow() {
 
 void SplashWindowController::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
-    // A close of a window already hidden is no dismissal.
-    if (event->isAccepted() && isVisible()) {
+    // A close of a window already hidden is no dismissal, nor is the program's end
+    // closing its windows: the first run then goes on at the next start.
+    if (event->isAccepted() && isVisible() && !QCoreApplication::closingDown()) {
         hide();
         m_content->windowDidClose();
     }
