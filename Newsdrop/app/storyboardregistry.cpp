@@ -50,8 +50,9 @@ PreferencesWindowController* sharedPreferencesWindowController() {
 }
 
 NewFeedWindowController* sharedNewFeedWindowController() {
-    static NewFeedWindowController* controller = new NewFeedWindowController(
-        {[] { return sharedNewFeedItemViewController(); }, [] { return sharedNewFeedGroupViewController(); }});
+    static NewFeedWindowController* controller =
+        new NewFeedWindowController({[] { return sharedNewFeedItemViewController(); },
+                                     [] { return sharedNewFeedGroupViewController(); }});
     return controller;
 }
 

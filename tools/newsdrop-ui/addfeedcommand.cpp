@@ -37,9 +37,9 @@ void click(QWidget& parent, const char* name) {
 int run(const QStringList& given) {
     QStringList arguments = given;
     const QString ticks = takeOption(arguments, QStringLiteral("--tick"));
-    const QString screenshots = takeOption(arguments, QStringLiteral("--screenshot"));
+    const QString screenshots = takeOption(arguments, QStringLiteral("--shot"));
     if (arguments.size() != 1) {
-        std::fputs("usage: newsdrop-ui add-feed URL [--tick 0,2] [--screenshot PREFIX]\n", stderr);
+        std::fputs("usage: newsdrop-ui add-feed URL [--tick 0,2] [--shot PREFIX]\n", stderr);
         return 2;
     }
     QList<int> tickedRows;
@@ -135,6 +135,6 @@ int run(const QStringList& given) {
     return exitCode;
 }
 
-const bool registered = registerUiCommand({"add-feed", "URL [--tick 0,2] [--screenshot PREFIX]", &run});
+const bool registered = registerUiCommand({"add-feed", "URL [--tick 0,2] [--shot PREFIX]", &run});
 
 } // namespace

@@ -13,7 +13,8 @@
 #include "ui/localizedstrings.h"
 
 FeedsPickerViewController::FeedsPickerViewController(SheetAlertPresenter presentAlert, QWidget* parent)
-    : QDialog(parent), m_presentAlert(std::move(presentAlert)), m_feedsTableView(new QListView(this)), m_model(new QStandardItemModel(this)) {
+    : QDialog(parent), m_presentAlert(std::move(presentAlert)), m_feedsTableView(new QListView(this)),
+      m_model(new QStandardItemModel(this)) {
     setObjectName(QStringLiteral("FeedsPickerViewController"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(localizedString(QStringLiteral("Select Feeds")));

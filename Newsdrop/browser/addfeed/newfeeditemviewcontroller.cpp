@@ -50,7 +50,8 @@ class NewFeedItemViewController::ProbeDelegate : public FeedItemDelegate {
     void feedItemDidFinishParsing(const FeedItemPtr& item, const std::vector<FeedItemArticlePtr>&) override {
         m_page.probeDidFinishParsing(item);
     }
-    void feedItemDidDiscoverFeedItems(const FeedItemPtr&, const std::vector<FeedItemPtr>& feedItems) override {
+    void feedItemDidDiscoverFeedItems(const FeedItemPtr&,
+                                      const std::vector<FeedItemPtr>& feedItems) override {
         m_page.probeDidDiscoverFeedItems(feedItems);
     }
     void feedItemDidFail(const FeedItemPtr&, const std::optional<FeedItemFailure>&) override {
@@ -112,7 +113,8 @@ NewFeedItemViewController::~NewFeedItemViewController() {
 }
 
 void NewFeedItemViewController::refreshFields() {
-    const QString title = localizedString(m_feedItem ? QStringLiteral("Edit Feed") : QStringLiteral("New Feed"));
+    const QString title =
+        localizedString(m_feedItem ? QStringLiteral("Edit Feed") : QStringLiteral("New Feed"));
     setWindowTitle(title);
     if (window() != this)
         window()->setWindowTitle(title);
@@ -176,8 +178,8 @@ void NewFeedItemViewController::submit() {
     if (m_newFeedItem)
         stopProbe(*m_newFeedItem);
     setProgressRunning(true);
-    m_newFeedItem = FeedItem::create(m_nameTextField->text(), *url, selectedRefreshRate(), QString(), QString(),
-                                     m_environment.sessionFactory);
+    m_newFeedItem = FeedItem::create(m_nameTextField->text(), *url, selectedRefreshRate(), QString(),
+                                     QString(), m_environment.sessionFactory);
     m_newFeedItem->setDelegate(m_probeDelegate);
     m_newFeedItem->startUpdating(true);
 }
@@ -204,9 +206,10 @@ void NewFeedItemViewController::probeDidDiscoverFeedItems(const std::vector<Feed
 
 void NewFeedItemViewController::probeDidFail() {
     finishProgress(true);
-    alert(localizedString(QStringLiteral("An error occured")),
-          QStringLiteral("Could not connect to or parse feed. Please check the URL is correct and try again."),
-          SheetAlertMode::sheetOnKeyWindow);
+    alert(
+        localizedString(QStringLiteral("An error occured")),
+        QStringLiteral("Could not connect to or parse feed. Please check the URL is correct and try again."),
+        SheetAlertMode::sheetOnKeyWindow);
 }
 
 void NewFeedItemViewController::showFeedsPicker() {
@@ -233,7 +236,8 @@ void NewFeedItemViewController::addFeedItems(const std::vector<FeedItemPtr>& fee
     m_environment.saveLibrary();
     m_environment.syncUserInterface();
     for (const FeedItemPtr& item : feedItems)
-        m_environment.notificationCenter.post(newfeednotifications::didAddFeed, static_cast<const Feed*>(item.get()));
+        m_environment.notificationCenter.post(newfeednotifications::didAddFeed,
+                                              static_cast<const Feed*>(item.get()));
 }
 
 void NewFeedItemViewController::finishProgress(bool failed) {
@@ -275,6 +279,7 @@ bool NewFeedItemViewController::showsCaution() const {
     return !m_statusImageView->pixmap().isNull();
 }
 
-void NewFeedItemViewController::alert(const QString& message, const QString& information, SheetAlertMode mode) {
+void NewFeedItemViewController::alert(const QString& message, const QString& information,
+                                      SheetAlertMode mode) {
     m_environment.presentAlert({message, information, {}}, mode, window());
 }

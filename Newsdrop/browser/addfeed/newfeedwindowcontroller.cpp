@@ -67,7 +67,8 @@ void NewFeedWindowController::present(QWidget* activeWindow) {
         setParent(activeWindow, Qt::Dialog);
         open();
     } else {
-        setParent(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+        setParent(nullptr,
+                  Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
         setWindowModality(Qt::NonModal);
         adjustSize();
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -27,7 +27,9 @@ class NewFeedWindowController : public QDialog {
         FeedItemPtr feedItem;
         FeedGroupPtr feedGroup;
 
-        [[nodiscard]] static Kind item(FeedItemPtr feedItem = {}) { return {Type::item, std::move(feedItem), {}}; }
+        [[nodiscard]] static Kind item(FeedItemPtr feedItem = {}) {
+            return {Type::item, std::move(feedItem), {}};
+        }
         [[nodiscard]] static Kind group(FeedGroupPtr feedGroup = {}) {
             return {Type::group, {}, std::move(feedGroup)};
         }
@@ -49,7 +51,9 @@ class NewFeedWindowController : public QDialog {
     // Window-modal on `activeWindow`; without one centred, on top, with a title bar only.
     void present(QWidget* activeWindow);
 
-    [[nodiscard]] NewFeedSheetPage* currentChildViewController() const { return m_currentChildViewController; }
+    [[nodiscard]] NewFeedSheetPage* currentChildViewController() const {
+        return m_currentChildViewController;
+    }
     [[nodiscard]] NewFeedItemViewController* newFeedItemViewController();
     [[nodiscard]] NewFeedGroupViewController* newFeedGroupViewController();
 

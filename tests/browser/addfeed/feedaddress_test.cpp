@@ -7,13 +7,13 @@ TEST(FeedAddress, TypedTextsBecomeFeedAddressesOrNone) {
         const char* typed;
         const char* expected; // null: rejected
     } rows[] = {
-        {"h.example/p", "http://h.example/p"},      // no scheme: http in front
-        {"https://h/p", "https://h/p"},             // used as typed
+        {"h.example/p", "http://h.example/p"}, // no scheme: http in front
+        {"https://h/p", "https://h/p"},        // used as typed
         {"http://h/p", "http://h/p"},
-        {"feed://h/p", "http://h/p"},               // feed addresses become web ones
+        {"feed://h/p", "http://h/p"}, // feed addresses become web ones
         {"feed:https://h/p", "https://h/p"},
-        {"httpfeeds.example/p", nullptr},           // looks like a scheme, gets no prefix, has none
-        {"ftp://h", "http://ftp//h"},               // the scheme turns into a host, and fails as a fetch
+        {"httpfeeds.example/p", nullptr}, // looks like a scheme, gets no prefix, has none
+        {"ftp://h", "http://ftp//h"},     // the scheme turns into a host, and fails as a fetch
         {"   ", nullptr},
         {"", nullptr},
         {"feed:file:///etc/passwd", nullptr},

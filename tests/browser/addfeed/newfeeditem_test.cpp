@@ -112,7 +112,8 @@ TEST_F(SheetTest, CancellingThePickerAddsNothingAndClosesBoth) {
 
 TEST_F(SheetTest, FailedProbesAlertShowTheCautionAndAddNothing) {
     server.setRoute("/plain.html", HttpResponseScript::ok(pageWithLinks(""), "text/html"));
-    server.setRoute("/garbage", HttpResponseScript::ok(QByteArray("\x01\x02\xff garbage {[<", 15), "text/plain"));
+    server.setRoute("/garbage",
+                    HttpResponseScript::ok(QByteArray("\x01\x02\xff garbage {[<", 15), "text/plain"));
     const struct Row {
         const char* path;
         const char* message;
@@ -179,7 +180,8 @@ TEST_F(SheetTest, EveryWayOfClosingDuringAProbeDropsIt) {
         const char* how;
         std::function<void(NewFeedWindowController&, NewFeedItemViewController&)> close;
     } rows[] = {
-        {"Cancel button", [](NewFeedWindowController&, NewFeedItemViewController& page) { press(page, "cancelButton"); }},
+        {"Cancel button",
+         [](NewFeedWindowController&, NewFeedItemViewController& page) { press(page, "cancelButton"); }},
         {"Esc",
          [](NewFeedWindowController& sheet, NewFeedItemViewController&) {
              QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

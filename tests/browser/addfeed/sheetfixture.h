@@ -33,9 +33,10 @@ class SheetTest : public ::testing::Test {
   protected:
     SheetTest() {
         for (const QString& name : {newfeednotifications::didAddFeed, newfeednotifications::didUpdateFeed}) {
-            observations.push_back(center.addObserver(name, nullptr, [this](const platform::Notification& note) {
-                posted.push_back({note.name, note.object});
-            }));
+            observations.push_back(
+                center.addObserver(name, nullptr, [this](const platform::Notification& note) {
+                    posted.push_back({note.name, note.object});
+                }));
         }
         server.setRoute("/feed.xml", testsupport::HttpResponseScript::ok(rss("Local feed")));
     }

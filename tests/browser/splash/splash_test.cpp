@@ -9,7 +9,8 @@ TEST(Splash, TheButtonAndTheTitleBarEachDismissOnceAndRunTheContinuationOnce) {
         const char* how;
         std::function<void(SplashWindowController&)> dismiss;
     } rows[] = {
-        {"button", [](SplashWindowController& splash) { splash.findChild<QPushButton*>("splashButton")->click(); }},
+        {"button",
+         [](SplashWindowController& splash) { splash.findChild<QPushButton*>("splashButton")->click(); }},
         {"title bar", [](SplashWindowController& splash) { splash.close(); }},
     };
     for (const Row& row : rows) {
