@@ -31,6 +31,21 @@ void writeLibrary(const QString& folder, const std::vector<FeedPtr>& feeds) {
     manager.stopSubscriptions(manager.feeds());
 }
 
+// A first run on a desktop where this program already handles feed links, so no
+// question holds the start back; no launcher icon, no feeds browser.
+struct FirstRun {
+    FirstRun() {
+        xdg.write("config/mimeapps.list",
+                  "[Default Applications]\nx-scheme-handler/feed=" + own.toUtf8() + "\n");
+        defaults->setValue(preferencekeys::isFrstLaunch, true);
+        defaults->setValue(preferencekeys::hideInDock, true);
+        defaults->setValue(preferencekeys::hideFBOnStartup, true);
+    }
+    const QString own = QString::fromUtf8(buildconfig::appId) + ".desktop";
+    testsupport::XdgFixture xdg{own};
+    TestDefaults defaults;
+};
+
 } // namespace
 
 TEST(AppStart, LaterRunLoadsTheLibraryAndFetchesEverySubscription) {
@@ -79,14 +94,8 @@ TEST(AppStart, ALargeLibraryFetchesOverLaterTurnsAndSkipsWhatWasDeletedMeanwhile
 }
 
 TEST(AppStart, FirstRunAddsTheDefaultFeedAheadOfTheLibraryThenStarts) {
-    // This program already handles feed links, so no question holds the start back.
-    const QString own = QString::fromUtf8(buildconfig::appId) + ".desktop";
-    testsupport::XdgFixture xdg(own);
-    xdg.write("config/mimeapps.list", "[Default Applications]\nx-scheme-handler/feed=" + own.toUtf8() + "\n");
-    TestDefaults defaults;
-    defaults->setValue(preferencekeys::isFrstLaunch, true);
-    defaults->setValue(preferencekeys::hideInDock, true);
-    defaults->setValue(preferencekeys::hideFBOnStartup, true);
+    FirstRun firstRun;
+    TestDefaults& defaults = firstRun.defaults;
     QTemporaryDir library;
     // The library file already holds the default address: it is added anyway.
     CountingSessions written;
@@ -123,13 +132,8 @@ TEST(AppStart, FirstRunAddsTheDefaultFeedAheadOfTheLibraryThenStarts) {
 }
 
 TEST(AppStart, ClosingTheSplashByItsTitleBarStartsTheProgramOnce) {
-    const QString own = QString::fromUtf8(buildconfig::appId) + ".desktop";
-    testsupport::XdgFixture xdg(own);
-    xdg.write("config/mimeapps.list", "[Default Applications]\nx-scheme-handler/feed=" + own.toUtf8() + "\n");
-    TestDefaults defaults;
-    defaults->setValue(preferencekeys::isFrstLaunch, true);
-    defaults->setValue(preferencekeys::hideInDock, true);
-    defaults->setValue(preferencekeys::hideFBOnStartup, true);
+    FirstRun firstRun;
+    TestDefaults& defaults = firstRun.defaults;
     QTemporaryDir library;
     CountingSessions sessions;
     TrayFreeAppDelegate app(*defaults, sessions, library.path());

@@ -1,15 +1,14 @@
 #include "browser/addfeed/feedspickerviewcontroller.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QPushButton>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include "browser/addfeed/feedspickerviewcontrollerdelegate.h"
 #include "browser/addfeed/newfeedenvironment.h"
 #include "browser/addfeed/newfeedsheetpage.h"
+#include "browser/addfeed/sheetbuttons.h"
 #include "ui/localizedstrings.h"
 
 FeedsPickerViewController::FeedsPickerViewController(SheetAlertPresenter presentAlert, QWidget* parent)
@@ -24,21 +23,11 @@ FeedsPickerViewController::FeedsPickerViewController(SheetAlertPresenter present
     m_feedsTableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_feedsTableView->setUniformItemSizes(true);
     m_feedsTableView->setMinimumSize(360, 180);
-    auto* cancelButton = new QPushButton(localizedString(QStringLiteral("buttonCancel")), this);
-    auto* okButton = new QPushButton(localizedString(QStringLiteral("buttonOK")), this);
-    cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    okButton->setObjectName(QStringLiteral("okButton"));
-    okButton->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancelButton);
-    buttons->addWidget(okButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(localizedString(QStringLiteral("Select the feeds to subscribe to:")), this));
     layout->addWidget(m_feedsTableView);
-    layout->addLayout(buttons);
-    connect(okButton, &QPushButton::clicked, this, [this] { confirmSelection(); });
-    connect(cancelButton, &QPushButton::clicked, this, [this] { cancelSelection(); });
+    layout->addLayout(sheetButtonRow(
+        *this, [this] { confirmSelection(); }, [this] { cancelSelection(); }));
 }
 
 void FeedsPickerViewController::setFeedItems(std::vector<FeedItemPtr> feedItems) {

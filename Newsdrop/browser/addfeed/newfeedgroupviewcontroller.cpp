@@ -1,11 +1,10 @@
 #include "browser/addfeed/newfeedgroupviewcontroller.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "browser/addfeed/sheetbuttons.h"
 #include "model/feedsmanager.h"
 #include "platform/notificationcenter.h"
 #include "ui/localizedstrings.h"
@@ -17,28 +16,15 @@ NewFeedGroupViewController::NewFeedGroupViewController(NewFeedEnvironment enviro
     m_nameTextField->setMinimumWidth(280);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Name:"), m_nameTextField);
-    auto* cancelButton = new QPushButton(localizedString(QStringLiteral("buttonCancel")), this);
-    auto* okButton = new QPushButton(localizedString(QStringLiteral("buttonOK")), this);
-    cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    okButton->setObjectName(QStringLiteral("okButton"));
-    okButton->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancelButton);
-    buttons->addWidget(okButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
-    connect(okButton, &QPushButton::clicked, this, [this] { saveFeedGroup(); });
-    connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
+    layout->addLayout(sheetButtonRow(
+        *this, [this] { saveFeedGroup(); }, [this] { cancel(); }));
 }
 
 void NewFeedGroupViewController::viewWillAppear() {
-    const QString title =
-        localizedString(m_feedGroup ? QStringLiteral("Edit Feed Group") : QStringLiteral("New Feed Group"));
-    setWindowTitle(title);
-    if (window() != this)
-        window()->setWindowTitle(title);
+    setSheetTitle(
+        localizedString(m_feedGroup ? QStringLiteral("Edit Feed Group") : QStringLiteral("New Feed Group")));
     m_nameTextField->setText(m_feedGroup ? m_feedGroup->name() : QString());
     m_nameTextField->setFocus();
 }

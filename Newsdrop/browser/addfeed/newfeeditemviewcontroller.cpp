@@ -7,10 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "browser/addfeed/feedaddress.h"
+#include "browser/addfeed/sheetbuttons.h"
 #include "model/feedsmanager.h"
 #include "platform/notificationcenter.h"
 #include "ui/localizedstrings.h"
@@ -89,22 +89,13 @@ NewFeedItemViewController::NewFeedItemViewController(NewFeedEnvironment environm
     form->addRow(QStringLiteral("URL:"), m_urlTextField);
     form->addRow(QStringLiteral("Name:"), m_nameTextField);
     form->addRow(QStringLiteral("Refresh every:"), m_refreshRatePopupButton);
-    auto* cancelButton = new QPushButton(localizedString(QStringLiteral("buttonCancel")), this);
-    auto* okButton = new QPushButton(localizedString(QStringLiteral("buttonOK")), this);
-    cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    okButton->setObjectName(QStringLiteral("okButton"));
-    okButton->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_statusImageView);
-    buttons->addWidget(m_progressIndicator);
-    buttons->addStretch();
-    buttons->addWidget(cancelButton);
-    buttons->addWidget(okButton);
+    QHBoxLayout* buttons = sheetButtonRow(
+        *this, [this] { submit(); }, [this] { cancel(); });
+    buttons->insertWidget(0, m_progressIndicator);
+    buttons->insertWidget(0, m_statusImageView);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    connect(okButton, &QPushButton::clicked, this, [this] { submit(); });
-    connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
 }
 
 NewFeedItemViewController::~NewFeedItemViewController() {
@@ -113,11 +104,7 @@ NewFeedItemViewController::~NewFeedItemViewController() {
 }
 
 void NewFeedItemViewController::refreshFields() {
-    const QString title =
-        localizedString(m_feedItem ? QStringLiteral("Edit Feed") : QStringLiteral("New Feed"));
-    setWindowTitle(title);
-    if (window() != this)
-        window()->setWindowTitle(title);
+    setSheetTitle(localizedString(m_feedItem ? QStringLiteral("Edit Feed") : QStringLiteral("New Feed")));
     m_nameTextField->setText(m_feedItem ? m_feedItem->name() : QString());
     m_urlTextField->setText(m_feedItem ? m_feedItem->vellumSession().url().toString(QUrl::FullyEncoded)
                                        : QString());

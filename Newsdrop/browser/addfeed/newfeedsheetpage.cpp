@@ -16,6 +16,12 @@ void NewFeedSheetPage::hideEvent(QHideEvent* event) {
         viewDidDisappear();
 }
 
+void NewFeedSheetPage::setSheetTitle(const QString& title) {
+    setWindowTitle(title);
+    if (window() != this)
+        window()->setWindowTitle(title);
+}
+
 void dismissSheet(QWidget& view, int result) {
     QWidget* window = view.window();
     if (auto* dialog = qobject_cast<QDialog*>(window))

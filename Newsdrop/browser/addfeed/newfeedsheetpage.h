@@ -12,6 +12,8 @@ class NewFeedSheetPage : public QWidget {
     virtual void cancel() = 0;
 
   protected:
+    // The page's title, and its window's.
+    void setSheetTitle(const QString& title);
     // Each showing of the window; a page fills its fields here.
     virtual void viewWillAppear() {}
     virtual void viewDidDisappear() {}

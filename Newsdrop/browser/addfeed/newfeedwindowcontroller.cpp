@@ -1,12 +1,11 @@
 #include "browser/addfeed/newfeedwindowcontroller.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "browser/addfeed/newfeedgroupviewcontroller.h"
 #include "browser/addfeed/newfeeditemviewcontroller.h"
+#include "browser/centredwindow.h"
 
 NewFeedWindowController::NewFeedWindowController(Pages pages, QWidget* parent)
     : QDialog(parent), m_pages(std::move(pages)), m_stack(new QStackedWidget(this)) {
@@ -70,12 +69,7 @@ void NewFeedWindowController::present(QWidget* activeWindow) {
         setParent(nullptr,
                   Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
         setWindowModality(Qt::NonModal);
-        adjustSize();
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame = rect();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        centreOnScreen(*this);
         show();
     }
     raise();

@@ -2,10 +2,9 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 
+#include "browser/centredwindow.h"
 #include "browser/splash/splashviewcontroller.h"
 
 SplashWindowController::SplashWindowController(QWidget* parent)
@@ -20,14 +19,10 @@ SplashWindowController::SplashWindowController(QWidget* parent)
 }
 
 void SplashWindowController::showWindow() {
-    adjustSize();
-    if (!isVisible()) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame = rect();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
-    }
+    if (!isVisible())
+        centreOnScreen(*this);
+    else
+        adjustSize();
     show();
     raise();
     activateWindow();

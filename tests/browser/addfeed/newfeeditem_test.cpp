@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QStandardItemModel>
 
@@ -173,9 +172,7 @@ TEST_F(SheetTest, AddressesThatGiveNoFeedAddressAlertBeforeAnyFetch) {
 }
 
 TEST_F(SheetTest, EveryWayOfClosingDuringAProbeDropsIt) {
-    HttpResponseScript slow = HttpResponseScript::ok(rss("Slow"));
-    slow.delayMs = 400;
-    server.setRoute("/slow.xml", slow);
+    serveSlowFeed(400);
     const struct Row {
         const char* how;
         std::function<void(NewFeedWindowController&, NewFeedItemViewController&)> close;
@@ -200,9 +197,7 @@ TEST_F(SheetTest, EveryWayOfClosingDuringAProbeDropsIt) {
         EXPECT_FALSE(itemPage().isProgressRunning()) << row.how;
     }
     // Long enough for every slow answer to have arrived.
-    QElapsedTimer waited;
-    waited.start();
-    waitUntil([&] { return waited.elapsed() > 800; }, 2000);
+    waitFor(800);
     EXPECT_TRUE(manager.feeds().empty());
     EXPECT_TRUE(posted.empty());
     EXPECT_TRUE(alerts.empty());
@@ -273,18 +268,14 @@ TEST_F(EditSheetTest, PresentingAgainWhileOpenCancelsWhatIsShownFirst) {
     EXPECT_EQ(window->windowTitle(), "New Feed Group");
 
     // A probe under way is dropped the same way.
-    HttpResponseScript slow = HttpResponseScript::ok(rss("Slow"));
-    slow.delayMs = 300;
-    server.setRoute("/slow.xml", slow);
+    serveSlowFeed(300);
     typeAndSubmit(server.url("/slow.xml").toString());
     ASSERT_TRUE(itemPage().newFeedItem());
     present(NewFeedWindowController::Kind::item(edited));
     EXPECT_FALSE(itemPage().newFeedItem());
     EXPECT_FALSE(itemPage().isProgressRunning());
     EXPECT_EQ(field(itemPage(), "nameTextField").text(), "Old");
-    QElapsedTimer waited;
-    waited.start();
-    waitUntil([&] { return waited.elapsed() > 600; }, 2000);
+    waitFor(600);
     EXPECT_EQ(manager.feeds().size(), 1u);
     EXPECT_TRUE(window->isVisible());
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -95,6 +96,19 @@ class SheetTest : public ::testing::Test {
         field(itemPage(), "urlTextField").setText(address);
         field(itemPage(), "nameTextField").setText(name);
         press(itemPage(), "okButton");
+    }
+
+    // "/slow.xml": a feed that answers after `delayMs`.
+    void serveSlowFeed(int delayMs) {
+        testsupport::HttpResponseScript slow = testsupport::HttpResponseScript::ok(rss("Slow"));
+        slow.delayMs = delayMs;
+        server.setRoute("/slow.xml", slow);
+    }
+    // Runs the event loop for `ms`, so late answers arrive.
+    static void waitFor(int ms) {
+        QElapsedTimer waited;
+        waited.start();
+        testsupport::waitUntil([&] { return waited.elapsed() > ms; }, ms + 1000);
     }
 
     [[nodiscard]] int postedCount(const QString& name) const {
