@@ -5,7 +5,8 @@
 
 #include "ui/localizedstrings.h"
 
-QHBoxLayout* sheetButtonRow(QWidget& owner, const std::function<void()>& ok, const std::function<void()>& cancel) {
+QHBoxLayout* sheetButtonRow(QWidget& owner, const std::function<void()>& ok,
+                            const std::function<void()>& cancel) {
     auto* cancelButton = new QPushButton(localizedString(QStringLiteral("buttonCancel")), &owner);
     auto* okButton = new QPushButton(localizedString(QStringLiteral("buttonOK")), &owner);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
