@@ -47,8 +47,13 @@ HttpTransfer::HttpTransfer(const QUrl& url, Options options, Completion completi
     });
     m_turn = scheduler.request(m_url, [this] {
         m_holdsTurn = true;
-        // Deferred: the turn may come inside the constructor or another transfer's end.
-        QTimer::singleShot(0, this, [this] { begin(); });
+        // A turn given inside the constructor waits for it to end. A turn freed by
+        // another transfer starts at once: behind a busy main queue, the freed
+        // connection would sit idle for every event queued before it.
+        if (m_turn == 0)
+            QTimer::singleShot(0, this, [this] { begin(); });
+        else
+            begin();
     });
 }
 

@@ -21,6 +21,7 @@
 #include "app/appdelegate.h"
 #include "app/statusmenu/menuextramanager.h"
 #include "app/statusmenu/statusitem.h"
+#include "benchinputs.h"
 #include "model/feedsmanager.h"
 #include "model/inertfeedsession.h"
 #include "model/librarystorage.h"
@@ -146,8 +147,8 @@ int startUntilSettled(const QString& library, int count) {
         [&parsed](const platform::Notification&) { ++parsed; });
     BenchAppDelegate app(AppDelegate::Options{&preferences.defaults, {}, "http://127.0.0.1/", library});
     app.applicationWillFinishLaunching();
-    while (parsed + app.failures < count || app.menuExtraManager().isMenuUpdatePending())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    benchinputs::runEventsUntil(
+        [&] { return parsed + app.failures >= count && !app.menuExtraManager().isMenuUpdatePending(); });
     app.feedsManager().stopSubscriptions(app.feedsManager().feeds());
     return app.failures;
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
+#include <QTimer>
 
 #include <string>
 
@@ -361,6 +362,14 @@ void ensureCoreApplication() {
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance())
         new QCoreApplication(argc, argv);
+}
+
+void runEventsUntil(const std::function<bool()>& done) {
+    // Wakes the loop now and then, should `done` turn true without an event.
+    QTimer tick;
+    tick.start(50);
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace benchinputs

@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <array>
+#include <functional>
 #include <string_view>
 
 // Synthetic inputs for the benchmarks. Every function is deterministic: the same arguments
@@ -36,5 +37,10 @@ inline constexpr std::array textSizes{1024, 64 * 1024};
 // A QCoreApplication for benchmarks that need an event loop, made once; an
 // application object made earlier (the status menu's QApplication) is kept.
 void ensureCoreApplication();
+
+// Runs the event loop until `done` holds, sleeping between events. processEvents with a
+// time limit drops WaitForMoreEvents and returns at once when nothing is pending, so a
+// loop around it spins and bills a whole core to the code it measures.
+void runEventsUntil(const std::function<bool()>& done);
 
 } // namespace benchinputs

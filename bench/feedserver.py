@@ -63,6 +63,9 @@ def main():
 
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
+        # Headers and body go out in two writes; with Nagle's algorithm the body then
+        # waits for the client's delayed ACK (40 ms on Linux) on every kept-alive request.
+        disable_nagle_algorithm = True
         bodies = {}
 
         def do_GET(self):

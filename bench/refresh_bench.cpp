@@ -109,8 +109,7 @@ void libraryRefresh(benchmark::State& state) {
             items.back()->setDelegate(delegate);
             items.back()->startUpdating(true);
         }
-        while (delegate->finished + delegate->failed < count)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        benchinputs::runEventsUntil([&] { return delegate->finished + delegate->failed >= count; });
         sampler.stop();
     }
     if (delegate->failed > 0)

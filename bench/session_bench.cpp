@@ -102,8 +102,7 @@ double peakResidentMiB() {
 }
 
 void runUntil(const CountingDelegate& delegate, int outcomes) {
-    while (delegate.finished + delegate.failed < outcomes)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    benchinputs::runEventsUntil([&] { return delegate.finished + delegate.failed >= outcomes; });
 }
 
 // refresh: the sessions fetched once before, so each parse merges into a feed of 50

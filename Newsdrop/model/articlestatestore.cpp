@@ -7,18 +7,32 @@ std::vector<FeedItemArticlePtr> ArticleStateStore::rebuild(const std::vector<Vel
     std::vector<FeedItemArticlePtr> newArticles;
     m_articles.clear();
     m_articles.reserve(entries.size());
+    // A key is a title and a written-out address: made once per entry, not once
+    // for the lookup and again for the cache.
+    std::vector<QString> keys;
+    keys.reserve(entries.size());
     for (const auto& entry : entries) {
-        if (entry)
-            makeArticle(entry, feedItem, newArticles);
+        if (!entry)
+            continue;
+        keys.push_back(model::articleStateKey(*entry));
+        makeArticle(entry, keys.back(), feedItem, newArticles);
     }
-    rebuildArticleStateCache();
+    // Only now: an entry whose key an earlier entry of this parse shares is still new.
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        m_articleStateCache.insert(keys[i], static_cast<qint64>(m_articles[i]->entry()->state()));
     return newArticles;
 }
 
 void ArticleStateStore::makeArticle(const VellumEntryPtr& entry, const std::weak_ptr<FeedItem>& feedItem,
                                     std::vector<FeedItemArticlePtr>& newArticles) {
+    makeArticle(entry, model::articleStateKey(*entry), feedItem, newArticles);
+}
+
+void ArticleStateStore::makeArticle(const VellumEntryPtr& entry, const QString& key,
+                                    const std::weak_ptr<FeedItem>& feedItem,
+                                    std::vector<FeedItemArticlePtr>& newArticles) {
     auto article = std::make_shared<FeedItemArticle>(entry, feedItem);
-    const auto known = m_articleStateCache.constFind(model::articleStateKey(*entry));
+    const auto known = m_articleStateCache.constFind(key);
     if (known != m_articleStateCache.constEnd()) {
         // Only an edited cache file holds values other than 0 and 1; they read as unread.
         entry->setState(*known == static_cast<qint64>(VellumEntry::State::read) ? VellumEntry::State::read

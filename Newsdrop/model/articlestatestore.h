@@ -39,6 +39,9 @@ class ArticleStateStore {
     void rebuildArticleStateCache();
 
   private:
+    void makeArticle(const VellumEntryPtr& entry, const QString& key, const std::weak_ptr<FeedItem>& feedItem,
+                     std::vector<FeedItemArticlePtr>& newArticles);
+
     std::vector<FeedItemArticlePtr> m_articles;
     StateCache m_articleStateCache;
 };

@@ -38,21 +38,17 @@ FeedItemPtr lastItemWithUrl(const std::vector<FeedPtr>& feeds, const QString& ur
     return result;
 }
 
-void appendArticles(const FeedPtr& feed, ArticleStateFilter filter, std::vector<FeedItemArticlePtr>& result) {
+template <typename Visit> void visitArticles(const FeedPtr& feed, ArticleStateFilter filter, Visit& visit) {
     if (const auto item = asItem(feed)) {
         // The same selection as articlesWithState, without a list per subscription.
-        const auto& articles = item->articles();
-        if (filter == ArticleStateFilter::any) {
-            result.insert(result.end(), articles.begin(), articles.end());
-            return;
-        }
-        for (const auto& article : articles) {
-            if (article->entry() && model::matches(filter, article->entry()->state()))
-                result.push_back(article);
+        for (const auto& article : item->articles()) {
+            if (filter == ArticleStateFilter::any ||
+                (article->entry() && model::matches(filter, article->entry()->state())))
+                visit(article);
         }
     } else if (const auto group = asGroup(feed)) {
         for (const auto& child : group->feeds())
-            appendArticles(child, filter, result);
+            visitArticles(child, filter, visit);
     }
 }
 
@@ -195,13 +191,21 @@ FeedItemPtr FeedsManager::feedItemWithURL(const QUrl& url, const FeedGroupPtr& g
 std::vector<FeedItemArticlePtr> FeedsManager::articles(ArticleStateFilter filter, const FeedPtr& feed) const {
     platform::assertMainThread();
     std::vector<FeedItemArticlePtr> result;
+    auto append = [&result](const FeedItemArticlePtr& article) { result.push_back(article); };
     if (feed) {
-        appendArticles(feed, filter, result);
+        visitArticles(feed, filter, append);
         return result;
     }
     for (const auto& entry : m_feeds)
-        appendArticles(entry, filter, result);
+        visitArticles(entry, filter, append);
     return result;
+}
+
+void FeedsManager::forEachArticle(ArticleStateFilter filter,
+                                  const std::function<void(const FeedItemArticlePtr&)>& visit) const {
+    platform::assertMainThread();
+    for (const auto& entry : m_feeds)
+        visitArticles(entry, filter, visit);
 }
 
 void FeedsManager::setArticlesState(ArticleStateFilter state, const FeedPtr& feed) {

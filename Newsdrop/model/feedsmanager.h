@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,10 @@ class FeedsManager {
     // articles themselves, in walk and feed order.
     [[nodiscard]] virtual std::vector<FeedItemArticlePtr> articles(ArticleStateFilter filter,
                                                                    const FeedPtr& feed = nullptr) const;
+    // The articles `articles` gives for the whole library, handed to `visit` one by
+    // one: for readers that keep a few of them, a list of all would be built for nothing.
+    virtual void forEachArticle(ArticleStateFilter filter,
+                                const std::function<void(const FeedItemArticlePtr&)>& visit) const;
     // Marks every current article of `feed` (or of the library) read or unread and
     // remembers the change; `any` changes nothing.
     virtual void setArticlesState(ArticleStateFilter state, const FeedPtr& feed = nullptr);

@@ -25,14 +25,14 @@ void TodayCollectionEntity::reload() {
     const qint64 dayStart = today.startOfDay().toMSecsSinceEpoch();
     const qint64 nextDayStart = today.addDays(1).startOfDay().toMSecsSinceEpoch();
     std::vector<FeedItemArticlePtr> articles;
-    for (const auto& article : m_feedsManager.articles(ArticleStateFilter::any)) {
+    m_feedsManager.forEachArticle(ArticleStateFilter::any, [&](const FeedItemArticlePtr& article) {
         const QDateTime& date = article->entry()->dateUpdated();
         if (!date.isValid())
-            continue;
+            return;
         const qint64 time = date.toMSecsSinceEpoch();
         if (time >= dayStart && time < nextDayStart)
             articles.push_back(article);
-    }
+    });
     // A stable sort keeps articles of equal date in library order; a comparison that
     // is not a strict weak ordering would let std::sort read past the range.
     std::stable_sort(articles.begin(), articles.end(),

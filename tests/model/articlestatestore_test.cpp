@@ -72,6 +72,17 @@ TEST(ArticleStateStore, RebuildTellsWhichArticlesAreNew) {
     EXPECT_EQ(store.articles()[1]->entry()->state(), VellumEntry::State::read);
 }
 
+// Two entries of one parse with the same key are both new: the cache learns a
+// parse's keys only after every entry was looked up. The later one's state stays.
+TEST(ArticleStateStore, EntriesSharingAKeyInOneParseAreAllNew) {
+    ArticleStateStore store;
+    auto entries = parseOf({{"same", "https://e.org/1"}, {"same", "https://e.org/1"}});
+    entries[1]->setState(VellumEntry::State::read);
+    EXPECT_EQ(store.rebuild(entries, {}).size(), 2u);
+    EXPECT_EQ(store.articleStateCache().value("same&https://e.org/1", -7), 1);
+    EXPECT_EQ(store.articleStateCache().size(), 1);
+}
+
 TEST(ArticleStateStore, CachedValuesOtherThanReadGiveUnread) {
     struct Row {
         qint64 cached;

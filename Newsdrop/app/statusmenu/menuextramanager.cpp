@@ -114,12 +114,8 @@ qsizetype MenuExtraManager::unreadCount() const {
     // Counted in place: every request asks, and a list of the articles would be
     // built for nothing.
     qsizetype count = 0;
-    for (const FeedItemPtr& item : FeedsManager::feedItems(m_environment.feedsManager.feeds())) {
-        for (const FeedItemArticlePtr& article : item->articles()) {
-            if (article->entry() && article->entry()->state() == VellumEntry::State::unread)
-                ++count;
-        }
-    }
+    m_environment.feedsManager.forEachArticle(ArticleStateFilter::unread,
+                                              [&count](const FeedItemArticlePtr&) { ++count; });
     return count;
 }
 
