@@ -1,6 +1,9 @@
 #include "app/storyboardregistry.h"
 
+#include "app/appdelegate.h"
+#include "app/preferencesshell.h"
 #include "app/statusmenu/articlepreviewviewcontroller.h"
+#include "browser/preferences/preferenceswindowcontroller.h"
 #include "platform/userdefaults.h"
 
 namespace storyboard {
@@ -22,7 +25,11 @@ FeedsBrowserWindowController* sharedFeedsBrowserWindowController() {
 }
 
 PreferencesWindowController* sharedPreferencesWindowController() {
-    return nullptr;
+    // Kept for the whole run; it reaches the shell through the application's delegate.
+    static PreferencesWindowController* controller = nullptr;
+    if (!controller && AppDelegate::shared())
+        controller = new PreferencesWindowController(makePreferencesEnvironment(*AppDelegate::shared()));
+    return controller;
 }
 
 NewFeedWindowController* sharedNewFeedWindowController() {
