@@ -6,6 +6,7 @@
 
 ColorWell::ColorWell(const QColor& color, QWidget* parent) : QPushButton(parent), m_color(color) {
     setIconSize(QSize(36, 14));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     updateSwatch();
     connect(this, &QPushButton::clicked, this, &ColorWell::openDialog);
 }

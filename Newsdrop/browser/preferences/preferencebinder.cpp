@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QSignalBlocker>
+#include <QWidget>
 
 #include "platform/userdefaults.h"
 
@@ -58,6 +59,15 @@ void PreferenceBinder::bind(QDoubleSpinBox* field, const QString& key, Action ac
             });
 }
 
+void PreferenceBinder::bindEnabled(QWidget* control, const QString& key) {
+    const auto show = [defaults = &m_defaults, control, key] {
+        control->setEnabled(defaults->boolForKey(key));
+    };
+    show();
+    m_defaults.observe(key, control, show);
+    m_bindings.push_back({key, nullptr, show});
+}
+
 void PreferenceBinder::refresh() {
     for (const Binding& binding : m_bindings)
         binding.show();
@@ -65,7 +75,7 @@ void PreferenceBinder::refresh() {
 
 QObject* PreferenceBinder::control(const QString& key) const {
     for (const Binding& binding : m_bindings) {
-        if (binding.key == key)
+        if (binding.control && binding.key == key)
             return binding.control;
     }
     return nullptr;
@@ -73,7 +83,9 @@ QObject* PreferenceBinder::control(const QString& key) const {
 
 QStringList PreferenceBinder::keys() const {
     QStringList keys;
-    for (const Binding& binding : m_bindings)
-        keys.append(binding.key);
+    for (const Binding& binding : m_bindings) {
+        if (binding.control)
+            keys.append(binding.key);
+    }
     return keys;
 }

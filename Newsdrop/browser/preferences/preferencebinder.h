@@ -9,6 +9,7 @@
 class QAbstractButton;
 class QComboBox;
 class QDoubleSpinBox;
+class QWidget;
 
 namespace platform {
 class UserDefaults;
@@ -32,17 +33,21 @@ class PreferenceBinder : public QObject {
     // A number field: the key's real.
     void bind(QDoubleSpinBox* field, const QString& key, Action action = {});
 
+    // A control that is usable only while the key's Boolean is true.
+    void bindEnabled(QWidget* control, const QString& key);
+
     // Shows every key's value again (the items of a pop-up may have changed).
     void refresh();
 
-    // The control bound to `key`; null when none is.
+    // The control whose value is bound to `key`; null when none is.
     [[nodiscard]] QObject* control(const QString& key) const;
+    // The keys whose values are bound, in binding order.
     [[nodiscard]] QStringList keys() const;
 
   private:
     struct Binding {
         QString key;
-        QObject* control;
+        QObject* control; // null for an enabled state
         std::function<void()> show;
     };
 

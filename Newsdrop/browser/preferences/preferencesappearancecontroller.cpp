@@ -34,6 +34,7 @@ PreferencesAppearanceController::PreferencesAppearanceController(const Preferenc
         radio->setIcon(bundledImage(names[position]).value_or(QIcon()));
         radio->setIconSize(QSize(22, 22));
         m_menuIconButtons->addButton(radio, position);
+        m_binder->bindEnabled(radio, keys::useLegacyMenuIcon);
         choices->addWidget(radio);
     }
     choices->addStretch(1);

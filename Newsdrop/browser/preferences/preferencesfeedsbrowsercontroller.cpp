@@ -32,9 +32,10 @@ PreferencesFeedsBrowserController::PreferencesFeedsBrowserController(
         m_binder->bind(box, *key);
         opening->addWidget(box);
     }
+    QBoxLayout* many = addGroup(QStringLiteral("Open All Unread"));
     auto* warn = new QCheckBox(QStringLiteral("Ask before opening many articles at once"), this);
     m_binder->bind(warn, keys::warnWhenOpeningArticles);
-    opening->addWidget(warn);
+    many->addWidget(warn);
     finishLayout();
 }
 

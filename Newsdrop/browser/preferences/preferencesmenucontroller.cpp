@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QGridLayout>
 #include <utility>
 
 #include "browser/preferences/colorwell.h"
@@ -42,7 +43,12 @@ PreferencesMenuController::PreferencesMenuController(const PreferencesEnvironmen
 
     QBoxLayout* marks = addGroup(QStringLiteral("Articles"));
     marks->addWidget(checkBox(keys::markMenuItems, QStringLiteral("Mark unread articles")));
-    marks->addWidget(checkBox(keys::markMenuItemsWhenRead, QStringLiteral("Mark read articles instead")));
+    QCheckBox* whenRead = checkBox(keys::markMenuItemsWhenRead, QStringLiteral("Mark read articles instead"));
+    m_binder->bindEnabled(whenRead, keys::markMenuItems);
+    auto* indented = new QHBoxLayout;
+    indented->setContentsMargins(24, 0, 0, 0);
+    indented->addWidget(whenRead);
+    marks->addLayout(indented);
     marks->addWidget(checkBox(keys::useShortArticleNames, QStringLiteral("Shorten long titles")));
     marks->addWidget(
         checkBox(keys::allowFeedArticlePreview, QStringLiteral("Show a preview beside each article")));
@@ -51,15 +57,30 @@ PreferencesMenuController::PreferencesMenuController(const PreferencesEnvironmen
     fontSize->setDecimals(1);
     fontSize->setSuffix(QStringLiteral(" pt"));
     m_binder->bind(fontSize, keys::customFontSizeForPreview, update);
+    m_binder->bindEnabled(fontSize, keys::useCustomFontSizeForPreview);
     marks->addLayout(
         row(checkBox(keys::useCustomFontSizeForPreview, QStringLiteral("Preview text size:")), fontSize));
 
     QBoxLayout* titles = addGroup(QStringLiteral("Article titles"));
-    titles->addLayout(
-        row(checkBox(keys::allowCustomColorForUnreadArticles, QStringLiteral("Unread in colour:")),
-            m_unreadArticlesColorWell));
-    titles->addLayout(row(checkBox(keys::allowCustomColorForReadArticles, QStringLiteral("Read in colour:")),
-                          m_readArticlesColorWell));
+    auto* colours = new QGridLayout;
+    const struct {
+        const QString& key;
+        QString title;
+        ColorWell* well;
+    } colourRows[] = {
+        {keys::allowCustomColorForUnreadArticles, QStringLiteral("Unread in colour:"),
+         m_unreadArticlesColorWell},
+        {keys::allowCustomColorForReadArticles, QStringLiteral("Read in colour:"), m_readArticlesColorWell},
+    };
+    int line = 0;
+    for (const auto& colourRow : colourRows) {
+        colours->addWidget(checkBox(colourRow.key, colourRow.title), line, 0);
+        colours->addWidget(colourRow.well, line, 1);
+        m_binder->bindEnabled(colourRow.well, colourRow.key);
+        ++line;
+    }
+    colours->setColumnStretch(2, 1);
+    titles->addLayout(colours);
     titles->addWidget(checkBox(keys::allowBoldTextForUnreadArticles, QStringLiteral("Unread in bold")));
     finishLayout();
 

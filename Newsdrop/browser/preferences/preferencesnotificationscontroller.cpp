@@ -48,6 +48,7 @@ PreferencesNotificationsController::PreferencesNotificationsController(
     how->addLayout(speechRow);
     // The voices are asked for only when the pane shows: the speech engine starts then.
     m_binder->bind(m_voicePopUp, keys::speechVoiceIndex);
+    m_binder->bindEnabled(m_voicePopUp, keys::useSpeechNotifications);
 
     QBoxLayout* which = addGroup(QStringLiteral("Events"));
     const std::pair<const QString*, QString> events[] = {

@@ -124,5 +124,8 @@ void PreferencesTabViewController::resizeWindow(QSize size) {
     const QMargins margins = outer->contentsMargins();
     const int chromeHeight = std::max(0, outer->sizeHint().height() - m_stack->sizeHint().height());
     // Qt's origin is the top left, so a resize keeps the top edge where it is.
-    top->resize(size.width() + margins.left() + margins.right(), size.height() + chromeHeight);
+    // Every tab stays in sight, whatever the pane's own width.
+    const int width =
+        std::max(size.width() + margins.left() + margins.right(), m_toolBar->sizeHint().width());
+    top->resize(width, size.height() + chromeHeight);
 }

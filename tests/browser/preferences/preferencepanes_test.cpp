@@ -137,6 +137,13 @@ TEST(PreferencePanes, EveryBoundKeyIsStoredByItsControlBeforeItsActionRunsOnce) 
         for (PreferenceBinder* binder : panes.binders())
             control = control ? control : binder->control(row.key);
         ASSERT_TRUE(control);
+        // A user can change only what is enabled: the switches the others depend on go on first.
+        for (const QString& switchKey :
+             {keys::markMenuItems, keys::useLegacyMenuIcon, keys::useCustomFontSizeForPreview,
+              keys::allowCustomColorForReadArticles, keys::allowCustomColorForUnreadArticles,
+              keys::useSpeechNotifications})
+            harness.defaults().setValue(switchKey, true);
+        ASSERT_TRUE(qobject_cast<QWidget*>(control)->isEnabled());
         harness.calls.clear();
         notifications = 0;
         storedAtCall = storedAtNotification = QVariant();
@@ -172,6 +179,13 @@ TEST(PreferencePanes, ControlsFollowKeysChangedElsewhereWithoutSendingActions) {
     const bool before = box->isChecked();
     harness.defaults().setValue(keys::useShortArticleNames, !before);
     EXPECT_EQ(box->isChecked(), !before);
+
+    // A control that only means something while its switch is on follows the switch.
+    QWidget* size = qobject_cast<QWidget*>(panes.menu.binder().control(keys::customFontSizeForPreview));
+    harness.defaults().setValue(keys::useCustomFontSizeForPreview, false);
+    EXPECT_FALSE(size->isEnabled());
+    harness.defaults().setValue(keys::useCustomFontSizeForPreview, true);
+    EXPECT_TRUE(size->isEnabled());
     EXPECT_TRUE(harness.calls.isEmpty());
 }
 
@@ -181,6 +195,7 @@ TEST(PreferencePanes, ColourWellStoresWhatTheMenuDecodesAndAsksForOneUpdate) {
     harness.defaults().setValue(keys::customColorForReadArticles,
                                 *colorarchive::archive({0.25, 0.5, 0.75, 1}));
     harness.defaults().setValue(keys::customColorForUnreadArticles, QByteArray("not an archive"));
+    harness.defaults().setValue(keys::allowCustomColorForUnreadArticles, true);
     PreferencesMenuController pane(harness.environment());
     EXPECT_EQ(pane.readArticlesColorWell()->color(), QColor::fromRgbF(0.25f, 0.5f, 0.75f));
     EXPECT_EQ(pane.unreadArticlesColorWell()->color(), QColor(Qt::black));
@@ -217,6 +232,7 @@ TEST(PreferencePanes, MenuIconChoiceShowsTheStoredIndexAndAsksForAMenuUpdate) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         PreferencesHarness harness;
+        harness.defaults().setValue(keys::useLegacyMenuIcon, true);
         if (row.stored.isValid())
             harness.defaults().setValue(keys::legacyMenuIconIndex, row.stored);
         PreferencesAppearanceController pane(harness.environment());
