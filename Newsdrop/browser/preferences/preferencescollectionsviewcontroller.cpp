@@ -11,9 +11,8 @@
 
 PreferencesCollectionsViewController::PreferencesCollectionsViewController(
     const PreferencesEnvironment& environment, QWidget* parent)
-    : PreferencesPane(QStringLiteral("Collections"), QStringLiteral("collections"),
-                      QIcon::fromTheme(QStringLiteral("folder")), parent),
-      m_environment(environment), m_binder(new PreferenceBinder(environment.defaults, this)) {
+    : PreferencesPane(environment, QStringLiteral("Collections"), QStringLiteral("collections"),
+                      QIcon::fromTheme(QStringLiteral("folder")), parent) {
     namespace keys = preferencekeys;
     QBoxLayout* shown = addGroup(QStringLiteral("Show the collections"));
     auto* grid = new QGridLayout;
@@ -37,7 +36,7 @@ PreferencesCollectionsViewController::PreferencesCollectionsViewController(
         for (const QString* key : {row.inMenu, row.inFeedsBrowser}) {
             auto* box = new QCheckBox(this);
             box->setAccessibleName(row.title);
-            m_binder->bind(box, *key, [this] { toggleCollections(); });
+            binder().bind(box, *key, [this] { toggleCollections(); });
             grid->addWidget(box, line, column++, Qt::AlignHCenter);
         }
         ++line;
@@ -48,7 +47,7 @@ PreferencesCollectionsViewController::PreferencesCollectionsViewController(
 }
 
 void PreferencesCollectionsViewController::toggleCollections() {
-    if (m_environment.syncUserInterface)
-        m_environment.syncUserInterface();
-    m_environment.notificationCenter.post(didUpdateCollectionsNotification);
+    if (environment().syncUserInterface)
+        environment().syncUserInterface();
+    environment().notificationCenter.post(didUpdateCollectionsNotification);
 }

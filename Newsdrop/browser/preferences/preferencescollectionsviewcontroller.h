@@ -2,10 +2,7 @@
 
 #include <QString>
 
-#include "browser/preferences/preferencesenvironment.h"
 #include "browser/preferences/preferencespane.h"
-
-class PreferenceBinder;
 
 // Which collections the status menu and the feeds browser's sidebar show.
 class PreferencesCollectionsViewController : public PreferencesPane {
@@ -18,11 +15,5 @@ class PreferencesCollectionsViewController : public PreferencesPane {
     explicit PreferencesCollectionsViewController(const PreferencesEnvironment& environment,
                                                   QWidget* parent = nullptr);
 
-    [[nodiscard]] PreferenceBinder& binder() const { return *m_binder; }
-
     void toggleCollections();
-
-  private:
-    PreferencesEnvironment m_environment;
-    PreferenceBinder* m_binder;
 };

@@ -29,9 +29,8 @@ void putBack(QAbstractButton* box, bool isOn) {
 
 PreferencesGeneralController::PreferencesGeneralController(const PreferencesEnvironment& environment,
                                                            QWidget* parent)
-    : PreferencesPane(QStringLiteral("General"), QStringLiteral("general"),
+    : PreferencesPane(environment, QStringLiteral("General"), QStringLiteral("general"),
                       QIcon::fromTheme(QStringLiteral("preferences-system")), parent),
-      m_environment(environment),
       m_setDefaultFeedReaderButton(new QCheckBox(QStringLiteral("Open feed links with Newsdrop"), this)),
       m_launchOnLoginButton(new QCheckBox(QStringLiteral("Start Newsdrop when I log in"), this)),
       m_showBadgeInDockButton(
@@ -80,7 +79,7 @@ PreferencesGeneralController::PreferencesGeneralController(const PreferencesEnvi
 
 void PreferencesGeneralController::viewWillAppear() {
     namespace keys = preferencekeys;
-    const platform::UserDefaults& defaults = m_environment.defaults;
+    const platform::UserDefaults& defaults = environment().defaults;
     putBack(m_setDefaultFeedReaderButton,
             isDefaultFeedReader() || defaults.boolForKey(keys::isDefaultReader));
     putBack(m_launchOnLoginButton, defaults.boolForKey(keys::launchOnLogin));
@@ -96,15 +95,15 @@ void PreferencesGeneralController::viewWillAppear() {
 }
 
 bool PreferencesGeneralController::isDefaultFeedReader() const {
-    if (m_environment.ownDesktopFileId.isEmpty())
+    if (environment().ownDesktopFileId.isEmpty())
         return false;
     const auto handler = platform::MimeAppsRegistry().defaultHandler(feedScheme);
-    return handler && handler->desktopFileId == m_environment.ownDesktopFileId;
+    return handler && handler->desktopFileId == environment().ownDesktopFileId;
 }
 
 void PreferencesGeneralController::toggleDefaultFeedReader(bool isOn) {
     namespace keys = preferencekeys;
-    platform::UserDefaults& defaults = m_environment.defaults;
+    platform::UserDefaults& defaults = environment().defaults;
     const platform::MimeAppsRegistry registry;
     if (!isOn) {
         // Only a desktop-file id is ever written back; the registry refuses anything else.
@@ -114,7 +113,7 @@ void PreferencesGeneralController::toggleDefaultFeedReader(bool isOn) {
         defaults.setValue(keys::isDefaultReader, false);
         return;
     }
-    const QString& own = m_environment.ownDesktopFileId;
+    const QString& own = environment().ownDesktopFileId;
     if (own.isEmpty()) {
         putBack(m_setDefaultFeedReaderButton, false);
         return;
@@ -130,9 +129,9 @@ void PreferencesGeneralController::toggleDefaultFeedReader(bool isOn) {
 }
 
 void PreferencesGeneralController::toggleLaunchOnLogin(bool isOn) {
-    platform::UserDefaults& defaults = m_environment.defaults;
+    platform::UserDefaults& defaults = environment().defaults;
     defaults.setValue(preferencekeys::launchOnLogin, isOn);
-    if (!m_environment.setLaunchOnLogin || m_environment.setLaunchOnLogin(isOn))
+    if (!environment().setLaunchOnLogin || environment().setLaunchOnLogin(isOn))
         return;
     // The shell has printed why; the box and the preference show the desktop's state.
     defaults.setValue(preferencekeys::launchOnLogin, !isOn);
@@ -146,13 +145,13 @@ void PreferencesGeneralController::toggleLaunchOnLogin(bool isOn) {
 }
 
 void PreferencesGeneralController::toggleDockBadge(bool isOn) {
-    m_environment.defaults.setValue(preferencekeys::showBadgeInDock, isOn);
-    if (m_environment.updateDockBadge)
-        m_environment.updateDockBadge();
+    environment().defaults.setValue(preferencekeys::showBadgeInDock, isOn);
+    if (environment().updateDockBadge)
+        environment().updateDockBadge();
 }
 
 void PreferencesGeneralController::toggleBackgroundOnly(bool isOn) {
-    const bool old = m_environment.defaults.boolForKey(preferencekeys::hideInDock);
+    const bool old = environment().defaults.boolForKey(preferencekeys::hideInDock);
     const AlertPresenter::Alert alert{
         QStringLiteral("Restart required!"),
         QStringLiteral(
@@ -163,8 +162,8 @@ void PreferencesGeneralController::toggleBackgroundOnly(bool isOn) {
             if (!self)
                 return;
             if (response == AlertPresenter::FirstButtonReturn) {
-                self->m_environment.defaults.setValue(preferencekeys::hideInDock, isOn);
-                self->m_environment.defaults.sync();
+                self->environment().defaults.setValue(preferencekeys::hideInDock, isOn);
+                self->environment().defaults.sync();
             } else if (response == AlertPresenter::SecondButtonReturn) {
                 putBack(self->m_hideInDockButton, old);
             }
@@ -172,15 +171,15 @@ void PreferencesGeneralController::toggleBackgroundOnly(bool isOn) {
 }
 
 void PreferencesGeneralController::updateArticleOpens(int tag) {
-    m_environment.defaults.setValue(preferencekeys::articlesOpensSelectedIndex, qint64(tag));
+    environment().defaults.setValue(preferencekeys::articlesOpensSelectedIndex, qint64(tag));
 }
 
 void PreferencesGeneralController::resetIconCache() {
-    FeedsManager& manager = m_environment.feedsManager;
+    FeedsManager& manager = environment().feedsManager;
     manager.clearFeedImages(manager.feeds());
 }
 
 void PreferencesGeneralController::resetAllCaches() {
-    if (m_environment.removeAllItemFiles)
-        m_environment.removeAllItemFiles();
+    if (environment().removeAllItemFiles)
+        environment().removeAllItemFiles();
 }

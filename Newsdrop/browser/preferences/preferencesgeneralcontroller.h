@@ -1,6 +1,5 @@
 #pragma once
 
-#include "browser/preferences/preferencesenvironment.h"
 #include "browser/preferences/preferencespane.h"
 
 class QButtonGroup;
@@ -39,7 +38,6 @@ class PreferencesGeneralController : public PreferencesPane {
     void resetAllCaches();
 
   private:
-    PreferencesEnvironment m_environment;
     QCheckBox* m_setDefaultFeedReaderButton;
     QCheckBox* m_launchOnLoginButton;
     QCheckBox* m_showBadgeInDockButton;

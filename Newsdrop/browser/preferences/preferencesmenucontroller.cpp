@@ -13,82 +13,62 @@
 #include "platform/userdefaults.h"
 #include "ui/storedcolor.h"
 
-namespace {
-
-// A check box with what it governs beside it.
-QHBoxLayout* row(QWidget* box, QWidget* value) {
-    auto* layout = new QHBoxLayout;
-    layout->addWidget(box);
-    layout->addWidget(value);
-    layout->addStretch(1);
-    return layout;
-}
-
-} // namespace
-
 PreferencesMenuController::PreferencesMenuController(const PreferencesEnvironment& environment,
                                                      QWidget* parent)
-    : PreferencesPane(QStringLiteral("Menu"), QStringLiteral("menu"),
+    : PreferencesPane(environment, QStringLiteral("Menu"), QStringLiteral("menu"),
                       QIcon::fromTheme(QStringLiteral("application-menu")), parent),
-      m_environment(environment), m_binder(new PreferenceBinder(environment.defaults, this)),
       m_readArticlesColorWell(new ColorWell(Qt::gray, this)),
       m_unreadArticlesColorWell(new ColorWell(Qt::black, this)) {
     namespace keys = preferencekeys;
     const auto update = [this] { requestMenuUpdate(); };
-    const auto checkBox = [this, &update](const QString& key, const QString& title) {
-        auto* box = new QCheckBox(title, this);
-        m_binder->bind(box, key, update);
-        return box;
-    };
 
     QBoxLayout* marks = addGroup(QStringLiteral("Articles"));
-    marks->addWidget(checkBox(keys::markMenuItems, QStringLiteral("Mark unread articles")));
-    QCheckBox* whenRead = checkBox(keys::markMenuItemsWhenRead, QStringLiteral("Mark read articles instead"));
-    m_binder->bindEnabled(whenRead, keys::markMenuItems);
+    addCheckBoxes(marks, {{keys::markMenuItems, QStringLiteral("Mark unread articles")}}, update);
+    QCheckBox* whenRead =
+        makeCheckBox({keys::markMenuItemsWhenRead, QStringLiteral("Mark read articles instead")}, update);
+    binder().bindEnabled(whenRead, keys::markMenuItems);
     auto* indented = new QHBoxLayout;
     indented->setContentsMargins(24, 0, 0, 0);
     indented->addWidget(whenRead);
     marks->addLayout(indented);
-    marks->addWidget(checkBox(keys::useShortArticleNames, QStringLiteral("Shorten long titles")));
-    marks->addWidget(
-        checkBox(keys::allowFeedArticlePreview, QStringLiteral("Show a preview beside each article")));
+    addCheckBoxes(marks,
+                  {{keys::useShortArticleNames, QStringLiteral("Shorten long titles")},
+                   {keys::allowFeedArticlePreview, QStringLiteral("Show a preview beside each article")}},
+                  update);
+
+    // A check box in the first column, what it switches on in the second.
+    auto* switched = new QGridLayout;
+    switched->setColumnStretch(2, 1);
+    const auto addSwitched = [this, &switched, &update](const BoundCheckBox& box, QWidget* value) {
+        const int line = switched->rowCount();
+        switched->addWidget(makeCheckBox(box, update), line, 0);
+        switched->addWidget(value, line, 1);
+        binder().bindEnabled(value, box.key);
+    };
     auto* fontSize = new QDoubleSpinBox(this);
     fontSize->setRange(6, 72);
     fontSize->setDecimals(1);
     fontSize->setSuffix(QStringLiteral(" pt"));
-    m_binder->bind(fontSize, keys::customFontSizeForPreview, update);
-    m_binder->bindEnabled(fontSize, keys::useCustomFontSizeForPreview);
-    marks->addLayout(
-        row(checkBox(keys::useCustomFontSizeForPreview, QStringLiteral("Preview text size:")), fontSize));
+    binder().bind(fontSize, keys::customFontSizeForPreview, update);
+    addSwitched({keys::useCustomFontSizeForPreview, QStringLiteral("Preview text size:")}, fontSize);
+    marks->addLayout(switched);
 
     QBoxLayout* titles = addGroup(QStringLiteral("Article titles"));
-    auto* colours = new QGridLayout;
-    const struct {
-        const QString& key;
-        QString title;
-        ColorWell* well;
-    } colourRows[] = {
-        {keys::allowCustomColorForUnreadArticles, QStringLiteral("Unread in colour:"),
-         m_unreadArticlesColorWell},
-        {keys::allowCustomColorForReadArticles, QStringLiteral("Read in colour:"), m_readArticlesColorWell},
-    };
-    int line = 0;
-    for (const auto& colourRow : colourRows) {
-        colours->addWidget(checkBox(colourRow.key, colourRow.title), line, 0);
-        colours->addWidget(colourRow.well, line, 1);
-        m_binder->bindEnabled(colourRow.well, colourRow.key);
-        ++line;
-    }
-    colours->setColumnStretch(2, 1);
-    titles->addLayout(colours);
-    titles->addWidget(checkBox(keys::allowBoldTextForUnreadArticles, QStringLiteral("Unread in bold")));
+    switched = new QGridLayout;
+    switched->setColumnStretch(2, 1);
+    addSwitched({keys::allowCustomColorForUnreadArticles, QStringLiteral("Unread in colour:")},
+                m_unreadArticlesColorWell);
+    addSwitched({keys::allowCustomColorForReadArticles, QStringLiteral("Read in colour:")},
+                m_readArticlesColorWell);
+    titles->addLayout(switched);
+    addCheckBoxes(titles, {{keys::allowBoldTextForUnreadArticles, QStringLiteral("Unread in bold")}}, update);
     finishLayout();
 
     // A stored colour that does not decode leaves the well's own.
     for (const auto& [key, well] :
          {std::pair{keys::customColorForReadArticles, m_readArticlesColorWell},
           std::pair{keys::customColorForUnreadArticles, m_unreadArticlesColorWell}}) {
-        if (const auto color = storedColor(m_environment.defaults, key))
+        if (const auto color = storedColor(environment.defaults, key))
             well->setColor(*color);
         connect(well, &ColorWell::colorChanged, this, [this, well = well] { colorWellChangedValue(well); });
     }
@@ -107,11 +87,6 @@ void PreferencesMenuController::colorWellChangedValue(ColorWell* sender) {
         colorarchive::archive({color.redF(), color.greenF(), color.blueF(), color.alphaF()});
     if (!archived)
         return;
-    m_environment.defaults.setValue(key, *archived);
+    environment().defaults.setValue(key, *archived);
     requestMenuUpdate();
-}
-
-void PreferencesMenuController::requestMenuUpdate() {
-    if (m_environment.requestMenuUpdate)
-        m_environment.requestMenuUpdate();
 }

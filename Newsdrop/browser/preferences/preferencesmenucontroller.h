@@ -1,10 +1,8 @@
 #pragma once
 
-#include "browser/preferences/preferencesenvironment.h"
 #include "browser/preferences/preferencespane.h"
 
 class ColorWell;
-class PreferenceBinder;
 
 // How the status menu shows articles: marks, short titles, the preview, and the
 // colours and weight of article titles. Every change asks for a menu update.
@@ -15,15 +13,11 @@ class PreferencesMenuController : public PreferencesPane {
 
     [[nodiscard]] ColorWell* readArticlesColorWell() const { return m_readArticlesColorWell; }
     [[nodiscard]] ColorWell* unreadArticlesColorWell() const { return m_unreadArticlesColorWell; }
-    [[nodiscard]] PreferenceBinder& binder() const { return *m_binder; }
 
     // Stores the colour of the well that sent it, then asks for a menu update.
     void colorWellChangedValue(ColorWell* sender);
-    void requestMenuUpdate();
 
   private:
-    PreferencesEnvironment m_environment;
-    PreferenceBinder* m_binder;
     ColorWell* m_readArticlesColorWell;
     ColorWell* m_unreadArticlesColorWell;
 };

@@ -31,47 +31,36 @@ class VoicePopUp : public QComboBox {
 
 PreferencesNotificationsController::PreferencesNotificationsController(
     const PreferencesEnvironment& environment, QWidget* parent)
-    : PreferencesPane(QStringLiteral("Notifications"), QStringLiteral("notifications"),
+    : PreferencesPane(environment, QStringLiteral("Notifications"), QStringLiteral("notifications"),
                       QIcon::fromTheme(QStringLiteral("preferences-desktop-notification")), parent),
-      m_environment(environment), m_binder(new PreferenceBinder(environment.defaults, this)),
       m_voicePopUp(new VoicePopUp([this] { reloadVoices(); }, this)) {
     namespace keys = preferencekeys;
     QBoxLayout* how = addGroup(QStringLiteral("Tell me about feed events"));
-    auto* visual = new QCheckBox(QStringLiteral("With desktop notifications"), this);
-    m_binder->bind(visual, keys::useVisualNotifications);
-    how->addWidget(visual);
-    auto* speech = new QCheckBox(QStringLiteral("Spoken, with the voice:"), this);
-    m_binder->bind(speech, keys::useSpeechNotifications);
+    addCheckBoxes(how, {{keys::useVisualNotifications, QStringLiteral("With desktop notifications")}});
     auto* speechRow = new QHBoxLayout;
-    speechRow->addWidget(speech);
+    speechRow->addWidget(
+        makeCheckBox({keys::useSpeechNotifications, QStringLiteral("Spoken, with the voice:")}));
     speechRow->addWidget(m_voicePopUp, 1);
     how->addLayout(speechRow);
     // The voices are asked for only when the pane shows: the speech engine starts then.
-    m_binder->bind(m_voicePopUp, keys::speechVoiceIndex);
-    m_binder->bindEnabled(m_voicePopUp, keys::useSpeechNotifications);
+    binder().bind(m_voicePopUp, keys::speechVoiceIndex);
+    binder().bindEnabled(m_voicePopUp, keys::useSpeechNotifications);
 
-    QBoxLayout* which = addGroup(QStringLiteral("Events"));
-    const std::pair<const QString*, QString> events[] = {
-        {&keys::notifyOnNewArticles, QStringLiteral("New articles")},
-        {&keys::notifyOnOtherError, QStringLiteral("Feeds that could not be read")},
-        {&keys::notifyOnAttention, QStringLiteral("Feeds that need attention")},
-        {&keys::notifyOnAuthenticationRequest, QStringLiteral("Feeds that ask for a login")},
-    };
-    for (const auto& [key, title] : events) {
-        auto* box = new QCheckBox(title, this);
-        m_binder->bind(box, *key);
-        which->addWidget(box);
-    }
+    addCheckBoxes(addGroup(QStringLiteral("Events")),
+                  {{keys::notifyOnNewArticles, QStringLiteral("New articles")},
+                   {keys::notifyOnOtherError, QStringLiteral("Feeds that could not be read")},
+                   {keys::notifyOnAttention, QStringLiteral("Feeds that need attention")},
+                   {keys::notifyOnAuthenticationRequest, QStringLiteral("Feeds that ask for a login")}});
     finishLayout();
 }
 
 QStringList PreferencesNotificationsController::voices() const {
-    return m_environment.availableVoiceNames ? m_environment.availableVoiceNames() : QStringList();
+    return environment().availableVoiceNames ? environment().availableVoiceNames() : QStringList();
 }
 
 void PreferencesNotificationsController::viewWillAppear() {
     reloadVoices();
-    m_binder->refresh();
+    binder().refresh();
 }
 
 void PreferencesNotificationsController::reloadVoices() {
@@ -87,5 +76,5 @@ void PreferencesNotificationsController::reloadVoices() {
         m_voicePopUp->addItems(names);
     }
     // The stored position names a voice of the new list.
-    m_binder->refresh();
+    binder().refresh();
 }

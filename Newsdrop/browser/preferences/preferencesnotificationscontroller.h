@@ -2,10 +2,8 @@
 
 #include <QStringList>
 
-#include "browser/preferences/preferencesenvironment.h"
 #include "browser/preferences/preferencespane.h"
 
-class PreferenceBinder;
 class QComboBox;
 
 // How feed events are told: as desktop notifications, spoken, and which events.
@@ -15,7 +13,6 @@ class PreferencesNotificationsController : public PreferencesPane {
     explicit PreferencesNotificationsController(const PreferencesEnvironment& environment,
                                                 QWidget* parent = nullptr);
 
-    [[nodiscard]] PreferenceBinder& binder() const { return *m_binder; }
     [[nodiscard]] QComboBox* voicePopUp() const { return m_voicePopUp; }
 
     // The voices "speechVoiceIndex" counts in, asked afresh at each read.
@@ -26,7 +23,5 @@ class PreferencesNotificationsController : public PreferencesPane {
   private:
     void reloadVoices();
 
-    PreferencesEnvironment m_environment;
-    PreferenceBinder* m_binder;
     QComboBox* m_voicePopUp;
 };
