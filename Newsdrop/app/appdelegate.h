@@ -88,6 +88,9 @@ class AppDelegate : public QObject,
     // Turns starting at login on or off; false (after printing a line) when the
     // desktop's autostart entry could not be changed.
     virtual bool setLaunchOnLogin(bool isEnabled);
+    // Deletes every file of the library's Data, Caches and Images folders; the
+    // library in memory stays (app/preferencesshell.cpp).
+    void removeAllItemFiles();
 
     void registerDefaultPreferences() override;
     void setActivationPolicy(bool isAccessory) override;

@@ -3,10 +3,12 @@
 #include <optional>
 
 #include "app/appdelegate.h"
+#include "app/preferencesshell.h"
 #include "app/statusmenu/articlepreviewviewcontroller.h"
 #include "browser/addfeed/newfeedgroupviewcontroller.h"
 #include "browser/addfeed/newfeeditemviewcontroller.h"
 #include "browser/addfeed/newfeedwindowcontroller.h"
+#include "browser/preferences/preferenceswindowcontroller.h"
 #include "browser/splash/splashwindowcontroller.h"
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
@@ -46,7 +48,11 @@ FeedsBrowserWindowController* sharedFeedsBrowserWindowController() {
 }
 
 PreferencesWindowController* sharedPreferencesWindowController() {
-    return nullptr;
+    // Kept for the whole run; it reaches the shell through the application's delegate.
+    static PreferencesWindowController* controller = nullptr;
+    if (!controller && AppDelegate::shared())
+        controller = new PreferencesWindowController(makePreferencesEnvironment(*AppDelegate::shared()));
+    return controller;
 }
 
 NewFeedWindowController* sharedNewFeedWindowController() {

@@ -10,6 +10,8 @@
 #include "ui/alertpresenter.h"
 #include "app/appdelegate.h"
 #include "app/storyboardregistry.h"
+#include "browser/preferences/preferencestabviewcontroller.h"
+#include "browser/preferences/preferenceswindowcontroller.h"
 #include "model/feeditem.h"
 #include "model/feedseparator.h"
 #include "model/feedsmanager.h"
@@ -205,8 +207,12 @@ void AppDelegate::showFeedsBrowserWithSelection(const FeedPtr& feed) {
 }
 
 void AppDelegate::showPreferences() {
-    if (!storyboard::sharedPreferencesWindowController())
+    PreferencesWindowController* controller = storyboard::sharedPreferencesWindowController();
+    if (!controller)
         return;
+    // The pane chosen last opens.
+    controller->tabViewController().setSelectedTabKind(std::nullopt);
+    controller->showWindow();
 }
 
 void AppDelegate::showNewFeedItemWindow(const FeedItemPtr& feedItem) {
