@@ -243,7 +243,7 @@ void FeedsBrowserArticleViewController::toggleKeepArticle() {
                                           shown.get());
 }
 
-void showArticleWindow(FeedsBrowserArticleViewController* pane, const FeedItemArticlePtr& article) {
+void presentArticleWindow(FeedsBrowserArticleViewController* pane, const FeedItemArticlePtr& article) {
     pane->setAttribute(Qt::WA_DeleteOnClose);
     pane->setArticle(article);
     pane->articleDidSet();

@@ -86,4 +86,4 @@ class FeedsBrowserArticleViewController : public QWidget, public FeedsBrowserArt
 
 // Makes the new, parentless `pane` a window of its own showing `article`, titled with
 // its title. The window deletes itself when closed; nothing else refers to it.
-void showArticleWindow(FeedsBrowserArticleViewController* pane, const FeedItemArticlePtr& article);
+void presentArticleWindow(FeedsBrowserArticleViewController* pane, const FeedItemArticlePtr& article);
