@@ -1,6 +1,8 @@
 #include "app/storyboardregistry.h"
 
 #include "app/statusmenu/articlepreviewviewcontroller.h"
+#include "browser/article/feedsbrowserarticleviewcontroller.h"
+#include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
 
 namespace storyboard {
@@ -46,6 +48,14 @@ ArticlePreviewViewController* sharedArticlePreviewViewController() {
     static ArticlePreviewViewController* controller = new ArticlePreviewViewController(
         registryDefaults ? *registryDefaults : platform::UserDefaults::standard());
     return controller;
+}
+
+FeedsBrowserArticleViewController*
+newFeedsBrowserArticleViewController(SavedArticlesManager& savedArticlesManager,
+                                     std::function<void(const QUrl&)> openURL) {
+    return new FeedsBrowserArticleViewController(
+        {registryDefaults ? *registryDefaults : platform::UserDefaults::standard(), savedArticlesManager,
+         platform::NotificationCenter::defaultCenter(), std::move(openURL), nullptr, nullptr});
 }
 
 } // namespace storyboard

@@ -9,6 +9,7 @@
 #include "ui/alertpresenter.h"
 #include "app/appdelegate.h"
 #include "app/storyboardregistry.h"
+#include "browser/article/feedsbrowserarticleviewcontroller.h"
 #include "model/feeditem.h"
 #include "model/feedseparator.h"
 #include "model/feedsmanager.h"
@@ -219,7 +220,14 @@ void AppDelegate::showNewFeedGroupWindow() {
 }
 
 void AppDelegate::showArticleWindow(const FeedItemArticlePtr& article) {
-    (void)article;
+    FeedsBrowserArticleViewController* pane = storyboard::newFeedsBrowserArticleViewController(
+        savedArticlesManager(), [self = QPointer<AppDelegate>(this)](const QUrl& url) {
+            if (self)
+                self->m_externalOpener->open(url);
+        });
+    // The pane refers to the saved articles, which go with the delegate.
+    connect(this, &QObject::destroyed, pane, [pane] { delete pane; });
+    presentArticleWindow(pane, article);
 }
 
 void AppDelegate::showEnclosure(const VellumEnclosurePtr& enclosure, const QString& title) {

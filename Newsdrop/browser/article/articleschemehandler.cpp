@@ -9,7 +9,9 @@ void ArticleSchemeHandler::registerScheme() {
     if (QWebEngineUrlScheme::schemeByName(scheme).name() == scheme)
         return;
     QWebEngineUrlScheme article(scheme);
-    article.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    // One host for every page: one origin, so the engine can keep one renderer for them
+    // instead of starting another for each article.
+    article.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     // Neither secure nor local: a secure page would have its http images upgraded or
     // blocked, and a local one could read files.
     article.setFlags({});
@@ -33,16 +35,17 @@ QUrl ArticleSchemeHandler::add(const QString& html) {
     m_pages.insert(path, html.toUtf8());
     QUrl url;
     url.setScheme(QLatin1String(scheme));
-    url.setPath(path);
+    url.setHost(QStringLiteral("article"));
+    url.setPath(QLatin1Char('/') + path);
     return url;
 }
 
 void ArticleSchemeHandler::remove(const QUrl& url) {
-    m_pages.remove(url.path());
+    m_pages.remove(url.path().mid(1));
 }
 
 void ArticleSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
-    const auto found = m_pages.constFind(job->requestUrl().path());
+    const auto found = m_pages.constFind(job->requestUrl().path().mid(1));
     if (found == m_pages.constEnd() || job->requestMethod() != "GET") {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
