@@ -1,4 +1,5 @@
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
@@ -184,6 +185,26 @@ TEST_F(ArticleEngineTest, ContentOverTwoMegabytesRenders) {
     content += QStringLiteral("<p>end marker</p>");
     show(makeArticle("Large", content));
     EXPECT_TRUE(plainText().contains("end marker"));
+}
+
+TEST(ArticleWindow, OpensAroundANewPaneTitledWithTheEntryAndGoesWhenClosed) {
+    QTemporaryDir folder;
+    platform::UserDefaults defaults(folder.filePath("defaults.conf"));
+    SavedArticlesManager saved(folder.path());
+    platform::NotificationCenter center;
+    const FeedItemArticlePtr article = makeArticle("Window & title", "<p>in a window</p>");
+    auto* pane = new FeedsBrowserArticleViewController({defaults, saved, center, nullptr, [] {}, nullptr});
+    const QPointer<FeedsBrowserArticleViewController> window(pane);
+    presentArticleWindow(pane, article);
+    EXPECT_TRUE(pane->isWindow());
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_EQ(pane->windowTitle().toStdString(), "Window & title");
+    EXPECT_EQ(pane->article(), article);
+    pane->close();
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window.isNull();
+    }));
 }
 
 } // namespace
