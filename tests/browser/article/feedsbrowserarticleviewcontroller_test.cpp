@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/article/feedsbrowserarticleviewcontroller.h"
+#include "article/articlefixtures.h"
 #include "fakearticlewebview.h"
 #include "model/preferencekeys.h"
 #include "model/savedarticlesmanager.h"
@@ -15,30 +16,6 @@
 #include "support/eventloop.h"
 
 namespace {
-
-struct ArticleSpec {
-    QString title;
-    QString link;
-    VellumContent::MIMEType type;
-    QString content;
-};
-
-FeedItemArticlePtr makeArticle(const QString& title = QStringLiteral("Title"), const QString& link = {},
-                               VellumContent::MIMEType type = VellumContent::MIMEType::raw,
-                               const QString& content = QStringLiteral("<p>Body</p>")) {
-    const ArticleSpec spec{title, link, type, content};
-    auto entry = std::make_shared<VellumEntry>();
-    entry->setTitle(spec.title);
-    entry->setIdentifier(spec.title);
-    if (!spec.link.isEmpty()) {
-        auto entryLink = std::make_shared<VellumLink>();
-        entryLink->setUrl(QUrl(spec.link));
-        entry->insertLink(entryLink);
-    }
-    if (!spec.content.isNull())
-        entry->setContent(std::make_shared<VellumContent>(spec.type, spec.content));
-    return std::make_shared<FeedItemArticle>(entry, std::weak_ptr<FeedItem>());
-}
 
 class ArticlePaneTest : public ::testing::Test {
   protected:

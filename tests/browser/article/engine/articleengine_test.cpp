@@ -4,6 +4,7 @@
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
+#include "article/articlefixtures.h"
 #include "browser/article/articlepage.h"
 #include "browser/article/articleschemehandler.h"
 #include "browser/article/enginearticlewebview.h"
@@ -20,19 +21,6 @@ namespace {
 
 using testsupport::HttpResponseScript;
 using testsupport::waitUntil;
-
-FeedItemArticlePtr makeArticle(const QString& title, const QString& content, const QUrl& link = {}) {
-    auto entry = std::make_shared<VellumEntry>();
-    entry->setTitle(title);
-    entry->setIdentifier(title);
-    entry->setContent(std::make_shared<VellumContent>(VellumContent::MIMEType::raw, content));
-    if (!link.isEmpty()) {
-        auto entryLink = std::make_shared<VellumLink>();
-        entryLink->setUrl(link);
-        entry->insertLink(entryLink);
-    }
-    return std::make_shared<FeedItemArticle>(entry, std::weak_ptr<FeedItem>());
-}
 
 class ArticleEngineTest : public ::testing::Test {
   protected:
@@ -107,11 +95,10 @@ TEST_F(ArticleEngineTest, ContentScriptsNeverRunButOriginalPagesDo) {
                                            "<script>document.title = 'Scripted';</script></body></html>",
                                            "text/html"));
     // What a publisher escaped arrives decoded, as live markup.
-    show(makeArticle("Safe",
+    show(makeArticle("Safe", server.url("/original").toString(), VellumContent::MIMEType::raw,
                      "<script>document.title = 'Ran';</script>"
                      "<img src=\"missing.png\" onerror=\"document.title = 'Ran too';\">"
-                     "<p>content marker</p>",
-                     server.url("/original")));
+                     "<p>content marker</p>"));
     EXPECT_TRUE(plainText().contains("content marker"));
     settle(500);
     EXPECT_EQ(page()->title().toStdString(), "Safe");
@@ -133,7 +120,7 @@ TEST_F(ArticleEngineTest, ContentScriptsNeverRunButOriginalPagesDo) {
 TEST_F(ArticleEngineTest, MetaRefreshDoesNotMoveThePage) {
     const QUrl target = server.url("/refreshed");
     server.setRoute("/refreshed", HttpResponseScript::ok("<html><body>moved</body></html>", "text/html"));
-    show(makeArticle("Refresh",
+    show(makeArticle("Refresh", {}, VellumContent::MIMEType::raw,
                      QStringLiteral("<meta http-equiv=\"refresh\" content=\"0; url=%1\"><p>stays</p>")
                          .arg(target.toString())));
     EXPECT_FALSE(waitUntil([&] { return server.hitCount("/refreshed") > 0; }, 2000));
@@ -160,7 +147,7 @@ TEST_F(ArticleEngineTest, ClickedLinksLeaveOnlyForWebAndMail) {
                      .arg(targets[i])
                      .arg(i);
     }
-    show(makeArticle("Links", links));
+    show(makeArticle("Links", {}, VellumContent::MIMEType::raw, links));
     const QUrl shown = page()->url();
     settle(500);
     for (int i = 0; i < 5; ++i)
@@ -183,7 +170,7 @@ TEST_F(ArticleEngineTest, ContentOverTwoMegabytesRenders) {
     while (content.size() < 3 * 1024 * 1024)
         content += paragraph;
     content += QStringLiteral("<p>end marker</p>");
-    show(makeArticle("Large", content));
+    show(makeArticle("Large", {}, VellumContent::MIMEType::raw, content));
     EXPECT_TRUE(plainText().contains("end marker"));
 }
 
@@ -192,7 +179,7 @@ TEST(ArticleWindow, OpensAroundANewPaneTitledWithTheEntryAndGoesWhenClosed) {
     platform::UserDefaults defaults(folder.filePath("defaults.conf"));
     SavedArticlesManager saved(folder.path());
     platform::NotificationCenter center;
-    const FeedItemArticlePtr article = makeArticle("Window & title", "<p>in a window</p>");
+    const FeedItemArticlePtr article = makeArticle("Window & title");
     auto* pane = new FeedsBrowserArticleViewController({defaults, saved, center, nullptr, [] {}, nullptr});
     const QPointer<FeedsBrowserArticleViewController> window(pane);
     presentArticleWindow(pane, article);
