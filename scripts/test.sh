@@ -43,8 +43,11 @@ if [ "${NEWSDROP_SKIP_SANITIZE:-0}" != 1 ]; then
     cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEWSDROP_BUILD_GUI=ON \
         -DNEWSDROP_SANITIZE=address,undefined >/dev/null
     cmake --build "$asan" -j "$jobs"
+    # Not the article pane on the real web engine (label "webengine"): ASan stops at a
+    # sized-delete mismatch inside the engine's own library, and the engine's libraries
+    # leave allocations LeakSanitizer reports at exit. The pane's logic runs here offscreen.
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp" \
-        UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$asan"
+        UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$asan" -LE webengine
 fi
 
 # Opt-in until Qt's own reports are covered: Qt is not built with ThreadSanitizer, so it

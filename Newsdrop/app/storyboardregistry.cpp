@@ -8,6 +8,7 @@
 #include "browser/addfeed/newfeedgroupviewcontroller.h"
 #include "browser/addfeed/newfeeditemviewcontroller.h"
 #include "browser/addfeed/newfeedwindowcontroller.h"
+#include "browser/article/feedsbrowserarticleviewcontroller.h"
 #include "browser/preferences/preferenceswindowcontroller.h"
 #include "browser/splash/splashwindowcontroller.h"
 #include "platform/notificationcenter.h"
@@ -87,6 +88,14 @@ ArticlePreviewViewController* sharedArticlePreviewViewController() {
     static ArticlePreviewViewController* controller = new ArticlePreviewViewController(
         registryDefaults ? *registryDefaults : platform::UserDefaults::standard());
     return controller;
+}
+
+FeedsBrowserArticleViewController*
+newFeedsBrowserArticleViewController(SavedArticlesManager& savedArticlesManager,
+                                     std::function<void(const QUrl&)> openURL) {
+    return new FeedsBrowserArticleViewController(
+        {registryDefaults ? *registryDefaults : platform::UserDefaults::standard(), savedArticlesManager,
+         platform::NotificationCenter::defaultCenter(), std::move(openURL), nullptr, nullptr});
 }
 
 } // namespace storyboard

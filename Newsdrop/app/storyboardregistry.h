@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QUrl>
+#include <functional>
+
 class ArticlePreviewViewController;
+class FeedsBrowserArticleViewController;
+class SavedArticlesManager;
 class FeedsBrowserWindowController;
 class MediaPlayerWindowController;
 class NewFeedGroupViewController;
@@ -29,5 +34,10 @@ void setUserDefaults(platform::UserDefaults* defaults);
 [[nodiscard]] NewFeedItemViewController* sharedNewFeedItemViewController();
 [[nodiscard]] NewFeedGroupViewController* sharedNewFeedGroupViewController();
 [[nodiscard]] ArticlePreviewViewController* sharedArticlePreviewViewController();
+
+// A new article pane on every call, without a parent: the window made around it owns it.
+[[nodiscard]] FeedsBrowserArticleViewController*
+newFeedsBrowserArticleViewController(SavedArticlesManager& savedArticlesManager,
+                                     std::function<void(const QUrl&)> openURL);
 
 } // namespace storyboard

@@ -9,6 +9,7 @@
 #include "app/appdelegate.h"
 #include "app/system/desktopapplication.h"
 #include "app/terminationhandler.h"
+#include "browser/article/articleschemehandler.h"
 #include "buildconfig.h"
 #include "platform/busname.h"
 #include "platform/console.h"
@@ -29,6 +30,8 @@ int runNewsdrop(int argc, char** argv) {
             "Newsdrop needs a graphical desktop session (no DISPLAY or WAYLAND_DISPLAY is set).");
         return 1;
     }
+    // The web engine reads its schemes once, when the application object is made.
+    ArticleSchemeHandler::registerScheme();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Newsdrop"));
     QApplication::setApplicationVersion(QString::fromUtf8(buildconfig::version));

@@ -7,9 +7,9 @@
 
 #include "app/actions/externalopener.h"
 #include "app/actions/modifiersource.h"
-#include "ui/alertpresenter.h"
 #include "app/appdelegate.h"
 #include "app/storyboardregistry.h"
+#include "browser/article/feedsbrowserarticleviewcontroller.h"
 #include "browser/preferences/preferencestabviewcontroller.h"
 #include "browser/preferences/preferenceswindowcontroller.h"
 #include "model/feeditem.h"
@@ -18,6 +18,7 @@
 #include "model/preferencekeys.h"
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
+#include "ui/alertpresenter.h"
 #include "ui/representedobject.h"
 #include "ui/uisyncdispatcher.h"
 
@@ -233,7 +234,14 @@ void AppDelegate::presentNewFeedWindow(NewFeedWindowController::Kind kind) {
 }
 
 void AppDelegate::showArticleWindow(const FeedItemArticlePtr& article) {
-    (void)article;
+    FeedsBrowserArticleViewController* pane = storyboard::newFeedsBrowserArticleViewController(
+        savedArticlesManager(), [self = QPointer<AppDelegate>(this)](const QUrl& url) {
+            if (self)
+                self->m_externalOpener->open(url);
+        });
+    // The pane refers to the saved articles, which go with the delegate.
+    connect(this, &QObject::destroyed, pane, [pane] { delete pane; });
+    presentArticleWindow(pane, article);
 }
 
 void AppDelegate::showEnclosure(const VellumEnclosurePtr& enclosure, const QString& title) {

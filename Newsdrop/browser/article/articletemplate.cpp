@@ -1,0 +1,49 @@
+#include "browser/article/articletemplate.h"
+
+#include <QFile>
+
+#include "VellumParser/htmlentities.h"
+#include "VellumParser/vellumcontent.h"
+
+static void initArticleResources() {
+    static const bool initialized = [] {
+        Q_INIT_RESOURCE(article);
+        return true;
+    }();
+    (void)initialized;
+}
+
+namespace articletemplate {
+
+QString templateText() {
+    initArticleResources();
+    QFile file(QStringLiteral(":/feed_article.html"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+namespace {
+
+QString contentMarkup(const VellumContent& content) {
+    if (content.mimeType() == VellumContent::MIMEType::raw)
+        return content.content();
+    QString text = content.content();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text.toHtmlEscaped().replace(QLatin1String("\n"), QLatin1String("<br>\n"));
+}
+
+} // namespace
+
+QString articleHtml(const QString& templateText, const VellumEntry& entry) {
+    if (templateText.isEmpty())
+        return {};
+    QString html = templateText;
+    html.replace(QLatin1String("<%title%>"), encodeHTMLCharacterReferences(entry.title()));
+    const QString content = entry.content() ? contentMarkup(*entry.content()) : QString();
+    html.replace(QLatin1String("<%content%>"), content);
+    return html;
+}
+
+} // namespace articletemplate

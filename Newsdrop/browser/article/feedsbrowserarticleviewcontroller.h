@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "browser/feedsbrowserpanes.h"
+
+class ArticleWebView;
+class QAction;
+class QLabel;
+class QProgressBar;
+class QTimer;
+class QToolButton;
+class SavedArticlesManager;
+
+namespace platform {
+class NotificationCenter;
+class UserDefaults;
+} // namespace platform
+
+// Shows one article: its content poured into the "feed_article.html" template, or
+// its web page when "show_original_article" is set. A bar above the page has back
+// and forward, the title, the load progress, the keep button and an actions menu.
+// Links clicked in the page go to the default web browser, never into the pane.
+// Main thread only.
+class FeedsBrowserArticleViewController : public QWidget, public FeedsBrowserArticlePane {
+    Q_OBJECT
+  public:
+    struct Environment {
+        platform::UserDefaults& defaults;
+        SavedArticlesManager& savedArticlesManager;
+        platform::NotificationCenter& notificationCenter;
+        // Hands an address to the default web browser or mail program.
+        std::function<void(const QUrl&)> openURL;
+        // The sync path after keeping or releasing; null: UISyncDispatcher's.
+        std::function<void()> syncUserInterface;
+        // Null: the web engine's view.
+        std::function<std::unique_ptr<ArticleWebView>()> makeWebView;
+    };
+
+    // The longest a web page shown in place of the content may take to load.
+    static constexpr int loadTimeoutMs = 60 * 1000;
+
+    explicit FeedsBrowserArticleViewController(Environment environment, QWidget* parent = nullptr);
+    ~FeedsBrowserArticleViewController() override;
+
+    [[nodiscard]] QWidget* view() override { return this; }
+    [[nodiscard]] FeedItemArticlePtr article() const override { return m_article.lock(); }
+    void setArticle(const FeedItemArticlePtr& article) override { m_article = article; }
+    void articleDidSet() override;
+
+    [[nodiscard]] ArticleWebView* webView() const { return m_webView.get(); }
+
+    void goBack();
+    void goForward();
+    void toggleShowOriginalArticle();
+    void openArticleInWebBrowser();
+    void toggleKeepArticle();
+
+  private:
+    void setUpWebView();
+    void loadArticle(bool showOriginal);
+    void updateControls();
+    void showProgress(int percent);
+    [[nodiscard]] bool showsOriginal() const;
+    [[nodiscard]] bool isKept(const FeedItemArticle& article) const;
+
+    Environment m_environment;
+    std::weak_ptr<FeedItemArticle> m_article;
+    std::unique_ptr<ArticleWebView> m_webView;
+    QWidget* m_webContainer;
+    QToolButton* m_goBackButton;
+    QToolButton* m_goForwardButton;
+    QLabel* m_titleLabel;
+    QProgressBar* m_progressIndicator;
+    QToolButton* m_saveButton;
+    QToolButton* m_actionsPopUpButton;
+    QAction* m_showOriginalMenuItem;
+    QAction* m_openInWebMenuItem;
+    QAction* m_saveMenuItem;
+    QTimer* m_loadTimeout;
+};
+
+// Makes the new, parentless `pane` a window of its own showing `article`, titled with
+// its title. The window deletes itself when closed; nothing else refers to it.
+void presentArticleWindow(FeedsBrowserArticleViewController* pane, const FeedItemArticlePtr& article);

@@ -1,0 +1,258 @@
+#include <QAction>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "browser/article/feedsbrowserarticleviewcontroller.h"
+#include "article/articlefixtures.h"
+#include "fakearticlewebview.h"
+#include "model/preferencekeys.h"
+#include "model/savedarticlesmanager.h"
+#include "platform/notificationcenter.h"
+#include "platform/userdefaults.h"
+#include "support/eventloop.h"
+
+namespace {
+
+class ArticlePaneTest : public ::testing::Test {
+  protected:
+    ArticlePaneTest()
+        : defaults(folder.filePath("defaults.conf")), saved(folder.path()),
+          pane(FeedsBrowserArticleViewController::Environment{
+              defaults, saved, center, [this](const QUrl& url) { opened << url; }, [this] { ++syncs; },
+              [this] {
+                  auto fake = std::make_unique<FakeArticleWebView>();
+                  web = fake.get();
+                  return fake;
+              }}) {}
+
+    // The pane holds its article weakly, as the list holds the strong reference.
+    void show(const FeedItemArticlePtr& article) {
+        alive.push_back(article);
+        pane.setArticle(article);
+        pane.articleDidSet();
+    }
+    template <typename T> T* outlet(const char* name) {
+        T* found = pane.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    [[nodiscard]] QString shownHtml() const { return web->current < 0 ? QString() : web->shown().html; }
+
+    QTemporaryDir folder;
+    platform::UserDefaults defaults;
+    SavedArticlesManager saved;
+    platform::NotificationCenter center;
+    QList<QUrl> opened;
+    int syncs = 0;
+    FakeArticleWebView* web = nullptr;
+    std::vector<FeedItemArticlePtr> alive;
+    FeedsBrowserArticleViewController pane;
+};
+
+TEST_F(ArticlePaneTest, TitleIsPureAsciiWithOneReferencePerCodePoint) {
+    show(makeArticle(QStringLiteral("& < \u00e9 \U0001F600")));
+    const QString html = shownHtml();
+    EXPECT_TRUE(html.contains(QStringLiteral("<title>&amp; &lt; &#xE9; &#x1F600;</title>")))
+        << html.toStdString();
+    for (const QChar c : html)
+        ASSERT_LT(c.unicode(), 0x80) << html.toStdString();
+    EXPECT_EQ(outlet<QLabel>("titleLabel")->text(), QStringLiteral("& < \u00e9 \U0001F600"));
+}
+
+TEST_F(ArticlePaneTest, RawContentIsMarkupPlainTextIsEscapedWithLineBreaks) {
+    struct Case {
+        const char* name;
+        VellumContent::MIMEType type;
+        QString content;
+        QString expected;
+        QString absent;
+    };
+    const Case cases[] = {
+        {"raw", VellumContent::MIMEType::raw, "<p>a <b>b</b></p>", "<p>a <b>b</b></p>", "&lt;b&gt;"},
+        // A publisher's escaped markup arrives decoded; as plain text it stays text.
+        {"plain", VellumContent::MIMEType::plain, "a &lt;script&gt;x&lt;/script&gt;\nnext",
+         "a &lt;script&gt;x&lt;/script&gt;<br>\nnext", "<script>"},
+        {"plain CRLF", VellumContent::MIMEType::plain, "one\r\ntwo\rthree", "one<br>\ntwo<br>\nthree", "\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        show(makeArticle("Title", {}, c.type, c.content));
+        EXPECT_TRUE(shownHtml().contains(c.expected)) << shownHtml().toStdString();
+        EXPECT_FALSE(shownHtml().contains(c.absent));
+    }
+}
+
+TEST_F(ArticlePaneTest, WithoutContentNothingIsLoaded) {
+    for (const QString& content : {QString(), QStringLiteral("")}) {
+        show(makeArticle("Title", {}, VellumContent::MIMEType::raw, content));
+        EXPECT_TRUE(web->history.empty());
+        EXPECT_TRUE(web->widget()->isVisibleTo(&pane));
+    }
+}
+
+TEST_F(ArticlePaneTest, ShowOriginalLoadsOnlyWebLinks) {
+    defaults.setValue(preferencekeys::showOriginalArticle, true);
+    struct Case {
+        QString link;
+        bool loadsPage;
+    };
+    const Case cases[] = {
+        {"https://example.org/post", true}, {"http://example.org/post", true}, {"", false},
+        {"file:///etc/passwd", false},      {"javascript:alert(1)", false},
+    };
+    auto* timeout = pane.findChild<QTimer*>(QStringLiteral("loadTimeout"));
+    ASSERT_NE(timeout, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link.toStdString());
+        show(makeArticle("Title", c.link));
+        ASSERT_EQ(web->history.size(), 1u);
+        EXPECT_EQ(web->shown().url, c.loadsPage ? QUrl(c.link) : QUrl());
+        EXPECT_EQ(web->shown().html.contains("<p>Body</p>"), !c.loadsPage);
+        EXPECT_EQ(timeout->isActive(), c.loadsPage);
+    }
+}
+
+TEST_F(ArticlePaneTest, SlowWebPageIsStoppedAfterTheTimeOut) {
+    defaults.setValue(preferencekeys::showOriginalArticle, true);
+    show(makeArticle("Title", "https://example.org/slow"));
+    auto* timeout = pane.findChild<QTimer*>(QStringLiteral("loadTimeout"));
+    EXPECT_EQ(timeout->interval(), 60 * 1000);
+    timeout->start(0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return web->stops == 1; }));
+
+    // A load that finishes in time is left alone.
+    show(makeArticle("Title", "https://example.org/fast"));
+    emit web->loadFinished(true);
+    EXPECT_FALSE(timeout->isActive());
+}
+
+TEST_F(ArticlePaneTest, TogglingTwiceKeepsHistoryAndANewArticleStartsAfresh) {
+    show(makeArticle("Title", "https://example.org/post"));
+    auto* back = outlet<QToolButton>("goBackButton");
+    auto* forward = outlet<QToolButton>("goForwardButton");
+    EXPECT_FALSE(back->isEnabled());
+
+    pane.toggleShowOriginalArticle();
+    EXPECT_TRUE(defaults.boolForKey(preferencekeys::showOriginalArticle));
+    EXPECT_TRUE(outlet<QAction>("showOriginalMenuItem")->isChecked());
+    EXPECT_EQ(web->shown().url, QUrl("https://example.org/post"));
+    pane.toggleShowOriginalArticle();
+    EXPECT_FALSE(defaults.boolForKey(preferencekeys::showOriginalArticle));
+    ASSERT_EQ(web->history.size(), 3u);
+    EXPECT_TRUE(web->shown().html.contains("<p>Body</p>"));
+    emit web->loadFinished(true);
+    EXPECT_TRUE(back->isEnabled());
+
+    pane.goBack();
+    EXPECT_EQ(web->shown().url, QUrl("https://example.org/post"));
+    EXPECT_TRUE(forward->isEnabled());
+
+    const int pages = web->pages;
+    show(makeArticle("Other"));
+    EXPECT_EQ(web->pages, pages + 1);
+    EXPECT_FALSE(back->isEnabled());
+    EXPECT_FALSE(forward->isEnabled());
+}
+
+TEST_F(ArticlePaneTest, KeepAndReleaseFlipTitlesAndTellTheOthers) {
+    std::vector<std::pair<QString, const void*>> posted;
+    const auto record = [&](const platform::Notification& n) { posted.emplace_back(n.name, n.object); };
+    const auto saves = center.addObserver(SavedArticlesManager::didSaveArticleNotification, nullptr, record);
+    const auto releases =
+        center.addObserver(SavedArticlesManager::didUnsaveArticleNotification, nullptr, record);
+    const FeedItemArticlePtr article = makeArticle();
+    show(article);
+    auto* button = outlet<QToolButton>("saveButton");
+    auto* item = outlet<QAction>("saveMenuItem");
+    EXPECT_EQ(button->text(), "Keep Article");
+
+    pane.toggleKeepArticle();
+    EXPECT_EQ(button->text(), "Don't Keep Article");
+    EXPECT_EQ(item->text(), "Don't Keep Article");
+    ASSERT_EQ(saved.savedArticles().size(), 1u);
+    EXPECT_EQ(syncs, 1);
+
+    // Kept is decided by key: another object for the same entry is released.
+    show(makeArticle());
+    EXPECT_EQ(button->text(), "Don't Keep Article");
+    pane.toggleKeepArticle();
+    EXPECT_TRUE(saved.savedArticles().empty());
+    EXPECT_EQ(button->text(), "Keep Article");
+    EXPECT_EQ(item->text(), "Keep Article");
+    EXPECT_EQ(syncs, 2);
+
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0], std::make_pair(SavedArticlesManager::didSaveArticleNotification,
+                                        static_cast<const void*>(article.get())));
+    EXPECT_EQ(posted[1].first, SavedArticlesManager::didUnsaveArticleNotification);
+    EXPECT_EQ(posted[1].second, static_cast<const void*>(pane.article().get()));
+}
+
+TEST_F(ArticlePaneTest, ProgressShowsDuringALoadOnly) {
+    show(makeArticle());
+    auto* progress = outlet<QProgressBar>("progressIndicator");
+    const std::pair<int, bool> steps[] = {{0, true}, {50, true}, {100, false}};
+    emit web->loadStarted();
+    EXPECT_TRUE(progress->isVisibleTo(&pane));
+    for (const auto& [percent, visible] : steps) {
+        emit web->loadProgress(percent);
+        EXPECT_EQ(progress->isVisibleTo(&pane), visible) << percent;
+    }
+    // A stopped load ends below 100; the bar still goes.
+    emit web->loadStarted();
+    emit web->loadProgress(30);
+    emit web->loadFinished(false);
+    EXPECT_FALSE(progress->isVisibleTo(&pane));
+}
+
+TEST_F(ArticlePaneTest, OnlyWebAndMailLinksLeaveForOtherPrograms) {
+    show(makeArticle());
+    for (const char* link : {"https://example.org/a", "mailto:someone@example.org", "file:///etc/passwd",
+                             "otherprogram:run", "http:///nohost", "javascript:alert(1)"})
+        emit web->linkActivated(QUrl(link));
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://example.org/a"), QUrl("mailto:someone@example.org")}));
+}
+
+TEST_F(ArticlePaneTest, OpenInBrowserTakesOnlyWebLinks) {
+    for (const char* link :
+         {"https://example.org/a", "mailto:someone@example.org", "file:///etc/passwd", ""}) {
+        show(makeArticle("Title", link));
+        pane.openArticleInWebBrowser();
+    }
+    show(nullptr);
+    pane.openArticleInWebBrowser();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.org/a")});
+}
+
+TEST_F(ArticlePaneTest, WithoutAnArticleThePaneIsEmptyAndItsActionsDoNothing) {
+    show(makeArticle());
+    show(nullptr);
+    EXPECT_FALSE(outlet<QToolButton>("actionsPopUpButton")->isEnabled());
+    EXPECT_FALSE(web->widget()->isVisibleTo(&pane));
+    EXPECT_EQ(outlet<QLabel>("titleLabel")->text(), QString());
+    pane.toggleKeepArticle();
+    EXPECT_TRUE(saved.savedArticles().empty());
+    EXPECT_EQ(syncs, 0);
+
+    auto article = makeArticle();
+    pane.setArticle(article);
+    pane.articleDidSet();
+    EXPECT_TRUE(outlet<QToolButton>("actionsPopUpButton")->isEnabled());
+    article.reset();
+    EXPECT_EQ(pane.article(), nullptr);
+}
+
+TEST_F(ArticlePaneTest, APageTitleBecomesThePaneTitle) {
+    show(makeArticle());
+    pane.setWindowTitle("Entry");
+    emit web->titleChanged("Page");
+    EXPECT_EQ(pane.windowTitle(), "Page");
+    emit web->titleChanged(QString());
+    EXPECT_EQ(pane.windowTitle(), "Page");
+}
+
+} // namespace
