@@ -19,6 +19,7 @@
 #include "ui/uisyncdispatcher.h"
 
 class CollectionEntityManager;
+class QWidget;
 class FeedsManager;
 class LibraryStorage;
 class MenuExtraManager;
@@ -149,6 +150,13 @@ class AppDelegate : public QObject,
     virtual void showArticleWindow(const FeedItemArticlePtr& article);
     virtual void showEnclosure(const VellumEnclosurePtr& enclosure, const QString& title);
 
+    // The OPML panels (app/opml/appdelegateopml.cpp); both return at once.
+    void showImportFromOPML();
+    void showExportToOPML();
+    // What the import panel's file gave: appended, or in place of the library when it
+    // gave anything at all; then saved.
+    void importFeedsFromPanel(const std::vector<FeedPtr>& feeds, bool replace);
+
     void performMenuAction(MenuAction action, QAction* sender) override;
     [[nodiscard]] bool validateMenuItem(MenuAction action, const QAction& item) override;
 
@@ -157,6 +165,8 @@ class AppDelegate : public QObject,
     [[nodiscard]] virtual std::unique_ptr<StatusItem> makeStatusItem();
 
   private:
+    // On `window` (none: alone).
+    void showOPMLOpenPanel(bool replace, QWidget* window);
     // `value`, inverted while Shift is held.
     [[nodiscard]] bool invertedByShift(bool value) const;
     [[nodiscard]] const QString& libraryFolder();
