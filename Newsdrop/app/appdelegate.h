@@ -19,7 +19,6 @@
 #include "ui/uisyncdispatcher.h"
 
 class CollectionEntityManager;
-class QWidget;
 class FeedsManager;
 class LibraryStorage;
 class MenuExtraManager;
@@ -165,8 +164,7 @@ class AppDelegate : public QObject,
     [[nodiscard]] virtual std::unique_ptr<StatusItem> makeStatusItem();
 
   private:
-    // On `window` (none: alone).
-    void showOPMLOpenPanel(bool replace, QWidget* window);
+    void showOPMLOpenPanel(bool replace);
     // `value`, inverted while Shift is held.
     [[nodiscard]] bool invertedByShift(bool value) const;
     [[nodiscard]] const QString& libraryFolder();

@@ -61,8 +61,12 @@ int run(const QStringList& arguments) {
             panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
                 ->setText(QFileInfo(saveTo).absoluteFilePath());
             static_cast<QDialog*>(panel)->accept();
-            std::printf("export: %s, %s\n", qPrintable(QFileInfo(saveTo).absoluteFilePath()),
-                        view->keepsGroups() ? "groups kept" : "flat list");
+            // The panel adds the extension to a name typed without it.
+            const QString written = panel->selectedFiles().value(0);
+            if (!QFileInfo(written).isFile())
+                status = 1;
+            std::printf("export: %s, %s%s\n", qPrintable(written),
+                        view->keepsGroups() ? "groups kept" : "flat list", status ? ", not written" : "");
         }
         QApplication::exit(status);
     });

@@ -18,8 +18,8 @@ namespace {
 
 const QString opmlNameFilter = QStringLiteral("OPML (*.opml)");
 
-QFileDialog* makePanel(QFileDialog::AcceptMode mode, QWidget* window) {
-    auto* panel = new QFileDialog(window, QString(), QString(), opmlNameFilter);
+QFileDialog* makePanel(QFileDialog::AcceptMode mode) {
+    auto* panel = new QFileDialog(QApplication::activeWindow(), QString(), QString(), opmlNameFilter);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setAcceptMode(mode);
     panel->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -39,25 +39,22 @@ void present(QFileDialog* panel) {
 
 void AppDelegate::showImportFromOPML() {
     if (feedsManager().feeds().empty()) {
-        showOPMLOpenPanel(false, QApplication::activeWindow());
+        showOPMLOpenPanel(false);
         return;
     }
-    // Taken now: while the question is answered, the question is the active window,
-    // and a panel on it would go with it.
-    QPointer<QWidget> window = QApplication::activeWindow();
     const AlertPresenter::Alert alert{localizedString(QStringLiteral("addReplaceDialogTitle")),
                                       localizedString(QStringLiteral("addReplaceDialogMessage")),
                                       {localizedString(QStringLiteral("addReplaceDialogReplaceButton")),
                                        localizedString(QStringLiteral("addReplaceDialogOKButton")),
                                        localizedString(QStringLiteral("addReplaceDialogCancelButton"))}};
-    AlertPresenter::runSheetOrModal(alert, [self = QPointer<AppDelegate>(this), window](int response) {
+    AlertPresenter::runSheetOrModal(alert, [self = QPointer<AppDelegate>(this)](int response) {
         if (self && response != AlertPresenter::ThirdButtonReturn)
-            self->showOPMLOpenPanel(response == AlertPresenter::FirstButtonReturn, window);
+            self->showOPMLOpenPanel(response == AlertPresenter::FirstButtonReturn);
     });
 }
 
-void AppDelegate::showOPMLOpenPanel(bool replace, QWidget* window) {
-    QFileDialog* panel = makePanel(QFileDialog::AcceptOpen, window);
+void AppDelegate::showOPMLOpenPanel(bool replace) {
+    QFileDialog* panel = makePanel(QFileDialog::AcceptOpen);
     QObject::connect(panel, &QDialog::finished, this, [this, panel, replace](int result) {
         const QList<QUrl> urls = panel->selectedUrls();
         if (result != QDialog::Accepted || urls.isEmpty())
@@ -85,7 +82,7 @@ void AppDelegate::importFeedsFromPanel(const std::vector<FeedPtr>& feeds, bool r
 }
 
 void AppDelegate::showExportToOPML() {
-    QFileDialog* panel = makePanel(QFileDialog::AcceptSave, QApplication::activeWindow());
+    QFileDialog* panel = makePanel(QFileDialog::AcceptSave);
     // The desktop's own dialog could not hold the options.
     panel->setOption(QFileDialog::DontUseNativeDialog);
     panel->setDefaultSuffix(QStringLiteral("opml"));

@@ -263,8 +263,6 @@ TEST(OPMLPanels, PanelsAreWindowModalOnTheActiveWindowElseAlone) {
         bool hasLibrary;
     } rows[] = {
         {"import", MenuAction::importOPML, false},
-        // The question is the active window while it is answered; the panel that
-        // follows it must not go with it.
         {"import after the question", MenuAction::importOPML, true},
         {"export", MenuAction::exportOPML, false},
     };
