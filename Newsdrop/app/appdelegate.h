@@ -152,9 +152,6 @@ class AppDelegate : public QObject,
     // The OPML panels (app/opml/appdelegateopml.cpp); both return at once.
     void showImportFromOPML();
     void showExportToOPML();
-    // What the import panel's file gave: appended, or in place of the library when it
-    // gave anything at all; then saved.
-    void importFeedsFromPanel(const std::vector<FeedPtr>& feeds, bool replace);
 
     void performMenuAction(MenuAction action, QAction* sender) override;
     [[nodiscard]] bool validateMenuItem(MenuAction action, const QAction& item) override;
@@ -165,6 +162,9 @@ class AppDelegate : public QObject,
 
   private:
     void showOPMLOpenPanel(bool replace);
+    // What the import panel's file gave: appended, or in place of the library when it
+    // gave anything at all; then saved.
+    void importFeedsFromPanel(const std::vector<FeedPtr>& feeds, bool replace);
     // `value`, inverted while Shift is held.
     [[nodiscard]] bool invertedByShift(bool value) const;
     [[nodiscard]] const QString& libraryFolder();
