@@ -156,6 +156,10 @@ class AppDelegate : public QObject,
     virtual void showArticleWindow(const FeedItemArticlePtr& article);
     virtual void showEnclosure(const VellumEnclosurePtr& enclosure, const QString& title);
 
+    // The OPML panels (app/opml/appdelegateopml.cpp); both return at once.
+    void showImportFromOPML();
+    void showExportToOPML();
+
     void performMenuAction(MenuAction action, QAction* sender) override;
     [[nodiscard]] bool validateMenuItem(MenuAction action, const QAction& item) override;
 
@@ -164,6 +168,10 @@ class AppDelegate : public QObject,
     [[nodiscard]] virtual std::unique_ptr<StatusItem> makeStatusItem();
 
   private:
+    void showOPMLOpenPanel(bool replace);
+    // What the import panel's file gave: appended, or in place of the library when it
+    // gave anything at all; then saved.
+    void importFeedsFromPanel(const std::vector<FeedPtr>& feeds, bool replace);
     // `value`, inverted while Shift is held.
     [[nodiscard]] bool invertedByShift(bool value) const;
     [[nodiscard]] const QString& libraryFolder();

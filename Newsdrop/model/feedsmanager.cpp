@@ -101,6 +101,21 @@ void FeedsManager::appendFeeds(const std::vector<FeedPtr>& feeds) {
     tell([&](FeedTreeObserver& o) { o.feedsWereInserted(nullptr, first, last); });
 }
 
+bool FeedsManager::importFeeds(const std::vector<FeedPtr>& feeds, bool replace) {
+    platform::assertMainThread();
+    if (replace) {
+        if (feeds.empty())
+            return false;
+        // A copy: the list shrinks as it goes.
+        const std::vector<FeedPtr> previous = m_feeds;
+        for (const auto& feed : previous)
+            deleteFeed(feed, nullptr);
+    }
+    assignDelegates(feeds);
+    appendFeeds(feeds);
+    return true;
+}
+
 void FeedsManager::insertFeed(const FeedPtr& feed, qint64 index, const FeedGroupPtr& group) {
     platform::assertMainThread();
     if (!feed)

@@ -59,6 +59,11 @@ class FeedsManager {
     // Removes an entry for good: removeFeed(), then stopSubscriptions() on it, so no
     // subscription inside a deleted group fetches or reports again.
     void deleteFeed(const FeedPtr& feed, const FeedGroupPtr& group);
+    // Puts the entries of an import into the library, every subscription in them
+    // reporting to the library's delegate, none started: after the library, or in its
+    // place when `replace` (what it held is deleted, so it stops). Replacing with
+    // nothing changes nothing and gives false: an unreadable file keeps the library.
+    bool importFeeds(const std::vector<FeedPtr>& feeds, bool replace);
     // Stops the timer and clears the delegate of every subscription in the trees;
     // for entries that leave the library (deletion, a library replaced on import).
     void stopSubscriptions(const std::vector<FeedPtr>& feeds);

@@ -11,6 +11,8 @@ enum class MenuAction {
     showPreferences,
     newFeed,
     newGroup,
+    importOPML,
+    exportOPML,
     markArticlesAsRead,
     markArticlesAsUnread,
     openAllUnreadArticles,

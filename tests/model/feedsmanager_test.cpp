@@ -230,6 +230,62 @@ TEST_F(FeedsManagerTest, DeletedGroupsSubscriptionsNeverFetchOrReportAgain) {
     RefreshTimer::setMillisecondsPerSecondForTesting(1000);
 }
 
+TEST_F(FeedsManagerTest, AnImportReplacesOnlyWithSomethingAndStopsWhatItReplaced) {
+    const struct Row {
+        const char* name;
+        bool replace;
+        bool importsNothing;
+        bool changes;
+    } rows[] = {
+        {"append", false, false, true},
+        {"replace", true, false, true},
+        {"append nothing", false, true, true},
+        {"replace with nothing", true, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FeedsManager library{dispatcher};
+        auto kept = makeItem("kept");
+        auto keptInGroup = makeItem("kept in group");
+        auto group = std::make_shared<FeedGroup>("g");
+        group->insertChild(keptInGroup, 0);
+        library.setFeeds({kept, group});
+        library.assignDelegates(library.feeds());
+        library.scheduleUpdates(library.feeds());
+
+        // As the OPML reader delivers them: still in its container group.
+        auto container = std::make_shared<FeedGroup>(QString());
+        auto imported = makeItem("imported");
+        auto importedGroup = std::make_shared<FeedGroup>("h");
+        auto importedInGroup = makeItem("imported in group");
+        importedGroup->insertChild(importedInGroup, 0);
+        if (!row.importsNothing) {
+            container->insertChild(imported, 0);
+            container->insertChild(importedGroup, 1);
+        }
+
+        EXPECT_EQ(library.importFeeds(container->feeds(), row.replace), row.changes);
+        std::vector<FeedPtr> expected;
+        if (!row.replace || !row.changes)
+            expected = {kept, group};
+        if (!row.importsNothing) {
+            expected.push_back(imported);
+            expected.push_back(importedGroup);
+            // Nested subscriptions report too, and none starts before the next start of updates.
+            for (const auto& item : {imported, importedInGroup}) {
+                EXPECT_EQ(item->delegate(), dispatcher);
+                EXPECT_EQ(item->vellumSessionTimer(), nullptr);
+            }
+        }
+        EXPECT_EQ(library.feeds(), expected);
+        const bool replaced = row.replace && row.changes;
+        for (const auto& item : {kept, keptInGroup}) {
+            EXPECT_EQ(item->delegate() != nullptr, !replaced);
+            EXPECT_EQ(item->vellumSessionTimer() != nullptr, !replaced);
+        }
+    }
+}
+
 TEST_F(FeedsManagerTest, ClearFeedImagesForgetsEveryIcon) {
     auto top = makeItem("top");
     auto inner = makeItem("inner");

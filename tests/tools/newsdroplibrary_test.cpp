@@ -93,8 +93,18 @@ TEST(NewsdropLibraryTool, ImportOpmlWritesTheLibraryFolder) {
 
     run = runTool({"import-opml", folder, dataPath("export-flat.opml"), "--replace"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(names(dump(folder).value("feeds").toArray()),
-              (QStringList{"Kernel & Co \"news\"", "Compilers", "Feed title"}));
+    const QStringList replaced = names(dump(folder).value("feeds").toArray());
+    EXPECT_EQ(replaced, (QStringList{"Kernel & Co \"news\"", "Compilers", "Feed title"}));
+
+    // Replacing with a file that gives nothing keeps the library.
+    QFile empty(root.filePath("empty.opml"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.write("<opml version=\"1.0\"><body/></opml>");
+    empty.close();
+    run = runTool({"import-opml", folder, empty.fileName(), "--replace"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("nothing imported")) << run.err.toStdString();
+    EXPECT_EQ(names(dump(folder).value("feeds").toArray()), replaced);
 }
 
 TEST(NewsdropLibraryTool, ImportOpmlRefusesWhatIsNoFile) {

@@ -83,15 +83,11 @@ int runImportOPML(const QStringList& arguments) {
     });
     loop.exec();
     if (library) {
-        FeedsManager& manager = library->feedsManager;
-        if (replace) {
-            const std::vector<FeedPtr> previous = manager.feeds();
-            for (const FeedPtr& feed : previous)
-                manager.deleteFeed(feed, nullptr);
+        if (!library->feedsManager.importFeeds(imported, replace)) {
+            std::fputs("newsdrop-library: nothing imported, the library was left as it was\n", stderr);
+            return 1;
         }
-        for (const FeedPtr& feed : imported)
-            manager.insertFeed(feed, static_cast<qint64>(manager.feeds().size()), nullptr);
-        library->storage.save(manager);
+        library->storage.save(library->feedsManager);
     }
     json.write(QJsonDocument(treeJson(imported)).toJson(QJsonDocument::Indented));
     return 0;

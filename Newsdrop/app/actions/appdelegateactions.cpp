@@ -47,6 +47,12 @@ void AppDelegate::performMenuAction(MenuAction action, QAction* sender) {
     case MenuAction::newGroup:
         showNewFeedGroupWindow();
         break;
+    case MenuAction::importOPML:
+        showImportFromOPML();
+        break;
+    case MenuAction::exportOPML:
+        showExportToOPML();
+        break;
     case MenuAction::markArticlesAsRead:
         markArticles(feed, ArticleStateFilter::read);
         break;

@@ -134,10 +134,8 @@ void AppDelegate::openURLs(const QList<QUrl>& urls) {
 }
 
 void AppDelegate::appendImportedFeeds(const std::vector<FeedPtr>& feeds) {
-    FeedsManager& manager = feedsManager();
     // Subscriptions inside imported groups report too, not only those at the top.
-    manager.assignDelegates(feeds);
-    manager.appendFeeds(feeds);
+    feedsManager().importFeeds(feeds, false);
 }
 
 void AppDelegate::openArguments(const QStringList& arguments) {

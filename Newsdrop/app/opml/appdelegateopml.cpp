@@ -1,0 +1,105 @@
+// The AppDelegate's OPML panels: importing a file into the library, exporting the
+// library to one. Neither runs a nested event loop: each panel opens window-modal on
+// the active window (or alone) and finishes in its completion.
+#include <QApplication>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QPointer>
+
+#include "app/appdelegate.h"
+#include "browser/opml/opmlexportaccessoryview.h"
+#include "model/feedsmanager.h"
+#include "model/feedsopmlreader.h"
+#include "model/feedsopmlwriter.h"
+#include "ui/alertpresenter.h"
+#include "ui/localizedstrings.h"
+
+namespace {
+
+const QString opmlNameFilter = QStringLiteral("OPML (*.opml)");
+
+QFileDialog* makePanel(QFileDialog::AcceptMode mode) {
+    auto* panel = new QFileDialog(QApplication::activeWindow(), QString(), QString(), opmlNameFilter);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setAcceptMode(mode);
+    panel->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    return panel;
+}
+
+void present(QFileDialog* panel) {
+    if (panel->parentWidget())
+        panel->open();
+    else
+        panel->show();
+    panel->raise();
+    panel->activateWindow();
+}
+
+} // namespace
+
+void AppDelegate::showImportFromOPML() {
+    if (feedsManager().feeds().empty()) {
+        showOPMLOpenPanel(false);
+        return;
+    }
+    const AlertPresenter::Alert alert{localizedString(QStringLiteral("addReplaceDialogTitle")),
+                                      localizedString(QStringLiteral("addReplaceDialogMessage")),
+                                      {localizedString(QStringLiteral("addReplaceDialogReplaceButton")),
+                                       localizedString(QStringLiteral("addReplaceDialogOKButton")),
+                                       localizedString(QStringLiteral("addReplaceDialogCancelButton"))}};
+    AlertPresenter::runSheetOrModal(alert, [self = QPointer<AppDelegate>(this)](int response) {
+        if (self && response != AlertPresenter::ThirdButtonReturn)
+            self->showOPMLOpenPanel(response == AlertPresenter::FirstButtonReturn);
+    });
+}
+
+void AppDelegate::showOPMLOpenPanel(bool replace) {
+    QFileDialog* panel = makePanel(QFileDialog::AcceptOpen);
+    QObject::connect(panel, &QDialog::finished, this, [this, panel, replace](int result) {
+        const QList<QUrl> urls = panel->selectedUrls();
+        if (result != QDialog::Accepted || urls.isEmpty())
+            return;
+        QPointer<AppDelegate> self(this);
+        FeedsOPMLReader::create(m_sessionFactory)
+            ->read({urls.last()}, [self, replace](const std::vector<FeedPtr>& feeds) {
+                if (self)
+                    self->importFeedsFromPanel(feeds, replace);
+            });
+    });
+    present(panel);
+}
+
+void AppDelegate::importFeedsFromPanel(const std::vector<FeedPtr>& feeds, bool replace) {
+    // An unreadable or empty file must not cost the user the library.
+    if (!feedsManager().importFeeds(feeds, replace)) {
+        AlertPresenter::runSheetOrModal({localizedString(QStringLiteral("importNothingTitle")),
+                                         localizedString(QStringLiteral("importNothingMessage")),
+                                         {localizedString(QStringLiteral("buttonOK"))},
+                                         QMessageBox::Warning});
+        return;
+    }
+    saveLibrary();
+}
+
+void AppDelegate::showExportToOPML() {
+    QFileDialog* panel = makePanel(QFileDialog::AcceptSave);
+    // The desktop's own dialog could not hold the options.
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setDefaultSuffix(QStringLiteral("opml"));
+    panel->selectFile(QStringLiteral("Newsdrop feeds.opml"));
+    auto* options = new OPMLExportAccessoryView(panel);
+    if (auto* grid = qobject_cast<QGridLayout*>(panel->layout()))
+        grid->addWidget(options, grid->rowCount(), 0, 1, grid->columnCount());
+    else
+        panel->layout()->addWidget(options);
+    QObject::connect(panel, &QDialog::finished, this, [this, panel, options](int result) {
+        if (result != QDialog::Accepted)
+            return;
+        const bool keepGroups = options->keepsGroups();
+        const QList<QUrl> urls = panel->selectedUrls();
+        if (urls.isEmpty())
+            return;
+        (void)FeedsOPMLWriter().writeFeeds(feedsManager().feeds(), urls.first(), keepGroups);
+    });
+    present(panel);
+}
