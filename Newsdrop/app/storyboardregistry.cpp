@@ -1,6 +1,8 @@
 #include "app/storyboardregistry.h"
 
 #include "app/statusmenu/articlepreviewviewcontroller.h"
+#include "browser/media/mediaplayerwindowcontroller.h"
+#include "browser/media/qtmediaplayerbackend.h"
 #include "platform/userdefaults.h"
 
 namespace storyboard {
@@ -30,7 +32,9 @@ NewFeedWindowController* sharedNewFeedWindowController() {
 }
 
 MediaPlayerWindowController* sharedMediaPlayerWindowController() {
-    return nullptr;
+    static MediaPlayerWindowController* controller =
+        new MediaPlayerWindowController(std::make_unique<QtMediaPlayerBackendFactory>());
+    return controller;
 }
 
 NewFeedItemViewController* sharedNewFeedItemViewController() {

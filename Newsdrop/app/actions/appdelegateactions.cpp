@@ -9,6 +9,7 @@
 #include "ui/alertpresenter.h"
 #include "app/appdelegate.h"
 #include "app/storyboardregistry.h"
+#include "browser/media/mediaplayerwindowcontroller.h"
 #include "model/feeditem.h"
 #include "model/feedseparator.h"
 #include "model/feedsmanager.h"
@@ -223,8 +224,10 @@ void AppDelegate::showArticleWindow(const FeedItemArticlePtr& article) {
 }
 
 void AppDelegate::showEnclosure(const VellumEnclosurePtr& enclosure, const QString& title) {
-    (void)enclosure;
-    (void)title;
-    if (!storyboard::sharedMediaPlayerWindowController())
+    MediaPlayerWindowController* player = storyboard::sharedMediaPlayerWindowController();
+    if (!player || !enclosure)
         return;
+    player->setUrl(enclosure->url());
+    player->window()->setWindowTitle(title);
+    player->showWindow();
 }
