@@ -94,13 +94,8 @@ struct MenuPreferences {
     }
 };
 
-void BM_StatusMenuRebuild(benchmark::State& state) {
-    if (!ensureGuiApplication()) {
-        state.SkipWithError("needs a QApplication: run with --benchmark_filter=StatusMenu");
-        return;
-    }
-    MenuPreferences preferences;
-    FeedsManager feedsManager;
+// 500 top-level subscriptions without fetches, of 50 articles each, every third read.
+void appendInertLibrary(FeedsManager& feeds) {
     for (int f = 0; f < subscriptionCount; ++f) {
         FeedItemPtr item =
             FeedItem::create(QString("Feed %1").arg(f), QUrl(QString("http://127.0.0.1/%1").arg(f)), 30, {},
@@ -116,8 +111,18 @@ void BM_StatusMenuRebuild(benchmark::State& state) {
             articles.push_back(std::make_shared<FeedItemArticle>(entry, item));
         }
         item->setArticles(std::move(articles));
-        feedsManager.appendFeeds({item});
+        feeds.appendFeeds({item});
     }
+}
+
+void BM_StatusMenuRebuild(benchmark::State& state) {
+    if (!ensureGuiApplication()) {
+        state.SkipWithError("needs a QApplication: run with --benchmark_filter=StatusMenu");
+        return;
+    }
+    MenuPreferences preferences;
+    FeedsManager feedsManager;
+    appendInertLibrary(feedsManager);
     MenuExtraManager manager({feedsManager, preferences.defaults, std::make_unique<NullStatusItem>()});
     for (auto _ : state) {
         manager.buildMenu();
@@ -313,22 +318,7 @@ void BM_StatusMenuMarkAllRead(benchmark::State& state) {
     app.registerDefaultPreferences();
     app.setActivationPolicy(false);
     FeedsManager& feeds = app.feedsManager();
-    for (int f = 0; f < subscriptionCount; ++f) {
-        FeedItemPtr item =
-            FeedItem::create(QString("Feed %1").arg(f), QUrl(QString("http://127.0.0.1/%1").arg(f)), 30, {},
-                             {}, InertFeedSession::factory());
-        std::vector<FeedItemArticlePtr> articles;
-        for (int a = 0; a < articlesPerFeed; ++a) {
-            auto entry = std::make_shared<VellumEntry>();
-            entry->setTitle(
-                QString("Article %1 of feed %2 with a title long enough to be shortened in the menu")
-                    .arg(a)
-                    .arg(f));
-            articles.push_back(std::make_shared<FeedItemArticle>(entry, item));
-        }
-        item->setArticles(std::move(articles));
-        feeds.appendFeeds({item});
-    }
+    appendInertLibrary(feeds);
     MenuExtraManager& menu = app.menuExtraManager();
     const auto settle = [&menu] {
         do
