@@ -20,6 +20,7 @@
 
 #include "app/appdelegate.h"
 #include "app/statusmenu/menuextramanager.h"
+#include "app/statusmenu/menutype.h"
 #include "app/statusmenu/statusitem.h"
 #include "benchinputs.h"
 #include "model/feedsmanager.h"
@@ -94,13 +95,8 @@ struct MenuPreferences {
     }
 };
 
-void BM_StatusMenuRebuild(benchmark::State& state) {
-    if (!ensureGuiApplication()) {
-        state.SkipWithError("needs a QApplication: run with --benchmark_filter=StatusMenu");
-        return;
-    }
-    MenuPreferences preferences;
-    FeedsManager feedsManager;
+// 500 top-level subscriptions without fetches, of 50 articles each, every third read.
+void appendInertLibrary(FeedsManager& feeds) {
     for (int f = 0; f < subscriptionCount; ++f) {
         FeedItemPtr item =
             FeedItem::create(QString("Feed %1").arg(f), QUrl(QString("http://127.0.0.1/%1").arg(f)), 30, {},
@@ -116,8 +112,18 @@ void BM_StatusMenuRebuild(benchmark::State& state) {
             articles.push_back(std::make_shared<FeedItemArticle>(entry, item));
         }
         item->setArticles(std::move(articles));
-        feedsManager.appendFeeds({item});
+        feeds.appendFeeds({item});
     }
+}
+
+void BM_StatusMenuRebuild(benchmark::State& state) {
+    if (!ensureGuiApplication()) {
+        state.SkipWithError("needs a QApplication: run with --benchmark_filter=StatusMenu");
+        return;
+    }
+    MenuPreferences preferences;
+    FeedsManager feedsManager;
+    appendInertLibrary(feedsManager);
     MenuExtraManager manager({feedsManager, preferences.defaults, std::make_unique<NullStatusItem>()});
     for (auto _ : state) {
         manager.buildMenu();
@@ -295,5 +301,65 @@ void BM_AppStartFromFeedServer(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AppStartFromFeedServer)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Mark All Read chosen in the status menu over 500 top-level subscriptions of 50
+// unread articles each: one sync path per top-level entry, then the loop runs until
+// the collections have reloaded and the menu is rebuilt. Each run starts from every
+// article unread and the menu settled.
+void BM_StatusMenuMarkAllRead(benchmark::State& state) {
+    if (!ensureGuiApplication()) {
+        state.SkipWithError("needs a QApplication: run with --benchmark_filter=StatusMenu");
+        return;
+    }
+    MenuPreferences preferences;
+    QTemporaryDir library;
+    BenchAppDelegate app(AppDelegate::Options{&preferences.defaults, InertFeedSession::factory(),
+                                              "http://127.0.0.1/", library.path()});
+    // As a started program: registered defaults, and a launcher badge counting unread articles.
+    app.registerDefaultPreferences();
+    app.setActivationPolicy(false);
+    FeedsManager& feeds = app.feedsManager();
+    appendInertLibrary(feeds);
+    MenuExtraManager& menu = app.menuExtraManager();
+    const auto settle = [&menu] {
+        do
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        while (menu.isMenuUpdatePending());
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    };
+    double wallMs = 0;
+    double cpu = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        feeds.setArticlesState(ArticleStateFilter::unread, nullptr);
+        UISyncDispatcher::syncUserInterface();
+        settle();
+        QAction* markAllRead = menu.cachedMenuItem(MenuType::Kind::markAllRead);
+        if (!markAllRead || !markAllRead->isEnabled()) {
+            state.SkipWithError("the menu has no enabled Mark All Read item");
+            return;
+        }
+        resetPeak();
+        state.ResumeTiming();
+        const double cpuBefore = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        markAllRead->trigger();
+        settle();
+        wallMs += double(wall.elapsed());
+        cpu += cpuSeconds() - cpuBefore;
+        peak = std::max(peak, peakMiB());
+        if (!feeds.articles(ArticleStateFilter::unread, nullptr).empty()) {
+            state.SkipWithError("articles were left unread");
+            return;
+        }
+    }
+    state.counters["wall_ms"] = wallMs / double(state.iterations());
+    state.counters["cpu_ms"] = 1000 * cpu / double(state.iterations());
+    state.counters["peak_MiB"] = peak;
+    state.counters["articles"] = subscriptionCount * articlesPerFeed;
+}
+BENCHMARK(BM_StatusMenuMarkAllRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

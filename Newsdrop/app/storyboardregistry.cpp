@@ -9,6 +9,8 @@
 #include "browser/addfeed/newfeeditemviewcontroller.h"
 #include "browser/addfeed/newfeedwindowcontroller.h"
 #include "browser/article/feedsbrowserarticleviewcontroller.h"
+#include "browser/media/mediaplayerwindowcontroller.h"
+#include "browser/media/qtmediaplayerbackend.h"
 #include "browser/preferences/preferenceswindowcontroller.h"
 #include "browser/splash/splashwindowcontroller.h"
 #include "platform/notificationcenter.h"
@@ -64,7 +66,9 @@ NewFeedWindowController* sharedNewFeedWindowController() {
 }
 
 MediaPlayerWindowController* sharedMediaPlayerWindowController() {
-    return nullptr;
+    static MediaPlayerWindowController* controller =
+        new MediaPlayerWindowController(std::make_unique<QtMediaPlayerBackendFactory>());
+    return controller;
 }
 
 NewFeedItemViewController* sharedNewFeedItemViewController() {

@@ -17,6 +17,8 @@ QByteArray reasonPhrase(int status) {
     switch (status) {
     case 200:
         return "OK";
+    case 206:
+        return "Partial Content";
     case 301:
         return "Moved Permanently";
     case 302:
@@ -33,6 +35,8 @@ QByteArray reasonPhrase(int status) {
         return "Forbidden";
     case 404:
         return "Not Found";
+    case 416:
+        return "Range Not Satisfiable";
     case 500:
         return "Internal Server Error";
     default:
@@ -284,6 +288,35 @@ QList<RecordedRequest> HttpTestServer::requestsFor(const QString& path) const {
     return found;
 }
 
+namespace {
+
+void applyRange(HttpResponseScript& script, const QByteArray& range) {
+    script.headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
+    const qsizetype size = script.body.size();
+    if (!range.startsWith("bytes=") || range.contains(','))
+        return;
+    const QList<QByteArray> bounds = range.mid(6).split('-');
+    bool firstOk = false;
+    const qsizetype first = bounds.value(0).toLongLong(&firstOk);
+    bool lastOk = false;
+    qsizetype last = bounds.value(1).toLongLong(&lastOk);
+    if (!lastOk || last >= size)
+        last = size - 1;
+    if (bounds.size() != 2 || !firstOk || first > last) {
+        script.status = 416;
+        script.headers.append(qMakePair(QByteArray("Content-Range"), "bytes */" + QByteArray::number(size)));
+        script.body.clear();
+        return;
+    }
+    script.status = 206;
+    script.headers.append(qMakePair(QByteArray("Content-Range"), "bytes " + QByteArray::number(first) + '-' +
+                                                                     QByteArray::number(last) + '/' +
+                                                                     QByteArray::number(size)));
+    script.body = script.body.mid(first, last - first + 1);
+}
+
+} // namespace
+
 HttpResponseScript HttpTestServer::scriptFor(const RecordedRequest& request) {
     m_requests.append(request);
     const int hit = m_hits[request.path]++;
@@ -293,7 +326,10 @@ HttpResponseScript HttpTestServer::scriptFor(const RecordedRequest& request) {
         notFound.status = 404;
         return notFound;
     }
-    return scripts.value(qMin<qsizetype>(hit, scripts.size() - 1));
+    HttpResponseScript script = scripts.value(qMin<qsizetype>(hit, scripts.size() - 1));
+    if (script.acceptsRanges && script.kind == HttpResponseScript::Kind::Respond && script.status == 200)
+        applyRange(script, request.header("Range"));
+    return script;
 }
 
 void HttpTestServer::requestStarted() {

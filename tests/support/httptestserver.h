@@ -34,6 +34,8 @@ struct HttpResponseScript {
     // Endless bodies: a few bytes every that many milliseconds instead of as fast as
     // the client reads.
     int streamIntervalMs = 0;
+    // Answers "Range: bytes=first-last" with 206 and that part (media players seek).
+    bool acceptsRanges = false;
 
     static HttpResponseScript ok(const QByteArray& body,
                                  const QByteArray& contentType = "application/rss+xml");

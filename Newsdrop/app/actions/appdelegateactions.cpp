@@ -10,6 +10,7 @@
 #include "app/appdelegate.h"
 #include "app/storyboardregistry.h"
 #include "browser/article/feedsbrowserarticleviewcontroller.h"
+#include "browser/media/mediaplayerwindowcontroller.h"
 #include "browser/preferences/preferencestabviewcontroller.h"
 #include "browser/preferences/preferenceswindowcontroller.h"
 #include "model/feeditem.h"
@@ -251,8 +252,10 @@ void AppDelegate::showArticleWindow(const FeedItemArticlePtr& article) {
 }
 
 void AppDelegate::showEnclosure(const VellumEnclosurePtr& enclosure, const QString& title) {
-    (void)enclosure;
-    (void)title;
-    if (!storyboard::sharedMediaPlayerWindowController())
+    MediaPlayerWindowController* player = storyboard::sharedMediaPlayerWindowController();
+    if (!player || !enclosure)
         return;
+    player->setUrl(enclosure->url());
+    player->window()->setWindowTitle(title);
+    player->showWindow();
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QStyle>
+#include <utility>
 
 #include "app/statusmenu/countedicon.h"
 #include "app/statusmenu/feedmenuitems.h"
@@ -14,6 +15,7 @@
 #include "model/preferencekeys.h"
 #include "platform/console.h"
 #include "platform/launcherbadge.h"
+#include "platform/mainqueue.h"
 #include "platform/userdefaults.h"
 #include "ui/localizedstrings.h"
 #include "ui/menutext.h"
@@ -57,7 +59,26 @@ void MenuExtraManager::requestMenuUpdate() {
         scheduleRebuild();
     else
         m_isMenuUpdateRequested = true;
+    requestDockBadgeUpdate();
+}
+
+void MenuExtraManager::requestDockBadgeUpdate() {
+    // Each update counts every article, and Mark All Read requests once per top-level
+    // entry: the first request of a main-queue turn updates at once, the later ones
+    // of that turn share one more update at its end.
+    if (m_isBadgeTurnOpen) {
+        m_isBadgeUpdateWaiting = true;
+        return;
+    }
+    m_isBadgeTurnOpen = true;
     updateDockBadge();
+    platform::dispatchToMain([self = QPointer<MenuExtraManager>(this)] {
+        if (!self)
+            return;
+        self->m_isBadgeTurnOpen = false;
+        if (std::exchange(self->m_isBadgeUpdateWaiting, false))
+            self->updateDockBadge();
+    });
 }
 
 void MenuExtraManager::scheduleRebuild() {

@@ -102,6 +102,7 @@ class MenuExtraManager : public QObject {
     QAction* addItem(QMenu* menu, const QString& title);
     void rebuildWhenClosed();
     void scheduleRebuild();
+    void requestDockBadgeUpdate();
 
     Environment m_environment;
     MenuBuildContext m_context;
@@ -115,6 +116,8 @@ class MenuExtraManager : public QObject {
     // What the launcher was last sent (-1: cleared; none: nothing yet), so an unchanged
     // badge is not sent again.
     std::optional<qint64> m_shownBadgeCount;
+    bool m_isBadgeTurnOpen = false;
+    bool m_isBadgeUpdateWaiting = false;
     std::unique_ptr<QMenu> m_generalMenuSubmenu;
     std::unique_ptr<QMenu> m_addMenuSubmenu;
     QHash<MenuType, QPointer<QAction>> m_cachedMenuItems;

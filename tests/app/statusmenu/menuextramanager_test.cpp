@@ -267,6 +267,33 @@ TEST(StatusMenu, BadgeFollowsEveryRequestAlsoWhileOpen) {
     emit harness.manager->menu()->aboutToHide();
 }
 
+TEST(StatusMenu, ABurstOfRequestsCountsTheBadgeOnceMoreAtTheEndOfTheTurn) {
+    testsupport::DBusSignalRecorder recorder(platform::LauncherBadge::interfaceName, "Update");
+    ASSERT_TRUE(recorder.isListening());
+    platform::LauncherBadge badge("org.example.MenuBurstTest");
+    MenuHarness harness;
+    harness.feedsManager.setFeeds({makeFeedItem(harness.sessions, "Feed", {{"A"}, {"B"}})});
+    harness.make(&badge);
+
+    // A lone request updates the badge before it returns.
+    harness.manager->requestMenuUpdate();
+    EXPECT_EQ(harness.manager->badgeUpdates, 1);
+    // Mark All Read syncs once per top-level entry: counting every article at each
+    // request made it quadratic in the library.
+    harness.feedsManager.setArticlesState(ArticleStateFilter::read, nullptr);
+    for (int i = 0; i < 500; ++i)
+        harness.manager->requestMenuUpdate();
+    EXPECT_EQ(harness.manager->badgeUpdates, 1);
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.messages().size() == 2; }));
+    testsupport::drainEvents();
+    EXPECT_EQ(harness.manager->badgeUpdates, 2);
+    EXPECT_EQ(
+        qdbus_cast<QVariantMap>(recorder.messages().back().arguments().at(1)).value("count").toLongLong(), 0);
+    harness.manager->requestMenuUpdate();
+    EXPECT_EQ(harness.manager->badgeUpdates, 3);
+}
+
 TEST(StatusMenu, RebuildsKeepTheNumberOfLiveObjectsBounded) {
     MenuHarness harness;
     CountingSessions& s = harness.sessions;

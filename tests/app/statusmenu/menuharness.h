@@ -16,7 +16,12 @@ class CountingMenuExtraManager : public MenuExtraManager {
         ++builds;
         MenuExtraManager::buildMenu();
     }
+    void updateDockBadge() override {
+        ++badgeUpdates;
+        MenuExtraManager::updateDockBadge();
+    }
     int builds = 0;
+    int badgeUpdates = 0;
 };
 
 struct MenuHarness {
