@@ -81,6 +81,7 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
 }
 
 AppDelegate::~AppDelegate() {
+    storyboard::releaseFeedsBrowserWindowController();
     m_restartTimers.clear();
     // The menu and the collections refer to the managers; they go first.
     m_menuExtraManager.reset();
@@ -299,8 +300,7 @@ void AppDelegate::saveSavedArticles() {
 }
 
 void AppDelegate::showFeedsBrowserAtStart() {
-    if (!storyboard::sharedFeedsBrowserWindowController())
-        return;
+    showFeedsBrowser();
 }
 
 void AppDelegate::updateCollections() {

@@ -1,13 +1,41 @@
 #include "app/storyboardregistry.h"
 
+#include <QPointer>
+
+#include "app/appdelegate.h"
 #include "app/statusmenu/articlepreviewviewcontroller.h"
+#include "browser/feeds/feedsbrowserfactory.h"
+#include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
 
 namespace storyboard {
 
 namespace {
 platform::UserDefaults* registryDefaults = nullptr;
+QPointer<FeedsBrowserWindowController> feedsBrowser;
+
+void performAddMenuItem(FeedsBrowserWindowController::AddMenuItem item) {
+    AppDelegate* app = AppDelegate::shared();
+    if (!app)
+        return;
+    using Item = FeedsBrowserWindowController::AddMenuItem;
+    switch (item) {
+    case Item::newFeed:
+        app->showNewFeedItemWindow();
+        break;
+    case Item::newGroup:
+        app->showNewFeedGroupWindow();
+        break;
+    case Item::newSeparator:
+        app->newSeparator();
+        break;
+    case Item::importOPML:
+    case Item::exportOPML:
+        // The import and export panels come with their own windows.
+        break;
+    }
 }
+} // namespace
 
 void setUserDefaults(platform::UserDefaults* defaults) {
     registryDefaults = defaults;
@@ -18,7 +46,17 @@ SplashWindowController* sharedSplashWindowController() {
 }
 
 FeedsBrowserWindowController* sharedFeedsBrowserWindowController() {
-    return nullptr;
+    AppDelegate* app = AppDelegate::shared();
+    if (!feedsBrowser && app) {
+        feedsBrowser = makeFeedsBrowser({app->feedsManager(), app->savedArticlesManager(), app->defaults(),
+                                         platform::NotificationCenter::defaultCenter(), &performAddMenuItem})
+                           .release();
+    }
+    return feedsBrowser;
+}
+
+void releaseFeedsBrowserWindowController() {
+    delete feedsBrowser.data();
 }
 
 PreferencesWindowController* sharedPreferencesWindowController() {

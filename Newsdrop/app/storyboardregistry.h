@@ -23,6 +23,8 @@ void setUserDefaults(platform::UserDefaults* defaults);
 
 [[nodiscard]] SplashWindowController* sharedSplashWindowController();
 [[nodiscard]] FeedsBrowserWindowController* sharedFeedsBrowserWindowController();
+// The browser reads the application's library: it goes before the application does.
+void releaseFeedsBrowserWindowController();
 [[nodiscard]] PreferencesWindowController* sharedPreferencesWindowController();
 [[nodiscard]] NewFeedWindowController* sharedNewFeedWindowController();
 [[nodiscard]] MediaPlayerWindowController* sharedMediaPlayerWindowController();

@@ -9,6 +9,7 @@
 #include "ui/alertpresenter.h"
 #include "app/appdelegate.h"
 #include "app/storyboardregistry.h"
+#include "browser/feeds/feedsbrowserwindowcontroller.h"
 #include "model/feeditem.h"
 #include "model/feedseparator.h"
 #include "model/feedsmanager.h"
@@ -64,9 +65,10 @@ void AppDelegate::performMenuAction(MenuAction action, QAction* sender) {
 bool AppDelegate::validateMenuItem(MenuAction action, const QAction& item) {
     const FeedPtr feed = representedFeed(&item);
     switch (action) {
-    case MenuAction::showFeedsBrowser:
-        // The registry has no feeds browser window yet, so it is never on screen.
-        return true;
+    case MenuAction::showFeedsBrowser: {
+        const FeedsBrowserWindowController* browser = storyboard::sharedFeedsBrowserWindowController();
+        return !browser || !browser->isVisible();
+    }
     case MenuAction::markArticlesAsRead:
     case MenuAction::openAllUnreadArticles:
         return !feedsManager().articles(ArticleStateFilter::unread, feed).empty();
@@ -195,13 +197,16 @@ void AppDelegate::openFeed(const FeedPtr& feed) {
         m_externalOpener->open(*site);
 }
 
+void AppDelegate::showFeedsBrowserWithSelection(const FeedPtr& feed) {
+    FeedsBrowserWindowController* browser = storyboard::sharedFeedsBrowserWindowController();
+    if (!browser)
+        return;
+    browser->setSelectedFeed(feed);
+    browser->showWindow();
+}
+
 // The windows below come with the issues that build them; until then the registry
 // has none and these do nothing.
-void AppDelegate::showFeedsBrowserWithSelection(const FeedPtr& feed) {
-    (void)feed;
-    if (!storyboard::sharedFeedsBrowserWindowController())
-        return;
-}
 
 void AppDelegate::showPreferences() {
     if (!storyboard::sharedPreferencesWindowController())

@@ -21,6 +21,12 @@ struct LoadedLibrary {
     SavedArticlesManager savedArticlesManager;
 
     explicit LoadedLibrary(const QString& folder, Access access = Access::readWrite);
+
+    // Gives every subscription the articles of its stored feed text, as a start does
+    // when a fetch fails: the texts are parsed on the parsing queue and nothing is
+    // fetched, icons included. Returns once every text was read or refused; needs a
+    // Qt application object.
+    void parseStoredFeedTexts();
 };
 
 // Keeps standard output for a command's JSON alone: from here on the model's printed

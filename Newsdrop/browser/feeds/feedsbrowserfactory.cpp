@@ -1,0 +1,23 @@
+#include "browser/feeds/feedsbrowserfactory.h"
+
+#include "browser/articles/feedsbrowserfeedarticlesviewcontroller.h"
+#include "browser/feeds/blankarticlepane.h"
+#include "browser/feeds/blanksidebarpane.h"
+
+std::unique_ptr<FeedsBrowserWindowController> makeFeedsBrowser(const FeedsBrowserServices& services) {
+    FeedsBrowserWindowController::Environment environment{
+        services.feedsManager,
+        services.defaults,
+        services.notificationCenter,
+        services.performAddMenuItem,
+        [](FeedsBrowserResponder&) { return std::make_unique<BlankSidebarPane>(); },
+        [services](FeedsBrowserResponder& responder) {
+            return std::make_unique<FeedsBrowserFeedArticlesViewController>(
+                FeedsBrowserFeedArticlesViewController::Environment{
+                    services.feedsManager, services.savedArticlesManager, services.notificationCenter, {}},
+                responder);
+        },
+        [](FeedsBrowserResponder&) { return std::make_unique<BlankArticlePane>(); },
+    };
+    return std::make_unique<FeedsBrowserWindowController>(std::move(environment));
+}
