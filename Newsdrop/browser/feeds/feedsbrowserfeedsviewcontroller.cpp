@@ -179,6 +179,10 @@ void FeedsBrowserFeedsViewController::removeFeed(const FeedPtr& feed) {
     setSelectedFeedQuietly(nullptr);
     if (!feed)
         return;
+    // The view would move the selection to a neighbour of the removed row; the
+    // list is emptied below, so nothing stays selected.
+    if (m_outlineView)
+        m_outlineView->selectionModel()->clear();
     // Deleting (not just taking out) stops every subscription inside a group too,
     // so none of them fetches or reports again. The announcement removes the row.
     m_environment.feedsManager.deleteFeed(feed, feed->parent());
