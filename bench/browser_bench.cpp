@@ -15,6 +15,7 @@
 #include "browser/feeds/feedsbrowserfactory.h"
 #include "countingallocator.h"
 #include "guiapplication.h"
+#include "model/collectionentitymanager.h"
 #include "model/feedgroup.h"
 #include "model/feedsmanager.h"
 #include "model/inertfeedsession.h"
@@ -49,6 +50,7 @@ struct BigLibrary {
     SavedArticlesManager savedArticlesManager{folder.path()};
     platform::UserDefaults defaults{folder.filePath("bench.conf")};
     platform::NotificationCenter notificationCenter;
+    CollectionEntityManager collections{feedsManager, savedArticlesManager, defaults, &notificationCenter};
 
     BigLibrary() {
         std::vector<FeedGroupPtr> groups;
@@ -73,7 +75,8 @@ struct BigLibrary {
     }
 
     [[nodiscard]] std::unique_ptr<FeedsBrowserWindowController> window() {
-        return makeFeedsBrowser({feedsManager, savedArticlesManager, defaults, notificationCenter, {}});
+        return makeFeedsBrowser(
+            {feedsManager, savedArticlesManager, collections, defaults, notificationCenter, {}, {}, {}, {}});
     }
 };
 

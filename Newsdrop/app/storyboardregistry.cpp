@@ -48,8 +48,21 @@ SplashWindowController* sharedSplashWindowController() {
 FeedsBrowserWindowController* sharedFeedsBrowserWindowController() {
     AppDelegate* app = AppDelegate::shared();
     if (!feedsBrowser && app) {
-        feedsBrowser = makeFeedsBrowser({app->feedsManager(), app->savedArticlesManager(), app->defaults(),
-                                         platform::NotificationCenter::defaultCenter(), &performAddMenuItem})
+        const QPointer<AppDelegate> delegate(app);
+        // The edit sheets take the feed to edit once they are built; until then a
+        // double click opens nothing, as the sheets' hooks do.
+        feedsBrowser = makeFeedsBrowser({app->feedsManager(),
+                                         app->savedArticlesManager(),
+                                         app->collectionEntityManager(),
+                                         app->defaults(),
+                                         platform::NotificationCenter::defaultCenter(),
+                                         &performAddMenuItem,
+                                         [delegate] {
+                                             if (delegate)
+                                                 delegate->requestMenuUpdate();
+                                         },
+                                         {},
+                                         {}})
                            .release();
     }
     return feedsBrowser;

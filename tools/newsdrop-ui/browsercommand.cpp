@@ -11,6 +11,7 @@
 #include "browser/articles/feedarticlestablemodel.h"
 #include "browser/feeds/feedsbrowserfactory.h"
 #include "loadedlibrary.h"
+#include "model/collectionentitymanager.h"
 #include "model/feedgroup.h"
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
@@ -77,11 +78,17 @@ int run(const QStringList& arguments) {
     // The window's size and dividers go to a store of its own, not the user's.
     QTemporaryDir settingsFolder;
     platform::UserDefaults defaults(settingsFolder.filePath(QStringLiteral("newsdrop-ui.conf")));
+    CollectionEntityManager collections(library.feedsManager, library.savedArticlesManager, defaults);
+    collections.updateCollections();
     const std::unique_ptr<FeedsBrowserWindowController> window =
         makeFeedsBrowser({library.feedsManager,
                           library.savedArticlesManager,
+                          collections,
                           defaults,
                           platform::NotificationCenter::defaultCenter(),
+                          {},
+                          {},
+                          {},
                           {}});
     window->showWindow();
 

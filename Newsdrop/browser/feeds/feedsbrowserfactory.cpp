@@ -2,7 +2,7 @@
 
 #include "browser/articles/feedsbrowserfeedarticlesviewcontroller.h"
 #include "browser/feeds/blankarticlepane.h"
-#include "browser/feeds/blanksidebarpane.h"
+#include "browser/feeds/feedsbrowserfeedsviewcontroller.h"
 
 std::unique_ptr<FeedsBrowserWindowController> makeFeedsBrowser(const FeedsBrowserServices& services) {
     FeedsBrowserWindowController::Environment environment{
@@ -10,7 +10,18 @@ std::unique_ptr<FeedsBrowserWindowController> makeFeedsBrowser(const FeedsBrowse
         services.defaults,
         services.notificationCenter,
         services.performAddMenuItem,
-        [](FeedsBrowserResponder&) { return std::make_unique<BlankSidebarPane>(); },
+        [services](FeedsBrowserResponder& responder) {
+            return std::make_unique<FeedsBrowserFeedsViewController>(
+                FeedsBrowserFeedsViewController::Environment{services.feedsManager,
+                                                             services.collectionEntityManager,
+                                                             services.defaults,
+                                                             services.notificationCenter,
+                                                             {},
+                                                             services.requestMenuUpdate,
+                                                             services.showNewFeedItemWindow,
+                                                             services.showNewFeedGroupWindow},
+                responder);
+        },
         [services](FeedsBrowserResponder& responder) {
             return std::make_unique<FeedsBrowserFeedArticlesViewController>(
                 FeedsBrowserFeedArticlesViewController::Environment{

@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "browser/feeds/feedsbrowserwindowcontroller.h"
+#include "model/feedgroup.h"
 
+class CollectionEntityManager;
 class SavedArticlesManager;
 
 // What the feeds browser and its panes read, handed in by whoever makes the window:
@@ -12,9 +14,15 @@ class SavedArticlesManager;
 struct FeedsBrowserServices {
     FeedsManager& feedsManager;
     SavedArticlesManager& savedArticlesManager;
+    const CollectionEntityManager& collectionEntityManager;
     platform::UserDefaults& defaults;
     platform::NotificationCenter& notificationCenter;
     std::function<void(FeedsBrowserWindowController::AddMenuItem)> performAddMenuItem;
+    // Asks the status menu to rebuild after a move in the sidebar.
+    std::function<void()> requestMenuUpdate;
+    // The edit sheets the sidebar opens on a double click.
+    std::function<void(const FeedItemPtr&)> showNewFeedItemWindow;
+    std::function<void(const FeedGroupPtr&)> showNewFeedGroupWindow;
 };
 
 // The browser window with its real panes.
