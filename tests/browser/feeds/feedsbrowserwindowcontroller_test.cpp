@@ -1,14 +1,21 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTableView>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "browser/articles/feedsbrowserfeedarticlesviewcontroller.h"
+#include "browser/feeds/feedsbrowserfactory.h"
+#include "browser/feeds/feedsbrowserfeedsviewcontroller.h"
 #include "browser/feeds/feedsbrowsersplitviewcontroller.h"
+#include "browser/feeds/feedsoutlineview.h"
+#include "browser/feeds/feedsoutlineviewdatacontroller.h"
 #include "browser/feeds/feedsbrowserwindowcontroller.h"
 #include "browser/feeds/removefeedtoolbaritem.h"
 #include "browsertestlibrary.h"
 #include "feeds/recordingpanes.h"
+#include "model/collectionentitymanager.h"
 
 using namespace browsertest;
 
@@ -285,6 +292,68 @@ TEST_F(FeedsBrowserWindowTest, ShowWindowSelectsTheFeedTheApplicationSet) {
     EXPECT_EQ(log, QStringList({"sidebar.setSelectedFeed Item"}));
     EXPECT_EQ(window->windowTitle(), "Feeds Browser");
     window->close();
+}
+
+} // namespace
+
+namespace {
+
+// The window with its real sidebar and list, as the registry makes it.
+class FeedsBrowserAssemblyTest : public ::testing::Test {
+  protected:
+    FeedsBrowserAssemblyTest() {
+        library.feedsManager.setFeeds({makeGroup("Group", {item})});
+        window = makeFeedsBrowser({library.feedsManager,
+                                   library.savedArticlesManager,
+                                   collections,
+                                   library.defaults,
+                                   library.notificationCenter,
+                                   {},
+                                   [] {},
+                                   {},
+                                   {}});
+        sidebar = dynamic_cast<FeedsBrowserFeedsViewController*>(&window->feedsViewController());
+        list = dynamic_cast<FeedsBrowserFeedArticlesViewController*>(&window->feedArticlesViewController());
+        window->show();
+    }
+    ~FeedsBrowserAssemblyTest() override { window->close(); }
+
+    [[nodiscard]] QString counter(const FeedPtr& feed) const {
+        FeedsOutlineViewDataController& outline = sidebar->dataController();
+        return outline.data(outline.indexForFeed(feed), FeedsOutlineViewDataController::CounterRole)
+            .toString();
+    }
+
+    Library library;
+    CollectionEntityManager collections{library.feedsManager, library.savedArticlesManager, library.defaults,
+                                        &library.notificationCenter};
+    FeedItemPtr item = makeItem("Item", {{"One"}, {"Two"}});
+    std::unique_ptr<FeedsBrowserWindowController> window;
+    FeedsBrowserFeedsViewController* sidebar = nullptr;
+    FeedsBrowserFeedArticlesViewController* list = nullptr;
+};
+
+TEST_F(FeedsBrowserAssemblyTest, AnnouncedGroupGetsItsRowBeforeTheWindowSelectsIt) {
+    ASSERT_TRUE(sidebar && list);
+    const auto group = makeGroup("Added", {});
+    library.feedsManager.insertFeed(group, -1, nullptr);
+    library.notificationCenter.post(didAddFeed, group.get());
+    EXPECT_EQ(sidebar->selectedFeed(), group);
+    EXPECT_EQ(window->selectedFeed(), group);
+    const QModelIndex current = sidebar->outlineView()->currentIndex();
+    EXPECT_EQ(current, sidebar->dataController().indexForFeed(group));
+    EXPECT_TRUE(sidebar->outlineView()->selectionModel()->isSelected(current));
+    EXPECT_EQ(window->windowTitle(), "Added");
+}
+
+TEST_F(FeedsBrowserAssemblyTest, ReadingAnArticleInTheListLowersTheSidebarCount) {
+    ASSERT_TRUE(sidebar && list);
+    window->showFeed(item);
+    EXPECT_EQ(list->feedItemArticles().size(), 2u);
+    EXPECT_EQ(counter(item), "2");
+    list->articlesTableView()->selectRow(1);
+    EXPECT_EQ(window->windowTitle(), "Two");
+    EXPECT_EQ(counter(item), "1");
 }
 
 } // namespace
