@@ -142,6 +142,7 @@ void FeedsBrowserWindowController::setUpAddMenu() {
 
 void FeedsBrowserWindowController::showWindow() {
     m_sidebar->setSelectedFeed(m_selectedFeed.lock());
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
