@@ -75,6 +75,9 @@ FeedsBrowserFeedsViewController::FeedsBrowserFeedsViewController(Environment env
                 view->expand(index);
         }
         m_expandedFeeds.clear();
+        // A reset drops the selection without a word; the selected feed keeps its row.
+        if (const FeedPtr feed = selectedFeed())
+            selectFeed(feed, false);
     });
     connect(model, &FeedsOutlineViewDataController::expandRequested, view,
             [view](const QModelIndex& index) { view->expand(index); });
@@ -135,9 +138,8 @@ void FeedsBrowserFeedsViewController::selectFeed(const FeedPtr& feed, bool exten
 }
 
 void FeedsBrowserFeedsViewController::viewDidAppear() {
+    // The reset's end reveals the selected feed again.
     m_dataController->reloadOutline();
-    if (const FeedPtr feed = selectedFeed())
-        selectFeed(feed, false);
 }
 
 bool FeedsBrowserFeedsViewController::eventFilter(QObject* watched, QEvent* event) {

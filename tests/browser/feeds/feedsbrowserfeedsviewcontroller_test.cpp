@@ -49,6 +49,13 @@ TEST_F(SidebarController, RevealsAFeedInsideCollapsedNestedGroups) {
     const size_t shown = responder.shownFeeds.size();
     sidebar().setSelectedFeed(deep);
     EXPECT_EQ(responder.shownFeeds.size(), shown);
+
+    // Coming on screen again reloads the rows and reveals the selected feed anew.
+    view->collapseAll();
+    sidebar().viewDidAppear();
+    EXPECT_TRUE(view->isExpanded(outline().indexForFeed(inner)));
+    EXPECT_EQ(view->selectionModel()->selectedRows().value(0), outline().indexForFeed(deep));
+    EXPECT_EQ(sidebar().selectedFeed(), deep);
 }
 
 TEST_F(SidebarController, SelectionSendsTheFeedTheCollectionOrNothing) {

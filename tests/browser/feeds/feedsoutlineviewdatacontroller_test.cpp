@@ -211,3 +211,53 @@ TEST_F(SidebarOutline, SeparatorsAndGroupRowsCannotBeSelected) {
     EXPECT_FALSE(outline().flags(feedsRow()) & Qt::ItemIsSelectable);
     EXPECT_TRUE(outline().flags(QModelIndex()) & Qt::ItemIsDropEnabled);
 }
+
+TEST_F(SidebarOutline, NotificationsRedrawTheRowsTheyName) {
+    const FeedItemPtr item = makeItem("Item", 1);
+    const FeedGroupPtr group = makeGroup("Group", {item});
+    manager.appendFeeds({group, makeItem("Other")});
+    sidebar();
+    const QModelIndex collectionsRow = outline().collectionGroupIndex(CollectionGroupKind::collections);
+    const std::vector<QModelIndex> collectionRows = {outline().index(0, 0, collectionsRow),
+                                                     outline().index(1, 0, collectionsRow),
+                                                     outline().index(2, 0, collectionsRow)};
+    auto withCollections = [&](std::vector<QModelIndex> rows) {
+        rows.insert(rows.begin(), collectionRows.begin(), collectionRows.end());
+        return rows;
+    };
+    const int unknown = 0;
+    struct Case {
+        const char* what;
+        QString name;
+        const void* object;
+        std::vector<QModelIndex> redrawn;
+    };
+    const Case cases[] = {
+        {"saved article", SavedArticlesManager::didSaveArticleNotification, item->articles().front().get(),
+         collectionRows},
+        {"unsaved article of a shown subscription", SavedArticlesManager::didUnsaveArticleNotification,
+         item->articles().front().get(),
+         withCollections({outline().indexForFeed(item), outline().indexForFeed(group)})},
+        {"unsaved article of nothing shown", SavedArticlesManager::didUnsaveArticleNotification, &unknown,
+         collectionRows},
+        {"new icon", UISyncDispatcher::didUpdateFeedItemImageNotification, item.get(),
+         withCollections({outline().indexForFeed(item), outline().indexForFeed(group)})},
+        {"new articles of something else", UISyncDispatcher::didReceiveNewArticlesNotification, &unknown,
+         collectionRows},
+        // A refresh names subscriptions only; an edited group is redrawn all the same.
+        {"new articles naming a group", UISyncDispatcher::didReceiveNewArticlesNotification, group.get(),
+         collectionRows},
+        {"edited group", QStringLiteral("NewFeedWindowControllerDidUpdateFeed"), group.get(),
+         withCollections({outline().indexForFeed(group)})},
+        {"edited nothing known", QStringLiteral("NewFeedWindowControllerDidUpdateFeed"), &unknown, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QSignalSpy changed(&outline(), &QAbstractItemModel::dataChanged);
+        center.post(c.name, c.object);
+        std::vector<QModelIndex> redrawn;
+        for (const auto& arguments : changed)
+            redrawn.push_back(arguments[0].toModelIndex());
+        EXPECT_EQ(redrawn, c.redrawn);
+    }
+}
