@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "model/feedgroup.h"
 #include "model/feeditemdelegate.h"
 #include "model/libraryhelper.h"
 
@@ -69,6 +70,18 @@ void LoadedLibrary::parseStoredFeedTexts() {
         loop.exec();
     for (const FeedItemPtr& item : items)
         item->setDelegate(feedsManager.feedItemDelegate());
+}
+
+FeedPtr feedNamed(const std::vector<FeedPtr>& feeds, const QString& name) {
+    for (const FeedPtr& feed : feeds) {
+        if (feed->name() == name)
+            return feed;
+        if (const auto group = std::dynamic_pointer_cast<FeedGroup>(feed)) {
+            if (FeedPtr found = feedNamed(group->feeds(), name))
+                return found;
+        }
+    }
+    return nullptr;
 }
 
 bool takeStandardOutput(QFile& json) {

@@ -29,6 +29,10 @@ struct LoadedLibrary {
     void parseStoredFeedTexts();
 };
 
+// The first entry named `name` in walk order (a group is visited before its members);
+// none when there is no such entry.
+[[nodiscard]] FeedPtr feedNamed(const std::vector<FeedPtr>& feeds, const QString& name);
+
 // Keeps standard output for a command's JSON alone: from here on the model's printed
 // lines go to standard error, and `json` writes to the original standard output. False,
 // with the reason printed, when that failed.

@@ -1,60 +1,37 @@
 // newsdrop-ui browser: the feeds browser over a library folder, its models as text.
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <cstdio>
 
 #include "browser/articles/feedarticlestablemodel.h"
+#include "browser/articles/feedsbrowserfeedarticlesviewcontroller.h"
 #include "browser/feeds/feedsbrowserfactory.h"
+#include "browser/feeds/feedsbrowserfeedsviewcontroller.h"
+#include "browser/feeds/feedsoutlineviewdatacontroller.h"
 #include "loadedlibrary.h"
 #include "model/collectionentitymanager.h"
-#include "model/feedgroup.h"
+#include "model/preferences.h"
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
+#include "sidebartext.h"
 #include "uicommand.h"
 
 namespace {
 
-FeedPtr feedNamed(const std::vector<FeedPtr>& feeds, const QString& name) {
-    for (const FeedPtr& feed : feeds) {
-        if (feed->name() == name)
-            return feed;
-        if (const auto group = std::dynamic_pointer_cast<FeedGroup>(feed)) {
-            if (FeedPtr found = feedNamed(group->feeds(), name))
-                return found;
-        }
-    }
-    return nullptr;
-}
-
-void printRows(QTextStream& out, const QAbstractItemModel& model, const QModelIndex& parent, int depth) {
-    for (int row = 0; row < model.rowCount(parent); ++row) {
-        QStringList cells;
-        for (int column = 0; column < model.columnCount(parent); ++column)
-            cells << model.data(model.index(row, column, parent), Qt::DisplayRole).toString();
-        while (cells.size() > 1 && cells.last().isEmpty())
-            cells.removeLast();
-        out << QString(depth * 2, QLatin1Char(' ')) << cells.join(QLatin1String(" | ")) << '\n';
-        printRows(out, model, model.index(row, 0, parent), depth + 1);
-    }
-}
-
 // One line per article: "*" for the unread mark, the title, "[saved]" for the saved mark.
-void printArticles(QTextStream& out, const FeedArticlesTableModel& model) {
+void printArticles(const FeedArticlesTableModel& model) {
     for (int row = 0; row < model.rowCount(); ++row) {
         const auto cell = [&](int column, int role) { return model.data(model.index(row, column), role); };
-        out << (cell(FeedArticlesTableModel::statusColumn, FeedArticlesTableModel::UnreadMarkRole).toBool()
-                    ? "* "
-                    : "  ")
-            << cell(FeedArticlesTableModel::nameColumn, Qt::DisplayRole).toString()
-            << (cell(FeedArticlesTableModel::nameColumn, FeedArticlesTableModel::SavedRole).toBool()
-                    ? QStringLiteral(" [saved]")
-                    : QString())
-            << '\n';
+        const bool unread =
+            cell(FeedArticlesTableModel::statusColumn, FeedArticlesTableModel::UnreadMarkRole).toBool();
+        const bool saved =
+            cell(FeedArticlesTableModel::nameColumn, FeedArticlesTableModel::SavedRole).toBool();
+        std::printf("%s%s%s\n", unread ? "* " : "  ",
+                    qPrintable(cell(FeedArticlesTableModel::nameColumn, Qt::DisplayRole).toString()),
+                    saved ? " [saved]" : "");
     }
 }
 
@@ -78,6 +55,7 @@ int run(const QStringList& arguments) {
     // The window's size and dividers go to a store of its own, not the user's.
     QTemporaryDir settingsFolder;
     platform::UserDefaults defaults(settingsFolder.filePath(QStringLiteral("newsdrop-ui.conf")));
+    model::registerDefaultPreferences(defaults);
     CollectionEntityManager collections(library.feedsManager, library.savedArticlesManager, defaults);
     collections.updateCollections();
     const std::unique_ptr<FeedsBrowserWindowController> window =
@@ -104,20 +82,14 @@ int run(const QStringList& arguments) {
         window->searchField().setText(search);
     QApplication::processEvents();
 
-    QTextStream out(stdout);
-    out << "title: " << window->windowTitle() << '\n' << "sidebar:\n";
-    const auto* outline = qobject_cast<QAbstractItemView*>(window->feedsViewController().view());
-    if (!outline)
-        outline = window->feedsViewController().view()->findChild<QAbstractItemView*>();
-    if (outline && outline->model())
-        printRows(out, *outline->model(), {}, 1);
-    out << "articles:\n";
-    const auto* list = window->feedArticlesViewController().view()->findChild<QAbstractItemView*>();
-    if (!list)
-        list = qobject_cast<QAbstractItemView*>(window->feedArticlesViewController().view());
-    if (const auto* model = list ? qobject_cast<const FeedArticlesTableModel*>(list->model()) : nullptr)
-        printArticles(out, *model);
-    out.flush();
+    std::printf("title: %s\nsidebar:\n", qPrintable(window->windowTitle()));
+    if (auto* sidebar = dynamic_cast<FeedsBrowserFeedsViewController*>(&window->feedsViewController()))
+        printSidebarRows(sidebar->dataController(), {}, 1);
+    std::printf("articles:\n");
+    if (auto* list =
+            dynamic_cast<FeedsBrowserFeedArticlesViewController*>(&window->feedArticlesViewController()))
+        printArticles(*list->tableModel());
+    std::fflush(stdout);
 
     if (!shot.isEmpty()) {
         // Let the window reach the screen before it is grabbed.

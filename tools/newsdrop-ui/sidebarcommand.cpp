@@ -17,6 +17,8 @@
 #include "model/savedarticlesmanager.h"
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
+#include "loadedlibrary.h"
+#include "sidebartext.h"
 #include "uicommand.h"
 
 namespace {
@@ -67,33 +69,6 @@ class PrintingResponder : public FeedsBrowserResponder {
     }
     void showArticle(const FeedItemArticlePtr&) override {}
 };
-
-FeedPtr feedNamed(const std::vector<FeedPtr>& feeds, const QString& name) {
-    for (const auto& feed : feeds) {
-        if (feed->name() == name)
-            return feed;
-        if (const auto group = std::dynamic_pointer_cast<FeedGroup>(feed)) {
-            if (FeedPtr found = feedNamed(group->feeds(), name))
-                return found;
-        }
-    }
-    return nullptr;
-}
-
-void printRows(const QAbstractItemModel& model, const QModelIndex& parent, int depth) {
-    for (int row = 0; row < model.rowCount(parent); ++row) {
-        const QModelIndex index = model.index(row, 0, parent);
-        const auto kind = static_cast<FeedsOutlineViewDataController::RowKind>(
-            index.data(FeedsOutlineViewDataController::RowKindRole).toInt());
-        const QString text = kind == FeedsOutlineViewDataController::RowKind::separator
-                                 ? QStringLiteral("----")
-                                 : index.data().toString();
-        const QString counter = index.data(FeedsOutlineViewDataController::CounterRole).toString();
-        std::printf("%s%s%s\n", QString(depth * 2, QLatin1Char(' ')).toUtf8().constData(), qPrintable(text),
-                    counter.isEmpty() ? "" : qPrintable(QStringLiteral("  [") + counter + QLatin1Char(']')));
-        printRows(model, index, depth + 1);
-    }
-}
 
 int run(const QStringList& given) {
     QStringList arguments = given;
@@ -159,7 +134,7 @@ int run(const QStringList& given) {
         }
         sidebar.setSelectedFeed(feed);
     }
-    printRows(sidebar.dataController(), {}, 0);
+    printSidebarRows(sidebar.dataController());
     std::fflush(stdout);
     if (!shot.isEmpty() && !saveScreenshot(view, shot))
         return 1;
