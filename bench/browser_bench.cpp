@@ -133,12 +133,14 @@ void BM_BrowserArticleListSetAndScroll(benchmark::State& state) {
     for (auto _ : state) {
         list->setFeedItemArticles(all);
         list->reloadData();
+        // The view lays its rows out on the next turn of the event loop.
+        QApplication::processEvents();
         table.viewport()->repaint();
         if (!scroll)
             continue;
         QScrollBar& bar = *table.verticalScrollBar();
         pages = 0;
-        for (int value = 0; value <= bar.maximum(); value += bar.pageStep()) {
+        for (int value = 0; value < bar.maximum() + bar.pageStep(); value += bar.pageStep()) {
             bar.setValue(value);
             table.viewport()->repaint();
             ++pages;

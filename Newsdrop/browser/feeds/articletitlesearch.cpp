@@ -1,6 +1,9 @@
 #include "browser/feeds/articletitlesearch.h"
 
-QString ArticleTitleSearch::folded(const QString& text) {
+namespace {
+
+// The folded form of `text` by the rules, character runs of any kind.
+QString foldedSlowly(const QString& text) {
     const QString decomposed = text.normalized(QString::NormalizationForm_KD);
     QString result;
     result.reserve(decomposed.size());
@@ -21,6 +24,33 @@ QString ArticleTitleSearch::folded(const QString& text) {
         i += length;
     }
     return result.toCaseFolded();
+}
+
+} // namespace
+
+QString ArticleTitleSearch::folded(const QString& text) {
+    // Marks are dropped, so the reordering a decomposition does among them changes
+    // nothing: each character folds on its own, and the folds of the characters of the
+    // basic plane are kept. ASCII needs no decomposition at all.
+    static QHash<char16_t, QString> foldedCharacters;
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (unit < 0x80) {
+            result += QChar(unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit);
+        } else if (QChar::isSurrogate(unit)) {
+            const qsizetype length = QChar::isHighSurrogate(unit) && i + 1 < text.size() ? 2 : 1;
+            result += foldedSlowly(text.mid(i, length));
+            i += length - 1;
+        } else {
+            auto found = foldedCharacters.constFind(unit);
+            if (found == foldedCharacters.constEnd())
+                found = foldedCharacters.insert(unit, foldedSlowly(QString(QChar(unit))));
+            result += *found;
+        }
+    }
+    return result;
 }
 
 std::vector<FeedItemArticlePtr> ArticleTitleSearch::matching(const std::vector<FeedItemArticlePtr>& articles,
