@@ -21,6 +21,7 @@
 #include "app/appdelegate.h"
 #include "app/statusmenu/menuextramanager.h"
 #include "app/statusmenu/statusitem.h"
+#include "guiapplication.h"
 #include "model/feedsmanager.h"
 #include "model/inertfeedsession.h"
 #include "model/librarystorage.h"
@@ -35,18 +36,6 @@ namespace {
 
 constexpr int subscriptionCount = 500;
 constexpr int articlesPerFeed = 50;
-
-bool ensureGuiApplication() {
-    static int argc = 1;
-    static char name[] = "newsdrop_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        if (qgetenv("QT_QPA_PLATFORM").isEmpty())
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-}
 
 class NullStatusItem : public StatusItem {
   public:

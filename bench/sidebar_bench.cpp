@@ -11,6 +11,7 @@
 #include "browser/feeds/feedsoutlineview.h"
 #include "browser/feeds/feedsoutlineviewdatacontroller.h"
 #include "countingallocator.h"
+#include "guiapplication.h"
 #include "model/collectionentitymanager.h"
 #include "model/feedsmanager.h"
 #include "model/inertfeedsession.h"
@@ -25,18 +26,6 @@ namespace {
 constexpr int groupCount = 40;
 constexpr int subscriptionCount = 500;
 constexpr int articlesPerFeed = 50;
-
-bool ensureWidgetApplication() {
-    static int argc = 1;
-    static char name[] = "newsdrop_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        if (qgetenv("QT_QPA_PLATFORM").isEmpty())
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-}
 
 class NullResponder : public FeedsBrowserResponder {
   public:
@@ -81,12 +70,31 @@ struct Library {
         collections.updateCollections();
     }
 
-    [[nodiscard]] std::unique_ptr<FeedsBrowserFeedsViewController> sidebar(NullResponder& responder) {
-        return std::make_unique<FeedsBrowserFeedsViewController>(
+    // The sidebar on screen with every group open.
+    [[nodiscard]] std::unique_ptr<FeedsBrowserFeedsViewController> openSidebar(NullResponder& responder) {
+        auto sidebar = std::make_unique<FeedsBrowserFeedsViewController>(
             FeedsBrowserFeedsViewController::Environment{
                 manager, collections, defaults, center, [] {}, [] {}, {}, {}},
             responder);
+        FeedsOutlineView* view = sidebar->outlineView();
+        view->resize(280, 800);
+        view->show();
+        view->expandAll();
+        return sidebar;
     }
+};
+
+bool skipsWithoutGui(benchmark::State& state) {
+    if (ensureGuiApplication())
+        return false;
+    state.SkipWithError("needs a QApplication: run with --benchmark_filter=Sidebar");
+    return true;
+}
+
+struct OpenSidebar {
+    Library library;
+    NullResponder responder;
+    std::unique_ptr<FeedsBrowserFeedsViewController> sidebar = library.openSidebar(responder);
 };
 
 // Reads the count of every row, open or not, as painting each of them would.
@@ -104,21 +112,15 @@ int readEveryCount(const QAbstractItemModel& model) {
 }
 
 void BM_SidebarOpen(benchmark::State& state) {
-    if (!ensureWidgetApplication()) {
-        state.SkipWithError("needs a QApplication: run with --benchmark_filter=Sidebar");
+    if (skipsWithoutGui(state))
         return;
-    }
     Library library;
     NullResponder responder;
     double heldMiB = 0;
     for (auto _ : state) {
         countingallocator::start();
-        auto sidebar = library.sidebar(responder);
-        FeedsOutlineView* view = sidebar->outlineView();
-        view->resize(280, 800);
-        view->show();
-        view->expandAll();
-        benchmark::DoNotOptimize(view->grab());
+        auto sidebar = library.openSidebar(responder);
+        benchmark::DoNotOptimize(sidebar->outlineView()->grab());
         benchmark::DoNotOptimize(readEveryCount(sidebar->dataController()));
         heldMiB = double(countingallocator::current()) / (1024.0 * 1024.0);
         state.counters["peak_MiB"] = double(countingallocator::stop()) / (1024.0 * 1024.0);
@@ -129,17 +131,11 @@ void BM_SidebarOpen(benchmark::State& state) {
 BENCHMARK(BM_SidebarOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_SidebarRowRefresh(benchmark::State& state) {
-    if (!ensureWidgetApplication()) {
-        state.SkipWithError("needs a QApplication: run with --benchmark_filter=Sidebar");
+    if (skipsWithoutGui(state))
         return;
-    }
-    Library library;
-    NullResponder responder;
-    auto sidebar = library.sidebar(responder);
-    FeedsOutlineView* view = sidebar->outlineView();
-    view->resize(280, 800);
-    view->show();
-    view->expandAll();
+    OpenSidebar open;
+    Library& library = open.library;
+    auto& sidebar = open.sidebar;
     readEveryCount(sidebar->dataController());
     const FeedItemPtr item = library.items[subscriptionCount / 2];
     const QModelIndex row = sidebar->dataController().indexForFeed(item);
@@ -154,18 +150,12 @@ void BM_SidebarRowRefresh(benchmark::State& state) {
 BENCHMARK(BM_SidebarRowRefresh)->Unit(benchmark::kMicrosecond);
 
 void BM_SidebarDrop(benchmark::State& state) {
-    if (!ensureWidgetApplication()) {
-        state.SkipWithError("needs a QApplication: run with --benchmark_filter=Sidebar");
+    if (skipsWithoutGui(state))
         return;
-    }
-    Library library;
-    NullResponder responder;
-    auto sidebar = library.sidebar(responder);
+    OpenSidebar open;
+    Library& library = open.library;
+    auto& sidebar = open.sidebar;
     FeedsOutlineViewDataController& outline = sidebar->dataController();
-    FeedsOutlineView* view = sidebar->outlineView();
-    view->resize(280, 800);
-    view->show();
-    view->expandAll();
     QMimeData marker;
     marker.setData(FeedsOutlineViewDataController::pasteboardType, QByteArray());
     size_t next = 0;
