@@ -2,8 +2,9 @@
 
 #include <QApplication>
 
-// Makes the QApplication the GUI benchmarks need, offscreen unless a platform is set.
-// False when another benchmark already made a QCoreApplication: run GUI ones on their own.
+// A QApplication for the benchmarks that show widgets, made once (offscreen when no
+// platform is set); false when a QCoreApplication was made first, since it cannot be
+// replaced: run those benchmarks on their own.
 inline bool ensureGuiApplication() {
     static int argc = 1;
     static char name[] = "newsdrop_bench";

@@ -247,23 +247,31 @@ void FeedsOutlineViewDataController::beginFallbackReset() {
     m_isResetting = true;
 }
 
-void FeedsOutlineViewDataController::feedsWillBeInserted(const FeedGroupPtr& group, int first, int last) {
+FeedsOutlineViewDataController::Node*
+FeedsOutlineViewDataController::changingList(const FeedGroupPtr& group) {
     Node* node = listNode(group);
-    if (!node)
-        return; // a group the outline does not show
-    if (!node->mirrors(liveList(group))) {
+    if (node && !node->mirrors(liveList(group))) {
         beginFallbackReset();
-        return;
+        return nullptr;
     }
-    beginInsertRows(indexOf(node), first, last);
+    return node;
+}
+
+FeedsOutlineViewDataController::Node* FeedsOutlineViewDataController::changedList(const FeedGroupPtr& group) {
+    if (m_isResetting) {
+        feedsWereReset();
+        return nullptr;
+    }
+    return listNode(group);
+}
+
+void FeedsOutlineViewDataController::feedsWillBeInserted(const FeedGroupPtr& group, int first, int last) {
+    if (Node* node = changingList(group))
+        beginInsertRows(indexOf(node), first, last);
 }
 
 void FeedsOutlineViewDataController::feedsWereInserted(const FeedGroupPtr& group, int first, int last) {
-    if (m_isResetting) {
-        feedsWereReset();
-        return;
-    }
-    Node* node = listNode(group);
+    Node* node = changedList(group);
     if (!node)
         return;
     const auto& live = liveList(group);
@@ -276,22 +284,12 @@ void FeedsOutlineViewDataController::feedsWereInserted(const FeedGroupPtr& group
 }
 
 void FeedsOutlineViewDataController::feedsWillBeRemoved(const FeedGroupPtr& group, int first, int last) {
-    Node* node = listNode(group);
-    if (!node)
-        return;
-    if (!node->mirrors(liveList(group))) {
-        beginFallbackReset();
-        return;
-    }
-    beginRemoveRows(indexOf(node), first, last);
+    if (Node* node = changingList(group))
+        beginRemoveRows(indexOf(node), first, last);
 }
 
 void FeedsOutlineViewDataController::feedsWereRemoved(const FeedGroupPtr& group, int first, int last) {
-    if (m_isResetting) {
-        feedsWereReset();
-        return;
-    }
-    Node* node = listNode(group);
+    Node* node = changedList(group);
     if (!node)
         return;
     const auto begin = node->children.begin() + first;
@@ -317,12 +315,8 @@ void FeedsOutlineViewDataController::feedWillMove(const FeedGroupPtr& sourceGrou
 
 void FeedsOutlineViewDataController::feedDidMove(const FeedGroupPtr& sourceGroup, int sourceRow,
                                                  const FeedGroupPtr& destinationGroup, int destinationRow) {
-    if (m_isResetting) {
-        feedsWereReset();
-        return;
-    }
-    Node* source = listNode(sourceGroup);
-    Node* destination = listNode(destinationGroup);
+    Node* source = changedList(sourceGroup);
+    Node* destination = source ? listNode(destinationGroup) : nullptr;
     if (!source || !destination)
         return;
     std::unique_ptr<Node> moved = std::move(source->children[static_cast<size_t>(sourceRow)]);

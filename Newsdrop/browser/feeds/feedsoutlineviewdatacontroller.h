@@ -127,6 +127,11 @@ class FeedsOutlineViewDataController : public QAbstractItemModel, private FeedTr
     void fillFeedsGroup();
     void rebuildCollections();
     void beginFallbackReset();
+    // The rows of `group`'s list when they can follow an announced change; none when
+    // the outline does not show the list, or (after starting a reset) when it is behind.
+    [[nodiscard]] Node* changingList(const FeedGroupPtr& group);
+    // The rows the announced change ends in; none when a reset took its place (ended here).
+    [[nodiscard]] Node* changedList(const FeedGroupPtr& group);
     void observeNotifications();
     [[nodiscard]] int unreadCount(const Node& node) const;
     [[nodiscard]] QVariant collectionData(const Node& node, int role) const;

@@ -1,5 +1,9 @@
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QMimeData>
+#include <QTreeView>
 
+#include "browser/feeds/feedsoutlineview.h"
 #include "feeds/sidebarfixture.h"
 #include "model/inertfeedsession.h"
 
@@ -190,4 +194,52 @@ TEST_F(SidebarDrops, AMoveKeepsTheRefreshAsItWas) {
     EXPECT_EQ(paused->vellumSessionTimer(), nullptr);
     EXPECT_EQ(fetches, 0);
     EXPECT_EQ(running->parent(), feeds.at("G"));
+}
+
+// The view's own drop handling: where the pointer is decides the target, and the
+// view removes no rows of its own after the move.
+TEST_F(SidebarDrops, TheViewTurnsThePointerIntoTheDropTarget) {
+    manager.appendFeeds({feeds.at("A"), feeds.at("B"), feeds.at("G")});
+    QTreeView& view = *sidebar().outlineView();
+    view.resize(300, 400);
+    view.show();
+    view.expandAll();
+    struct Case {
+        const char* what;
+        QString dragged;
+        QString over;
+        int where; // -1 the row's top edge, 0 its middle, 1 its bottom edge
+        bool accepted;
+        QStringList top;
+        QStringList group;
+    };
+    const Case cases[] = {
+        {"on a group row", "A", "G", 0, true, {"B", "G"}, {"G1", "G2", "S", "A"}},
+        {"above a subscription", "A", "B", -1, true, {"A", "B", "G"}, {"G1", "G2", "S"}},
+        {"below a group's child", "G1", "G2", 1, true, {"A", "B", "G"}, {"G2", "G1", "S"}},
+        {"on the collections", "B", "Collections", 0, false, {"A", "B", "G"}, {"G2", "G1", "S"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect rect = view.visualRect(rowOf(c.over));
+        const QPoint point(rect.center().x(), c.where < 0   ? rect.top() + 1
+                                              : c.where > 0 ? rect.bottom() - 1
+                                                            : rect.center().y());
+        std::unique_ptr<QMimeData> data(marker());
+        outline().setDraggedFeeds({feeds.at(c.dragged)});
+        QDragEnterEvent enter(point, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &enter);
+        QDragMoveEvent move(point, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &move);
+        EXPECT_EQ(move.isAccepted(), c.accepted);
+        if (move.isAccepted()) {
+            QDropEvent dropped(point, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view.viewport(), &dropped);
+        }
+        outline().setDraggedFeeds({});
+        EXPECT_EQ(names(manager.feeds()), c.top);
+        EXPECT_EQ(names(std::static_pointer_cast<FeedGroup>(feeds.at("G"))->feeds()), c.group);
+        expectMirrorsLibrary();
+    }
+    view.hide();
 }
