@@ -19,9 +19,9 @@
 #include <memory>
 
 #include "app/appdelegate.h"
-#include "guiapplication.h"
 #include "app/statusmenu/menuextramanager.h"
 #include "app/statusmenu/statusitem.h"
+#include "guiapplication.h"
 #include "model/feedsmanager.h"
 #include "model/inertfeedsession.h"
 #include "model/librarystorage.h"
