@@ -14,6 +14,8 @@
 #include "app/statusmenu/traystatusitem.h"
 #include "app/storyboardregistry.h"
 #include "app/system/systemevents.h"
+#include "browser/splash/splashviewcontroller.h"
+#include "browser/splash/splashwindowcontroller.h"
 #include "buildconfig.h"
 #include "model/collectionentitymanager.h"
 #include "model/feedsmanager.h"
@@ -226,8 +228,14 @@ void AppDelegate::setActivationPolicy(bool isAccessory) {
 }
 
 void AppDelegate::showSplashWithCompletion(std::function<void()> completion) {
-    // The splash window is not part of this build: a first run goes on at once.
-    completion();
+    SplashWindowController* splash = storyboard::sharedSplashWindowController();
+    SplashViewController* content = splash ? splash->contentViewController() : nullptr;
+    if (!content) {
+        completion();
+        return;
+    }
+    splash->showWindow();
+    content->setOnDismiss(std::move(completion));
 }
 
 void AppDelegate::askToBecomeDefaultFeedReader(std::function<void()> completion) {

@@ -12,6 +12,7 @@
 #include "app/notifier/feedeventnotifier.h"
 #include "app/startsequence.h"
 #include "app/system/systemevents.h"
+#include "browser/addfeed/newfeedwindowcontroller.h"
 #include "model/articlestatefilter.h"
 #include "model/feeditem.h"
 #include "model/feedsession.h"
@@ -144,8 +145,11 @@ class AppDelegate : public QObject,
     void openFeed(const FeedPtr& feed);
     virtual void showFeedsBrowserWithSelection(const FeedPtr& feed);
     virtual void showPreferences();
-    virtual void showNewFeedItemWindow();
-    virtual void showNewFeedGroupWindow();
+    // The new-feed sheet adding a subscription, or editing `feedItem`.
+    virtual void showNewFeedItemWindow(const FeedItemPtr& feedItem = nullptr);
+    // The group sheet adding a group, or renaming `feedGroup`.
+    virtual void showNewFeedGroupWindow(const FeedGroupPtr& feedGroup = nullptr);
+    void presentNewFeedWindow(NewFeedWindowController::Kind kind);
     virtual void showArticleWindow(const FeedItemArticlePtr& article);
     virtual void showEnclosure(const VellumEnclosurePtr& enclosure, const QString& title);
 

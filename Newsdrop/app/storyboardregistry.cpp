@@ -1,12 +1,18 @@
 #include "app/storyboardregistry.h"
 
 #include <QPointer>
+#include <optional>
 
 #include "app/appdelegate.h"
 #include "app/statusmenu/articlepreviewviewcontroller.h"
+#include "browser/addfeed/newfeedgroupviewcontroller.h"
+#include "browser/addfeed/newfeeditemviewcontroller.h"
+#include "browser/addfeed/newfeedwindowcontroller.h"
 #include "browser/feeds/feedsbrowserfactory.h"
+#include "browser/splash/splashwindowcontroller.h"
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
+#include "ui/uisyncdispatcher.h"
 
 namespace storyboard {
 
@@ -35,6 +41,20 @@ void performAddMenuItem(FeedsBrowserWindowController::AddMenuItem item) {
         break;
     }
 }
+
+// The sheets work on the library of the delegate that exists at their first use,
+// which is the program's one delegate for the whole run. None before it exists.
+std::optional<NewFeedEnvironment> newFeedEnvironment() {
+    AppDelegate* delegate = AppDelegate::shared();
+    if (!delegate)
+        return std::nullopt;
+    return NewFeedEnvironment{delegate->feedsManager(),
+                              platform::NotificationCenter::defaultCenter(),
+                              [delegate] { delegate->saveLibrary(); },
+                              [] { UISyncDispatcher::syncUserInterface(); },
+                              presentSheetAlert,
+                              delegate->sessionFactory()};
+}
 } // namespace
 
 void setUserDefaults(platform::UserDefaults* defaults) {
@@ -42,27 +62,29 @@ void setUserDefaults(platform::UserDefaults* defaults) {
 }
 
 SplashWindowController* sharedSplashWindowController() {
-    return nullptr;
+    static SplashWindowController* controller = new SplashWindowController;
+    return controller;
 }
 
 FeedsBrowserWindowController* sharedFeedsBrowserWindowController() {
     AppDelegate* app = AppDelegate::shared();
     if (!feedsBrowser && app) {
         const QPointer<AppDelegate> delegate(app);
-        // The edit sheets take the feed to edit once they are built; until then a
-        // double click opens nothing, as the sheets' hooks do.
-        feedsBrowser = makeFeedsBrowser({app->feedsManager(),
-                                         app->savedArticlesManager(),
-                                         app->collectionEntityManager(),
-                                         app->defaults(),
-                                         platform::NotificationCenter::defaultCenter(),
-                                         &performAddMenuItem,
+        feedsBrowser = makeFeedsBrowser({app->feedsManager(), app->savedArticlesManager(),
+                                         app->collectionEntityManager(), app->defaults(),
+                                         platform::NotificationCenter::defaultCenter(), &performAddMenuItem,
                                          [delegate] {
                                              if (delegate)
                                                  delegate->requestMenuUpdate();
                                          },
-                                         {},
-                                         {}})
+                                         [delegate](const FeedItemPtr& item) {
+                                             if (delegate)
+                                                 delegate->showNewFeedItemWindow(item);
+                                         },
+                                         [delegate](const FeedGroupPtr& group) {
+                                             if (delegate)
+                                                 delegate->showNewFeedGroupWindow(group);
+                                         }})
                            .release();
     }
     return feedsBrowser;
@@ -77,7 +99,10 @@ PreferencesWindowController* sharedPreferencesWindowController() {
 }
 
 NewFeedWindowController* sharedNewFeedWindowController() {
-    return nullptr;
+    static NewFeedWindowController* controller =
+        new NewFeedWindowController({[] { return sharedNewFeedItemViewController(); },
+                                     [] { return sharedNewFeedGroupViewController(); }});
+    return controller;
 }
 
 MediaPlayerWindowController* sharedMediaPlayerWindowController() {
@@ -85,11 +110,19 @@ MediaPlayerWindowController* sharedMediaPlayerWindowController() {
 }
 
 NewFeedItemViewController* sharedNewFeedItemViewController() {
-    return nullptr;
+    static NewFeedItemViewController* controller = [] {
+        const std::optional<NewFeedEnvironment> environment = newFeedEnvironment();
+        return environment ? new NewFeedItemViewController(*environment) : nullptr;
+    }();
+    return controller;
 }
 
 NewFeedGroupViewController* sharedNewFeedGroupViewController() {
-    return nullptr;
+    static NewFeedGroupViewController* controller = [] {
+        const std::optional<NewFeedEnvironment> environment = newFeedEnvironment();
+        return environment ? new NewFeedGroupViewController(*environment) : nullptr;
+    }();
+    return controller;
 }
 
 ArticlePreviewViewController* sharedArticlePreviewViewController() {

@@ -9,7 +9,15 @@
 
 QMessageBox* AlertPresenter::runSheetOrModal(const Alert& alert,
                                              std::function<void(int response)> completion) {
-    QWidget* window = QApplication::activeWindow();
+    return beginSheet(alert, QApplication::activeWindow(), std::move(completion));
+}
+
+QMessageBox* AlertPresenter::runModal(const Alert& alert, std::function<void(int response)> completion) {
+    return beginSheet(alert, nullptr, std::move(completion));
+}
+
+QMessageBox* AlertPresenter::beginSheet(const Alert& alert, QWidget* window,
+                                        std::function<void(int response)> completion) {
     auto* box = new QMessageBox(alert.icon, QApplication::applicationDisplayName(), alert.messageText,
                                 QMessageBox::NoButton, window);
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -25,4 +25,9 @@ class AlertPresenter {
     // after the box has closed.
     static QMessageBox* runSheetOrModal(const Alert& alert,
                                         std::function<void(int response)> completion = {});
+    // The same, always application-modal.
+    static QMessageBox* runModal(const Alert& alert, std::function<void(int response)> completion = {});
+    // The same, window-modal on `window`; application-modal without one.
+    static QMessageBox* beginSheet(const Alert& alert, QWidget* window,
+                                   std::function<void(int response)> completion = {});
 };

@@ -29,6 +29,11 @@ QString localizedString(const QString& key) {
         {"articles", "articles"},
         {"An error occured while accessing %1.", "An error occured while accessing %1."},
         {"Feed requested authentication.", "Feed requested authentication."},
+        {"invalidURLDialogTitle", "Invalid URL"},
+        {"invalidURLDialogMessage", "Please enter an http or https address of a feed or a web page."},
+        {"splashMessage", "Newsdrop lives in your panel's tray. Add feeds from its menu, or open the feeds "
+                          "browser to read and organise them."},
+        {"splashButton", "Get Started"},
     };
     return table.value(key, key);
 }

@@ -1,11 +1,14 @@
 #include <QDBusConnection>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <csignal>
 #include <gtest/gtest.h>
 
+#include "app/storyboardregistry.h"
 #include "app/terminationhandler.h"
+#include "browser/splash/splashwindowcontroller.h"
 #include "buildconfig.h"
 #include "model/librarystorage.h"
 #include "model/preferencekeys.h"
@@ -27,6 +30,21 @@ void writeLibrary(const QString& folder, const std::vector<FeedPtr>& feeds) {
     LibraryStorage(folder).save(manager);
     manager.stopSubscriptions(manager.feeds());
 }
+
+// A first run on a desktop where this program already handles feed links, so no
+// question holds the start back; no launcher icon, no feeds browser.
+struct FirstRun {
+    FirstRun() {
+        xdg.write("config/mimeapps.list",
+                  "[Default Applications]\nx-scheme-handler/feed=" + own.toUtf8() + "\n");
+        defaults->setValue(preferencekeys::isFrstLaunch, true);
+        defaults->setValue(preferencekeys::hideInDock, true);
+        defaults->setValue(preferencekeys::hideFBOnStartup, true);
+    }
+    const QString own = QString::fromUtf8(buildconfig::appId) + ".desktop";
+    testsupport::XdgFixture xdg{own};
+    TestDefaults defaults;
+};
 
 } // namespace
 
@@ -76,14 +94,8 @@ TEST(AppStart, ALargeLibraryFetchesOverLaterTurnsAndSkipsWhatWasDeletedMeanwhile
 }
 
 TEST(AppStart, FirstRunAddsTheDefaultFeedAheadOfTheLibraryThenStarts) {
-    // This program already handles feed links, so no question holds the start back.
-    const QString own = QString::fromUtf8(buildconfig::appId) + ".desktop";
-    testsupport::XdgFixture xdg(own);
-    xdg.write("config/mimeapps.list", "[Default Applications]\nx-scheme-handler/feed=" + own.toUtf8() + "\n");
-    TestDefaults defaults;
-    defaults->setValue(preferencekeys::isFrstLaunch, true);
-    defaults->setValue(preferencekeys::hideInDock, true);
-    defaults->setValue(preferencekeys::hideFBOnStartup, true);
+    FirstRun firstRun;
+    TestDefaults& defaults = firstRun.defaults;
     QTemporaryDir library;
     // The library file already holds the default address: it is added anyway.
     CountingSessions written;
@@ -92,8 +104,17 @@ TEST(AppStart, FirstRunAddsTheDefaultFeedAheadOfTheLibraryThenStarts) {
     CountingSessions sessions;
     TrayFreeAppDelegate app(*defaults, sessions, library.path());
 
-    // Without a splash window the first-run completion runs at once.
+    // A first run shows only the splash; dismissing it starts the program.
     app.applicationWillFinishLaunching();
+    SplashWindowController* splash = storyboard::sharedSplashWindowController();
+    ASSERT_TRUE(splash);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_TRUE(defaults->boolForKey(preferencekeys::isFrstLaunch));
+    EXPECT_FALSE(app.isObservingSystemEvents());
+    EXPECT_TRUE(sessions.made.empty()) << "no library before the splash is dismissed";
+    splash->findChild<QPushButton*>("splashButton")->click();
+    EXPECT_FALSE(splash->isVisible());
+    EXPECT_TRUE(app.isObservingSystemEvents());
     EXPECT_FALSE(defaults->boolForKey(preferencekeys::isFrstLaunch));
     EXPECT_TRUE(defaults->boolForKey(preferencekeys::addedDefaultFeed));
     const auto& feeds = app.feedsManager().feeds();
@@ -108,6 +129,26 @@ TEST(AppStart, FirstRunAddsTheDefaultFeedAheadOfTheLibraryThenStarts) {
     ASSERT_EQ(sessions.made.size(), 2u);
     EXPECT_EQ(sessions.made[0]->fetches, 1);
     EXPECT_EQ(sessions.made[1]->fetches, 1);
+}
+
+TEST(AppStart, ClosingTheSplashByItsTitleBarStartsTheProgramOnce) {
+    FirstRun firstRun;
+    TestDefaults& defaults = firstRun.defaults;
+    QTemporaryDir library;
+    CountingSessions sessions;
+    TrayFreeAppDelegate app(*defaults, sessions, library.path());
+
+    app.applicationWillFinishLaunching();
+    SplashWindowController* splash = storyboard::sharedSplashWindowController();
+    ASSERT_TRUE(splash->isVisible());
+    splash->close();
+    EXPECT_TRUE(app.isObservingSystemEvents());
+    ASSERT_EQ(sessions.made.size(), 1u);
+    EXPECT_EQ(sessions.made[0]->fetches, 1);
+
+    splash->close();
+    EXPECT_EQ(sessions.made.size(), 1u);
+    EXPECT_EQ(sessions.made[0]->fetches, 1) << "the start ran once";
 }
 
 TEST(AppStart, DefaultFeedIsAddedOnlyOnceAndOnlyForAUsableAddress) {

@@ -60,3 +60,27 @@ TEST(AlertPresenter, WindowModalOnTheActiveWindowElseApplicationModal) {
     testsupport::drainEvents();
     EXPECT_EQ(response, 1000);
 }
+
+TEST(AlertPresenter, ModalAndSheetKeepTheirModeWhicheverWindowIsActive) {
+    const AlertPresenter::Alert alert{"Message", "", {"OK"}};
+    QWidget active;
+    active.show();
+    active.activateWindow();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::activeWindow() == &active; }));
+    QWidget sheetWindow;
+    sheetWindow.show();
+
+    QPointer<QMessageBox> modal = AlertPresenter::runModal(alert);
+    EXPECT_EQ(modal->parentWidget(), nullptr);
+    EXPECT_EQ(modal->windowModality(), Qt::ApplicationModal);
+    click(*modal, "OK");
+
+    int response = 0;
+    QPointer<QMessageBox> sheet =
+        AlertPresenter::beginSheet(alert, &sheetWindow, [&](int answer) { response = answer; });
+    EXPECT_EQ(sheet->parentWidget(), &sheetWindow);
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    click(*sheet, "OK");
+    testsupport::drainEvents();
+    EXPECT_EQ(response, 1000);
+}

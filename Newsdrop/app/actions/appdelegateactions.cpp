@@ -1,6 +1,7 @@
 // The AppDelegate's application actions: what the menu items without a target of
 // their own do, and which of them are enabled.
 #include <QAction>
+#include <QApplication>
 #include <QPointer>
 #include <algorithm>
 
@@ -213,14 +214,21 @@ void AppDelegate::showPreferences() {
         return;
 }
 
-void AppDelegate::showNewFeedItemWindow() {
-    if (!storyboard::sharedNewFeedWindowController())
-        return;
+void AppDelegate::showNewFeedItemWindow(const FeedItemPtr& feedItem) {
+    presentNewFeedWindow(NewFeedWindowController::Kind::item(feedItem));
 }
 
-void AppDelegate::showNewFeedGroupWindow() {
-    if (!storyboard::sharedNewFeedWindowController())
+void AppDelegate::showNewFeedGroupWindow(const FeedGroupPtr& feedGroup) {
+    presentNewFeedWindow(NewFeedWindowController::Kind::group(feedGroup));
+}
+
+void AppDelegate::presentNewFeedWindow(NewFeedWindowController::Kind kind) {
+    NewFeedWindowController* controller = storyboard::sharedNewFeedWindowController();
+    if (!controller)
         return;
+    controller->setKind(std::move(kind));
+    controller->showChildViewController();
+    controller->present(QApplication::activeWindow());
 }
 
 void AppDelegate::showArticleWindow(const FeedItemArticlePtr& article) {

@@ -1,0 +1,31 @@
+#include "browser/addfeed/newfeedsheetpage.h"
+
+#include <QDialog>
+#include <QShowEvent>
+
+void NewFeedSheetPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A window restored by the desktop is the same showing.
+    if (!event->spontaneous())
+        viewWillAppear();
+}
+
+void NewFeedSheetPage::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        viewDidDisappear();
+}
+
+void NewFeedSheetPage::setSheetTitle(const QString& title) {
+    setWindowTitle(title);
+    if (window() != this)
+        window()->setWindowTitle(title);
+}
+
+void dismissSheet(QWidget& view, int result) {
+    QWidget* window = view.window();
+    if (auto* dialog = qobject_cast<QDialog*>(window))
+        dialog->done(result);
+    else
+        window->close();
+}
