@@ -143,7 +143,9 @@ void FeedsBrowserFeedsViewController::viewDidAppear() {
 }
 
 bool FeedsBrowserFeedsViewController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_outlineView && event->type() == QEvent::Show)
+    // The type first: while the outline is destroyed it is only a QWidget, and reading
+    // the QPointer then downcasts what is no longer an outline.
+    if (event->type() == QEvent::Show && watched == m_outlineView)
         viewDidAppear();
     return QObject::eventFilter(watched, event);
 }
