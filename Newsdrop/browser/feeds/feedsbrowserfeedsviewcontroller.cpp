@@ -143,7 +143,8 @@ void FeedsBrowserFeedsViewController::viewDidAppear() {
 }
 
 bool FeedsBrowserFeedsViewController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_outlineView && event->type() == QEvent::Show)
+    // The type first: the view's destructor sends events too, when it is no outline view any more.
+    if (event->type() == QEvent::Show && watched == m_outlineView)
         viewDidAppear();
     return QObject::eventFilter(watched, event);
 }
