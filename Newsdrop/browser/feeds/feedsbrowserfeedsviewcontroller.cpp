@@ -143,8 +143,7 @@ void FeedsBrowserFeedsViewController::viewDidAppear() {
 }
 
 bool FeedsBrowserFeedsViewController::eventFilter(QObject* watched, QEvent* event) {
-    // The type first: while the outline is destroyed it is only a QWidget, and reading
-    // the QPointer then downcasts what is no longer an outline.
+    // The type first: the view's destructor sends events too, when it is no outline view any more.
     if (event->type() == QEvent::Show && watched == m_outlineView)
         viewDidAppear();
     return QObject::eventFilter(watched, event);
