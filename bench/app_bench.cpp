@@ -23,6 +23,7 @@
 #include "app/statusmenu/menutype.h"
 #include "app/statusmenu/statusitem.h"
 #include "benchinputs.h"
+#include "guiapplication.h"
 #include "model/feedsmanager.h"
 #include "model/inertfeedsession.h"
 #include "model/librarystorage.h"
@@ -37,18 +38,6 @@ namespace {
 
 constexpr int subscriptionCount = 500;
 constexpr int articlesPerFeed = 50;
-
-bool ensureGuiApplication() {
-    static int argc = 1;
-    static char name[] = "newsdrop_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        if (qgetenv("QT_QPA_PLATFORM").isEmpty())
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-}
 
 class NullStatusItem : public StatusItem {
   public:

@@ -83,6 +83,7 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
 }
 
 AppDelegate::~AppDelegate() {
+    storyboard::releaseFeedsBrowserWindowController();
     m_restartTimers.clear();
     // The menu and the collections refer to the managers; they go first.
     m_menuExtraManager.reset();
@@ -307,8 +308,7 @@ void AppDelegate::saveSavedArticles() {
 }
 
 void AppDelegate::showFeedsBrowserAtStart() {
-    if (!storyboard::sharedFeedsBrowserWindowController())
-        return;
+    showFeedsBrowser();
 }
 
 void AppDelegate::updateCollections() {

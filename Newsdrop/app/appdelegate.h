@@ -159,6 +159,8 @@ class AppDelegate : public QObject,
     // The OPML panels (app/opml/appdelegateopml.cpp); both return at once.
     void showImportFromOPML();
     void showExportToOPML();
+    // Hands an address to the desktop's default program for it.
+    void openExternalURL(const QUrl& url);
 
     void performMenuAction(MenuAction action, QAction* sender) override;
     [[nodiscard]] bool validateMenuItem(MenuAction action, const QAction& item) override;

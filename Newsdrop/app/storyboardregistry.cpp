@@ -1,5 +1,6 @@
 #include "app/storyboardregistry.h"
 
+#include <QPointer>
 #include <optional>
 
 #include "app/appdelegate.h"
@@ -9,6 +10,7 @@
 #include "browser/addfeed/newfeeditemviewcontroller.h"
 #include "browser/addfeed/newfeedwindowcontroller.h"
 #include "browser/article/feedsbrowserarticleviewcontroller.h"
+#include "browser/feeds/feedsbrowserfactory.h"
 #include "browser/media/mediaplayerwindowcontroller.h"
 #include "browser/media/qtmediaplayerbackend.h"
 #include "browser/preferences/preferenceswindowcontroller.h"
@@ -21,6 +23,31 @@ namespace storyboard {
 
 namespace {
 platform::UserDefaults* registryDefaults = nullptr;
+QPointer<FeedsBrowserWindowController> feedsBrowser;
+
+void performAddMenuItem(FeedsBrowserWindowController::AddMenuItem item) {
+    AppDelegate* app = AppDelegate::shared();
+    if (!app)
+        return;
+    using Item = FeedsBrowserWindowController::AddMenuItem;
+    switch (item) {
+    case Item::newFeed:
+        app->showNewFeedItemWindow();
+        break;
+    case Item::newGroup:
+        app->showNewFeedGroupWindow();
+        break;
+    case Item::newSeparator:
+        app->newSeparator();
+        break;
+    case Item::importOPML:
+        app->showImportFromOPML();
+        break;
+    case Item::exportOPML:
+        app->showExportToOPML();
+        break;
+    }
+}
 
 // The sheets work on the library of the delegate that exists at their first use,
 // which is the program's one delegate for the whole run. None before it exists.
@@ -47,7 +74,43 @@ SplashWindowController* sharedSplashWindowController() {
 }
 
 FeedsBrowserWindowController* sharedFeedsBrowserWindowController() {
-    return nullptr;
+    AppDelegate* app = AppDelegate::shared();
+    if (!feedsBrowser && app) {
+        const QPointer<AppDelegate> delegate(app);
+        feedsBrowser =
+            makeFeedsBrowser(
+                {app->feedsManager(), app->savedArticlesManager(), app->collectionEntityManager(),
+                 app->defaults(), platform::NotificationCenter::defaultCenter(), &performAddMenuItem,
+                 [delegate] {
+                     if (delegate)
+                         delegate->requestMenuUpdate();
+                 },
+                 [delegate](const FeedItemPtr& item) {
+                     if (delegate)
+                         delegate->showNewFeedItemWindow(item);
+                 },
+                 [delegate](const FeedGroupPtr& group) {
+                     if (delegate)
+                         delegate->showNewFeedGroupWindow(group);
+                 },
+                 [app, delegate]() -> std::unique_ptr<FeedsBrowserArticlePane> {
+                     return std::unique_ptr<FeedsBrowserArticlePane>(newFeedsBrowserArticleViewController(
+                         app->savedArticlesManager(), [delegate](const QUrl& url) {
+                             if (delegate)
+                                 delegate->openExternalURL(url);
+                         }));
+                 }})
+                .release();
+    }
+    return feedsBrowser;
+}
+
+FeedsBrowserWindowController* existingFeedsBrowserWindowController() {
+    return feedsBrowser;
+}
+
+void releaseFeedsBrowserWindowController() {
+    delete feedsBrowser.data();
 }
 
 PreferencesWindowController* sharedPreferencesWindowController() {

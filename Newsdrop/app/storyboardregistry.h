@@ -28,6 +28,10 @@ void setUserDefaults(platform::UserDefaults* defaults);
 
 [[nodiscard]] SplashWindowController* sharedSplashWindowController();
 [[nodiscard]] FeedsBrowserWindowController* sharedFeedsBrowserWindowController();
+// The browser reads the application's library: it goes before the application does.
+// The browser window when it has been made, without making it.
+[[nodiscard]] FeedsBrowserWindowController* existingFeedsBrowserWindowController();
+void releaseFeedsBrowserWindowController();
 [[nodiscard]] PreferencesWindowController* sharedPreferencesWindowController();
 [[nodiscard]] NewFeedWindowController* sharedNewFeedWindowController();
 [[nodiscard]] MediaPlayerWindowController* sharedMediaPlayerWindowController();

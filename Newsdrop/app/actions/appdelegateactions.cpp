@@ -10,6 +10,7 @@
 #include "app/appdelegate.h"
 #include "app/storyboardregistry.h"
 #include "browser/article/feedsbrowserarticleviewcontroller.h"
+#include "browser/feeds/feedsbrowserwindowcontroller.h"
 #include "browser/media/mediaplayerwindowcontroller.h"
 #include "browser/preferences/preferencestabviewcontroller.h"
 #include "browser/preferences/preferenceswindowcontroller.h"
@@ -75,9 +76,11 @@ void AppDelegate::performMenuAction(MenuAction action, QAction* sender) {
 bool AppDelegate::validateMenuItem(MenuAction action, const QAction& item) {
     const FeedPtr feed = representedFeed(&item);
     switch (action) {
-    case MenuAction::showFeedsBrowser:
-        // The registry has no feeds browser window yet, so it is never on screen.
-        return true;
+    case MenuAction::showFeedsBrowser: {
+        // Validating must not make the window (and its web engine) just to look at it.
+        const FeedsBrowserWindowController* browser = storyboard::existingFeedsBrowserWindowController();
+        return !browser || !browser->isVisible();
+    }
     case MenuAction::markArticlesAsRead:
     case MenuAction::openAllUnreadArticles:
         return !feedsManager().articles(ArticleStateFilter::unread, feed).empty();
@@ -206,13 +209,20 @@ void AppDelegate::openFeed(const FeedPtr& feed) {
         m_externalOpener->open(*site);
 }
 
+void AppDelegate::openExternalURL(const QUrl& url) {
+    m_externalOpener->open(url);
+}
+
+void AppDelegate::showFeedsBrowserWithSelection(const FeedPtr& feed) {
+    FeedsBrowserWindowController* browser = storyboard::sharedFeedsBrowserWindowController();
+    if (!browser)
+        return;
+    browser->setSelectedFeed(feed);
+    browser->showWindow();
+}
+
 // The windows below come with the issues that build them; until then the registry
 // has none and these do nothing.
-void AppDelegate::showFeedsBrowserWithSelection(const FeedPtr& feed) {
-    (void)feed;
-    if (!storyboard::sharedFeedsBrowserWindowController())
-        return;
-}
 
 void AppDelegate::showPreferences() {
     PreferencesWindowController* controller = storyboard::sharedPreferencesWindowController();
@@ -244,7 +254,7 @@ void AppDelegate::showArticleWindow(const FeedItemArticlePtr& article) {
     FeedsBrowserArticleViewController* pane = storyboard::newFeedsBrowserArticleViewController(
         savedArticlesManager(), [self = QPointer<AppDelegate>(this)](const QUrl& url) {
             if (self)
-                self->m_externalOpener->open(url);
+                self->openExternalURL(url);
         });
     // The pane refers to the saved articles, which go with the delegate.
     connect(this, &QObject::destroyed, pane, [pane] { delete pane; });

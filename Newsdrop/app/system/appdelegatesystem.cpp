@@ -8,6 +8,7 @@
 
 #include "app/appdelegate.h"
 #include "app/storyboardregistry.h"
+#include "browser/feeds/feedsbrowserwindowcontroller.h"
 #include "app/system/logindsystemevents.h"
 #include "model/feedsmanager.h"
 #include "model/feedsopmlreader.h"
@@ -164,7 +165,9 @@ void AppDelegate::activateAction(const QString& name) {
 }
 
 void AppDelegate::showFeedsBrowser() {
-    // Until the feeds browser is built the registry has no window to show.
-    if (!storyboard::sharedFeedsBrowserWindowController())
+    FeedsBrowserWindowController* browser = storyboard::sharedFeedsBrowserWindowController();
+    if (!browser)
         return;
+    browser->setSelectedFeed(nullptr);
+    browser->showWindow();
 }

@@ -21,7 +21,17 @@ struct LoadedLibrary {
     SavedArticlesManager savedArticlesManager;
 
     explicit LoadedLibrary(const QString& folder, Access access = Access::readWrite);
+
+    // Gives every subscription the articles of its stored feed text, as a start does
+    // when a fetch fails: the texts are parsed on the parsing queue and nothing is
+    // fetched, icons included. Returns once every text was read or refused; needs a
+    // Qt application object.
+    void parseStoredFeedTexts();
 };
+
+// The first entry named `name` in walk order (a group is visited before its members);
+// none when there is no such entry.
+[[nodiscard]] FeedPtr feedNamed(const std::vector<FeedPtr>& feeds, const QString& name);
 
 // Keeps standard output for a command's JSON alone: from here on the model's printed
 // lines go to standard error, and `json` writes to the original standard output. False,

@@ -1,0 +1,149 @@
+#include "browser/articles/feedsbrowserfeedarticlesviewcontroller.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTableView>
+
+#include "browser/articles/articlenameitemdelegate.h"
+#include "browser/articles/feedarticlestablemodel.h"
+#include "model/feeditem.h"
+#include "model/savedarticlesmanager.h"
+#include "platform/notificationcenter.h"
+#include "ui/uisyncdispatcher.h"
+
+namespace {
+const QString didUpdateFeedNotification = QStringLiteral("NewFeedWindowControllerDidUpdateFeed");
+constexpr int markColumnWidth = 28;
+} // namespace
+
+FeedsBrowserFeedArticlesViewController::FeedsBrowserFeedArticlesViewController(
+    Environment environment, FeedsBrowserResponder& responder, QObject* parent)
+    : QObject(parent), m_environment(std::move(environment)), m_responder(responder),
+      m_model(
+          new FeedArticlesTableModel(m_environment.feedsManager, m_environment.savedArticlesManager, this)),
+      m_tableView(new QTableView) {
+    if (!m_environment.syncUserInterface)
+        m_environment.syncUserInterface = &UISyncDispatcher::syncUserInterface;
+    m_tableView->setModel(m_model);
+    m_tableView->setItemDelegate(new ArticleNameItemDelegate(m_tableView));
+    m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tableView->setShowGrid(false);
+    m_tableView->setWordWrap(false);
+    m_tableView->setTextElideMode(Qt::ElideRight);
+    m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tableView->setIconSize(QSize(16, 16));
+    m_tableView->horizontalHeader()->hide();
+    m_tableView->horizontalHeader()->setMinimumSectionSize(markColumnWidth);
+    m_tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_tableView->horizontalHeader()->resizeSection(FeedArticlesTableModel::sourceColumn, markColumnWidth);
+    m_tableView->horizontalHeader()->resizeSection(FeedArticlesTableModel::statusColumn, markColumnWidth);
+    m_tableView->horizontalHeader()->setStretchLastSection(true);
+    // Fixed heights let the view place rows without asking each one its size.
+    m_tableView->verticalHeader()->hide();
+    m_tableView->verticalHeader()->setMinimumSectionSize(rowHeight);
+    m_tableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_tableView->verticalHeader()->setDefaultSectionSize(rowHeight);
+    connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &FeedsBrowserFeedArticlesViewController::articleSelectionDidChange);
+
+    platform::NotificationCenter& center = m_environment.notificationCenter;
+    center.addObserver(
+        didUpdateFeedNotification, nullptr, this,
+        [this](const platform::Notification& notification) { didUpdateFeed(notification.object); });
+    for (const QString& name : {SavedArticlesManager::didSaveArticleNotification,
+                                SavedArticlesManager::didUnsaveArticleNotification})
+        center.addObserver(name, nullptr, this,
+                           [this](const platform::Notification&) { didChangeSavedArticles(); });
+    updateColumns();
+}
+
+FeedsBrowserFeedArticlesViewController::~FeedsBrowserFeedArticlesViewController() {
+    m_environment.notificationCenter.removeObservers(this);
+    // The view may already have gone with the window that held it.
+    delete m_tableView.data();
+}
+
+QWidget* FeedsBrowserFeedArticlesViewController::view() {
+    return m_tableView;
+}
+
+QTableView* FeedsBrowserFeedArticlesViewController::articlesTableView() const {
+    return m_tableView;
+}
+
+void FeedsBrowserFeedArticlesViewController::updateColumns() {
+    m_tableView->setColumnHidden(FeedArticlesTableModel::sourceColumn, !m_isCollection);
+}
+
+const std::vector<FeedItemArticlePtr>& FeedsBrowserFeedArticlesViewController::feedItemArticles() const {
+    return m_model->articles();
+}
+
+void FeedsBrowserFeedArticlesViewController::setFeedItemArticles(std::vector<FeedItemArticlePtr> articles) {
+    m_model->setArticles(std::move(articles));
+}
+
+void FeedsBrowserFeedArticlesViewController::reloadData() {
+    m_model->refreshStates();
+    m_model->refreshSavedKeys();
+    m_model->reloadAll();
+}
+
+void FeedsBrowserFeedArticlesViewController::articleSelectionDidChange() {
+    const QModelIndexList rows = m_tableView->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return;
+    const int row = rows.first().row();
+    const FeedItemArticlePtr article = m_model->articleAt(row);
+    if (!article)
+        return;
+    if (article->entry() && article->entry()->state() != VellumEntry::State::read) {
+        const FeedItemPtr item = article->feedItem();
+        if (item)
+            item->markArticle(*article, ArticleStateFilter::read);
+        m_environment.syncUserInterface();
+        m_model->refreshStates();
+        m_model->reloadStateCells(row);
+        m_environment.notificationCenter.post(didUpdateFeedNotification, static_cast<const Feed*>(item.get()),
+                                              {});
+    }
+    m_responder.showArticle(article);
+}
+
+void FeedsBrowserFeedArticlesViewController::didUpdateFeed(const void* object) {
+    if (!object)
+        return;
+    // The object is only compared, never read: it may be of any type. Subscriptions
+    // are posted as their Feed.
+    const std::vector<FeedItemArticlePtr>& articles = m_model->articles();
+    bool refreshed = false;
+    const auto refreshOnce = [&] {
+        if (!refreshed)
+            m_model->refreshStates();
+        refreshed = true;
+    };
+    for (size_t row = 0; row < articles.size(); ++row) {
+        const FeedItemArticlePtr& article = articles[row];
+        if (article && static_cast<const Feed*>(article->feedItem().get()) == object) {
+            refreshOnce();
+            m_model->reloadStateCells(static_cast<int>(row));
+        }
+    }
+    if (refreshed)
+        return;
+    for (size_t row = 0; row < articles.size(); ++row) {
+        if (articles[row].get() == object) {
+            refreshOnce();
+            m_model->reloadStateCells(static_cast<int>(row));
+            return;
+        }
+    }
+}
+
+void FeedsBrowserFeedArticlesViewController::didChangeSavedArticles() {
+    m_model->refreshSavedKeys();
+    for (const QModelIndex& selected : m_tableView->selectionModel()->selectedRows())
+        m_model->reloadNameCell(selected.row());
+}

@@ -1,0 +1,359 @@
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "browser/articles/feedsbrowserfeedarticlesviewcontroller.h"
+#include "browser/feeds/feedsbrowserfactory.h"
+#include "browser/feeds/feedsbrowserfeedsviewcontroller.h"
+#include "browser/feeds/feedsbrowsersplitviewcontroller.h"
+#include "browser/feeds/feedsoutlineview.h"
+#include "browser/feeds/feedsoutlineviewdatacontroller.h"
+#include "browser/feeds/feedsbrowserwindowcontroller.h"
+#include "browser/feeds/removefeedtoolbaritem.h"
+#include "browsertestlibrary.h"
+#include "feeds/recordingpanes.h"
+#include "model/collectionentitymanager.h"
+
+using namespace browsertest;
+
+namespace {
+
+const QString didAddFeed = QStringLiteral("NewFeedWindowControllerDidAddFeed");
+
+class FeedsBrowserWindowTest : public ::testing::Test {
+  protected:
+    std::unique_ptr<FeedsBrowserWindowController> makeWindow() {
+        FeedsBrowserWindowController::Environment environment{
+            library.feedsManager,
+            library.defaults,
+            library.notificationCenter,
+            [this](FeedsBrowserWindowController::AddMenuItem item) { addItems.push_back(item); },
+            [this](FeedsBrowserResponder&) {
+                auto pane = std::make_unique<RecordingSidebar>(log);
+                sidebar = pane.get();
+                return pane;
+            },
+            [this](FeedsBrowserResponder&) {
+                auto pane = std::make_unique<RecordingArticleList>(log);
+                list = pane.get();
+                return pane;
+            },
+            [this](FeedsBrowserResponder&) {
+                auto pane = std::make_unique<RecordingArticlePane>(log);
+                articlePane = pane.get();
+                return pane;
+            },
+        };
+        return std::make_unique<FeedsBrowserWindowController>(std::move(environment));
+    }
+
+    void SetUp() override { window = makeWindow(); }
+
+    [[nodiscard]] bool removeEnabled() const { return window->removeFeedToolbarItem().action().isEnabled(); }
+
+    Library library;
+    QStringList log;
+    std::vector<FeedsBrowserWindowController::AddMenuItem> addItems;
+    RecordingSidebar* sidebar = nullptr;
+    RecordingArticleList* list = nullptr;
+    RecordingArticlePane* articlePane = nullptr;
+    std::unique_ptr<FeedsBrowserWindowController> window;
+};
+
+TEST_F(FeedsBrowserWindowTest, SearchFoldsCaseAccentsAndLigaturesAndNeverReadsAPattern) {
+    const auto news = makeItem("News", {{"Café opens"},
+                                        {"ÉCOLE reform"},
+                                        {"The ﬁnal word"},
+                                        {"Straße closed"},
+                                        {"Price (.*) rises"},
+                                        {"Nothing here"}});
+    const auto other = makeItem("Other", {{"cafe society"}, {"Hotel Ecole"}});
+    library.feedsManager.setFeeds({news, other});
+    window->showFeed(other);
+    const QStringList beforeSearch = list->titles();
+
+    struct Case {
+        const char* text;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        // Case and accents either way round; results in library order.
+        {"cafe", {"Café opens", "cafe society"}},
+        {"CAFÉ", {"Café opens", "cafe society"}},
+        {"éco", {"ÉCOLE reform", "Hotel Ecole"}},
+        {"e\u0301COLE", {"ÉCOLE reform", "Hotel Ecole"}},
+        // A ligature matches its letters and the letters it.
+        {"final", {"The ﬁnal word"}},
+        {"ﬁn", {"The ﬁnal word"}},
+        // "ß" and "ss" are one.
+        {"strasse", {"Straße closed"}},
+        {"STRAẞE", {"Straße closed"}},
+        // Pattern characters are only text.
+        {"(.*)", {"Price (.*) rises"}},
+        {".*", {"Price (.*) rises"}},
+        {"absent", {}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.text);
+        log.clear();
+        window->searchField().setText(QString::fromUtf8(row.text));
+        EXPECT_EQ(list->titles(), row.titles);
+        EXPECT_TRUE(sidebar->view()->isHidden());
+        EXPECT_EQ(log.mid(0, 2), QStringList({"pane.setArticle none", "pane.articleDidSet"}));
+        EXPECT_EQ(log.last(), "list.reloadData");
+        // Neither the columns, the remove button, the shown feed nor the title change.
+        EXPECT_FALSE(log.contains("list.updateColumns"));
+        EXPECT_TRUE(removeEnabled());
+        EXPECT_EQ(window->selectedFeed(), other);
+        EXPECT_EQ(window->windowTitle(), "Other");
+    }
+
+    // Clearing lists the feed selected in the sidebar again...
+    window->searchField().clear();
+    EXPECT_FALSE(sidebar->view()->isHidden());
+    EXPECT_EQ(list->titles(), beforeSearch);
+
+    // ...and nothing while a collection (no feed) is selected there.
+    window->showCollectionArticles({news->articles().front()});
+    sidebar->setSelectedFeed(nullptr);
+    window->searchField().setText("x");
+    window->searchField().clear();
+    EXPECT_TRUE(list->titles().isEmpty());
+}
+
+TEST_F(FeedsBrowserWindowTest, ShownKindSetsSourceColumnAndRemoveButton) {
+    const auto item = makeItem("Item", {{"a"}, {"b"}});
+    const auto inGroup = makeItem("Inner", {{"c"}});
+    const auto group = makeGroup("Group", {inGroup});
+    const auto separator = std::make_shared<FeedSeparator>();
+    library.feedsManager.setFeeds({item, group, separator});
+
+    struct Case {
+        const char* name;
+        FeedPtr feed;
+        bool isCollection;
+        qsizetype rows;
+    };
+    const Case cases[] = {
+        {"group lists its members' articles", group, true, 1},
+        {"subscription", item, false, 2},
+        {"separator lists nothing", separator, false, 0},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        log.clear();
+        window->showFeed(row.feed);
+        EXPECT_EQ(list->isCollection(), row.isCollection);
+        EXPECT_EQ(qsizetype(list->feedItemArticles().size()), row.rows);
+        EXPECT_TRUE(removeEnabled());
+        EXPECT_EQ(window->selectedFeed(), row.feed);
+        EXPECT_EQ(sidebar->selectedFeed(), row.feed);
+        EXPECT_EQ(window->windowTitle(), row.feed->name());
+        // The list is told in the order it needs: columns before rows, then the pane empties.
+        EXPECT_EQ(log.mid(1), QStringList({QStringLiteral("list.setIsCollection %1").arg(row.isCollection),
+                                           "list.updateColumns",
+                                           QStringLiteral("list.setFeedItemArticles %1").arg(row.rows),
+                                           "list.reloadData", "pane.setArticle none", "pane.articleDidSet"}));
+    }
+
+    // A collection turns the column on and the remove button off, and keeps the shown feed.
+    window->showCollectionArticles(item->articles());
+    EXPECT_TRUE(list->isCollection());
+    EXPECT_EQ(list->titles(), QStringList({"a", "b"}));
+    EXPECT_FALSE(removeEnabled());
+    EXPECT_EQ(window->selectedFeed(), separator);
+    EXPECT_EQ(window->windowTitle(), "Feeds Browser");
+}
+
+TEST_F(FeedsBrowserWindowTest, ShowFeedWithNothingChangesOnlyTheTitle) {
+    const auto item = makeItem("Item", {{"a"}});
+    library.feedsManager.setFeeds({item});
+    window->showFeed(item);
+    log.clear();
+    window->showFeed(nullptr);
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(window->windowTitle(), "Feeds Browser");
+    EXPECT_EQ(window->selectedFeed(), item);
+    EXPECT_TRUE(removeEnabled());
+}
+
+TEST_F(FeedsBrowserWindowTest, ShowArticleFillsThePaneAndRefreshesTheShownSubscription) {
+    const auto item = makeItem("Item", {{"First"}});
+    const auto group = makeGroup("Group", {makeItem("Inner", {{"Inner one"}})});
+    library.feedsManager.setFeeds({item, group});
+
+    window->showFeed(item);
+    log.clear();
+    window->showArticle(item->articles().front());
+    EXPECT_EQ(log,
+              QStringList({"pane.setArticle First", "pane.articleDidSet", "sidebar.reloadFeedItems Item"}));
+    EXPECT_EQ(window->windowTitle(), "First");
+
+    // A group's row is not a subscription's: nothing to refresh.
+    window->showFeed(group);
+    log.clear();
+    window->showArticle(nullptr);
+    EXPECT_EQ(log, QStringList({"pane.setArticle none", "pane.articleDidSet"}));
+    EXPECT_EQ(window->windowTitle(), "Feeds Browser");
+}
+
+TEST_F(FeedsBrowserWindowTest, RemoveButtonRemovesTheShownFeedWithoutAsking) {
+    const auto item = makeItem("Item");
+    library.feedsManager.setFeeds({item});
+    window->removeFeedToolbarItem().action().trigger();
+    EXPECT_TRUE(log.isEmpty()) << "disabled with nothing shown";
+    window->deleteSelectedFeed();
+    EXPECT_TRUE(log.isEmpty());
+
+    window->showFeed(item);
+    log.clear();
+    window->removeFeedToolbarItem().action().trigger();
+    EXPECT_EQ(log, QStringList({"sidebar.removeFeed Item"}));
+}
+
+TEST_F(FeedsBrowserWindowTest, AnnouncedNewFeedIsShownUnlessItIsASeparatorOrUnknown) {
+    const auto item = makeItem("Item", {{"a"}});
+    library.feedsManager.setFeeds({item});
+
+    // As the group sheet does: into the library first, then the announcement.
+    const auto group = makeGroup("New group", {});
+    library.feedsManager.insertFeed(group, -1, nullptr);
+    library.notificationCenter.post(didAddFeed, group.get());
+    EXPECT_EQ(window->selectedFeed(), group);
+    EXPECT_EQ(sidebar->selectedFeed(), group);
+    EXPECT_EQ(window->windowTitle(), "New group");
+
+    // Inside a group too.
+    const auto nested = makeItem("Nested", {{"n"}});
+    library.feedsManager.insertFeed(nested, 0, group);
+    library.notificationCenter.post(didAddFeed, nested.get());
+    EXPECT_EQ(window->selectedFeed(), nested);
+    EXPECT_EQ(list->titles(), QStringList({"n"}));
+
+    log.clear();
+    const auto separator = std::make_shared<FeedSeparator>();
+    library.feedsManager.insertFeed(separator, -1, nullptr);
+    library.notificationCenter.post(didAddFeed, separator.get());
+    // An object that is no library entry is never read.
+    int notAFeed = 0;
+    library.notificationCenter.post(didAddFeed, &notAFeed);
+    library.notificationCenter.post(didAddFeed, nullptr);
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(window->selectedFeed(), nested);
+}
+
+TEST_F(FeedsBrowserWindowTest, AddMenuRunsOneApplicationActionPerItem) {
+    QMenu* menu = window->feedPopUpButton().menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(window->feedPopUpButton().popupMode(), QToolButton::InstantPopup);
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("---") : action->text());
+    EXPECT_EQ(texts, QStringList({"Add Feed", "Add Group", "Add Separator", "---", "Import Feeds...",
+                                  "Export Feeds..."}));
+
+    using Item = FeedsBrowserWindowController::AddMenuItem;
+    for (QAction* action : menu->actions())
+        action->trigger();
+    EXPECT_EQ(addItems, (std::vector<Item>{Item::newFeed, Item::newGroup, Item::newSeparator,
+                                           Item::importOPML, Item::exportOPML}));
+}
+
+TEST_F(FeedsBrowserWindowTest, PanesCannotCollapseAndTheGeometryOutlivesTheWindow) {
+    FeedsBrowserSplitViewController& split = window->splitViewController();
+    EXPECT_FALSE(split.childrenCollapsible());
+    EXPECT_FALSE(split.articlesSplitView()->childrenCollapsible());
+    EXPECT_EQ(split.feedsView(), sidebar->view());
+    EXPECT_EQ(split.feedArticlesView(), list->view());
+    EXPECT_EQ(split.articleView(), articlePane->view());
+
+    window->show();
+    window->resize(900, 610);
+    split.setSizes({300, 600});
+    window->close();
+    const QList<int> sidebarWidth = split.sizes();
+
+    window = makeWindow();
+    window->show();
+    EXPECT_EQ(window->size(), QSize(900, 610));
+    EXPECT_EQ(window->splitViewController().sizes().first(), sidebarWidth.first());
+    window->close();
+}
+
+TEST_F(FeedsBrowserWindowTest, ShowWindowSelectsTheFeedTheApplicationSet) {
+    const auto item = makeItem("Item");
+    library.feedsManager.setFeeds({item});
+    window->setSelectedFeed(item);
+    window->showWindow();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(log, QStringList({"sidebar.setSelectedFeed Item"}));
+    EXPECT_EQ(window->windowTitle(), "Feeds Browser");
+    window->close();
+}
+
+} // namespace
+
+namespace {
+
+// The window with its real sidebar and list, as the registry makes it.
+class FeedsBrowserAssemblyTest : public ::testing::Test {
+  protected:
+    FeedsBrowserAssemblyTest() {
+        library.feedsManager.setFeeds({makeGroup("Group", {item})});
+        window = makeFeedsBrowser({library.feedsManager,
+                                   library.savedArticlesManager,
+                                   collections,
+                                   library.defaults,
+                                   library.notificationCenter,
+                                   {},
+                                   [] {},
+                                   {},
+                                   {}});
+        sidebar = dynamic_cast<FeedsBrowserFeedsViewController*>(&window->feedsViewController());
+        list = dynamic_cast<FeedsBrowserFeedArticlesViewController*>(&window->feedArticlesViewController());
+        window->show();
+    }
+    ~FeedsBrowserAssemblyTest() override { window->close(); }
+
+    [[nodiscard]] QString counter(const FeedPtr& feed) const {
+        FeedsOutlineViewDataController& outline = sidebar->dataController();
+        return outline.data(outline.indexForFeed(feed), FeedsOutlineViewDataController::CounterRole)
+            .toString();
+    }
+
+    Library library;
+    CollectionEntityManager collections{library.feedsManager, library.savedArticlesManager, library.defaults,
+                                        &library.notificationCenter};
+    FeedItemPtr item = makeItem("Item", {{"One"}, {"Two"}});
+    std::unique_ptr<FeedsBrowserWindowController> window;
+    FeedsBrowserFeedsViewController* sidebar = nullptr;
+    FeedsBrowserFeedArticlesViewController* list = nullptr;
+};
+
+TEST_F(FeedsBrowserAssemblyTest, AnnouncedGroupGetsItsRowBeforeTheWindowSelectsIt) {
+    ASSERT_TRUE(sidebar && list);
+    const auto group = makeGroup("Added", {});
+    library.feedsManager.insertFeed(group, -1, nullptr);
+    library.notificationCenter.post(didAddFeed, group.get());
+    EXPECT_EQ(sidebar->selectedFeed(), group);
+    EXPECT_EQ(window->selectedFeed(), group);
+    const QModelIndex current = sidebar->outlineView()->currentIndex();
+    EXPECT_EQ(current, sidebar->dataController().indexForFeed(group));
+    EXPECT_TRUE(sidebar->outlineView()->selectionModel()->isSelected(current));
+    EXPECT_EQ(window->windowTitle(), "Added");
+}
+
+TEST_F(FeedsBrowserAssemblyTest, ReadingAnArticleInTheListLowersTheSidebarCount) {
+    ASSERT_TRUE(sidebar && list);
+    window->showFeed(item);
+    EXPECT_EQ(list->feedItemArticles().size(), 2u);
+    EXPECT_EQ(counter(item), "2");
+    list->articlesTableView()->selectRow(1);
+    EXPECT_EQ(window->windowTitle(), "Two");
+    EXPECT_EQ(counter(item), "1");
+}
+
+} // namespace
