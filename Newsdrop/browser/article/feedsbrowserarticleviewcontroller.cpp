@@ -90,7 +90,6 @@ FeedsBrowserArticleViewController::FeedsBrowserArticleViewController(Environment
             m_webView->stop();
     });
 
-    setUpWebView();
     m_progressIndicator->hide();
     m_actionsPopUpButton->setEnabled(false);
     m_saveButton->setEnabled(false);
@@ -138,8 +137,12 @@ void FeedsBrowserArticleViewController::articleDidSet() {
     m_actionsPopUpButton->setEnabled(shown != nullptr);
     m_saveButton->setEnabled(shown != nullptr);
     m_loadTimeout->stop();
-    m_webView->widget()->hide();
+    if (m_webView)
+        m_webView->widget()->hide();
     if (shown) {
+        // The engine starts with the first article shown, not with the window.
+        if (!m_webView)
+            setUpWebView();
         // A fresh page, so Back never reaches the previous article.
         m_webView->newPage();
         loadArticle(showsOriginal());
@@ -152,10 +155,14 @@ void FeedsBrowserArticleViewController::loadArticle(bool showOriginal) {
     const VellumEntryPtr entry = shown ? shown->entry() : nullptr;
     m_loadTimeout->stop();
     if (!entry) {
-        m_webView->loadHtml(QString());
-        m_webView->widget()->hide();
+        if (m_webView) {
+            m_webView->loadHtml(QString());
+            m_webView->widget()->hide();
+        }
         return;
     }
+    if (!m_webView)
+        setUpWebView();
     m_webView->widget()->show();
     showProgress(0);
     const std::optional<QUrl> link = entry->url();
@@ -171,8 +178,8 @@ void FeedsBrowserArticleViewController::loadArticle(bool showOriginal) {
 }
 
 void FeedsBrowserArticleViewController::updateControls() {
-    m_goBackButton->setEnabled(m_webView->canGoBack());
-    m_goForwardButton->setEnabled(m_webView->canGoForward());
+    m_goBackButton->setEnabled(m_webView && m_webView->canGoBack());
+    m_goForwardButton->setEnabled(m_webView && m_webView->canGoForward());
     const FeedItemArticlePtr shown = article();
     m_titleLabel->setText(shown && shown->entry() ? shown->entry()->title() : QString());
     m_showOriginalMenuItem->setChecked(showsOriginal());
@@ -201,12 +208,14 @@ bool FeedsBrowserArticleViewController::isKept(const FeedItemArticle& article) c
 }
 
 void FeedsBrowserArticleViewController::goBack() {
-    m_webView->goBack();
+    if (m_webView)
+        m_webView->goBack();
     updateControls();
 }
 
 void FeedsBrowserArticleViewController::goForward() {
-    m_webView->goForward();
+    if (m_webView)
+        m_webView->goForward();
     updateControls();
 }
 

@@ -52,6 +52,7 @@ class FeedsBrowserArticleViewController : public QWidget, public FeedsBrowserArt
     void setArticle(const FeedItemArticlePtr& article) override { m_article = article; }
     void articleDidSet() override;
 
+    // Null until the first article is shown.
     [[nodiscard]] ArticleWebView* webView() const { return m_webView.get(); }
 
     void goBack();

@@ -27,15 +27,19 @@ class ArticleEngineTest : public ::testing::Test {
     ArticleEngineTest()
         : defaults(folder.filePath("defaults.conf")), saved(folder.path()),
           pane(FeedsBrowserArticleViewController::Environment{
-              defaults, saved, center, [this](const QUrl& url) { opened << url; }, [] {}, {}}) {
+              defaults, saved, center, [this](const QUrl& url) { opened << url; }, [] {},
+              [this] {
+                  auto view = std::make_unique<EngineArticleWebView>();
+                  connect(*view);
+                  return view;
+              }}) {
         pane.resize(800, 600);
         pane.show();
-        connect();
     }
 
-    void connect() {
-        QObject::connect(pane.webView(), &ArticleWebView::loadFinished, &pane, [this] { ++loads; });
-        QObject::connect(pane.webView(), &ArticleWebView::navigationDecided, &pane,
+    void connect(ArticleWebView& view) {
+        QObject::connect(&view, &ArticleWebView::loadFinished, &pane, [this] { ++loads; });
+        QObject::connect(&view, &ArticleWebView::navigationDecided, &pane,
                          [this](const QUrl& url, bool allowed) {
                              if (!allowed)
                                  refused << url;
@@ -90,6 +94,7 @@ class ArticleEngineTest : public ::testing::Test {
 };
 
 TEST_F(ArticleEngineTest, ContentScriptsNeverRunButOriginalPagesDo) {
+    EXPECT_EQ(pane.webView(), nullptr) << "the engine starts with the first article, not with the pane";
     server.setRoute("/original",
                     HttpResponseScript::ok("<html><head><title>Before</title></head><body>"
                                            "<script>document.title = 'Scripted';</script></body></html>",
