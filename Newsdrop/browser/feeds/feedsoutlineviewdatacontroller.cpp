@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "browser/preferences/preferencescollectionsviewcontroller.h"
 #include "model/collectionentitymanager.h"
 #include "model/feedsmanager.h"
 #include "model/preferencekeys.h"
@@ -22,8 +23,8 @@ namespace {
 
 const QString didAddFeedNotification = QStringLiteral("NewFeedWindowControllerDidAddFeed");
 const QString didUpdateFeedNotification = QStringLiteral("NewFeedWindowControllerDidUpdateFeed");
-const QString didUpdateCollectionsNotification =
-    QStringLiteral("PreferencesCollectionsViewControllerDidUpdateCollections");
+const QString& didUpdateCollectionsNotification =
+    PreferencesCollectionsViewController::didUpdateCollectionsNotification;
 constexpr int separatorRowHeight = 8;
 
 using CollectionItemKind = FeedsOutlineViewDataController::CollectionItemKind;

@@ -1,9 +1,12 @@
 #include <QIcon>
 #include <QPixmap>
+#include <QAbstractButton>
 #include <QSignalSpy>
 #include <QTreeView>
 
 #include "browser/feeds/feedsoutlineview.h"
+#include "browser/preferences/preferencebinder.h"
+#include "browser/preferences/preferencescollectionsviewcontroller.h"
 #include "feeds/sidebarfixture.h"
 #include "model/preferencekeys.h"
 #include "ui/statusicons.h"
@@ -13,8 +16,7 @@ namespace {
 
 using CollectionGroupKind = FeedsOutlineViewDataController::CollectionGroupKind;
 
-const QString didUpdateCollections =
-    QStringLiteral("PreferencesCollectionsViewControllerDidUpdateCollections");
+const QString& didUpdateCollections = PreferencesCollectionsViewController::didUpdateCollectionsNotification;
 
 class SidebarOutline : public SidebarFixture {
   protected:
@@ -260,4 +262,20 @@ TEST_F(SidebarOutline, NotificationsRedrawTheRowsTheyName) {
             redrawn.push_back(arguments[0].toModelIndex());
         EXPECT_EQ(redrawn, c.redrawn);
     }
+}
+
+TEST_F(SidebarOutline, ACollectionSwitchedOffInThePreferencesLeavesTheSidebar) {
+    setCollections(true, true, true);
+    sidebar();
+    PreferencesCollectionsViewController pane(
+        PreferencesEnvironment{defaults, center, manager, QString(), [] {}, [] {}, [] {},
+                               [](bool) { return true; }, [] {}, [] { return QStringList(); }});
+    auto* box = qobject_cast<QAbstractButton*>(
+        pane.binder().control(preferencekeys::showUnreadCollectionInFeedsBrowser));
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(box->isChecked());
+    box->click();
+    EXPECT_EQ(collectionRows(), QStringList({today(), saved()}));
+    box->click();
+    EXPECT_EQ(collectionRows(), QStringList({today(), unread(), saved()}));
 }
