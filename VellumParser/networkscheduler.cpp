@@ -9,17 +9,30 @@
 
 namespace {
 std::atomic<int> transferTimeout{NetworkScheduler::defaultTransferTimeoutMs};
+
+// Touched only on the application's thread.
+QPointer<NetworkScheduler> applicationScheduler;
+
+// Runs first thing in the application's destructor. The manager's network thread
+// hands its socket events to the application; ended later, as the application's
+// child, that thread may still be dispatching one once the application is gone.
+void deleteApplicationScheduler() {
+    delete applicationScheduler.data();
+}
 } // namespace
 
 NetworkScheduler& NetworkScheduler::forCurrentThread() {
-    // The application's thread hands its scheduler to the application, so the
-    // manager and its network thread end before Qt does; other threads own theirs.
+    // The application's thread's scheduler ends while the application still
+    // exists, so the manager and its network thread end before Qt does; other
+    // threads own theirs.
     thread_local QPointer<NetworkScheduler> scheduler;
     thread_local std::unique_ptr<NetworkScheduler> owned;
     if (!scheduler) {
         QCoreApplication* application = QCoreApplication::instance();
         if (application && application->thread() == QThread::currentThread()) {
             scheduler = new NetworkScheduler(application);
+            applicationScheduler = scheduler;
+            qAddPostRoutine(deleteApplicationScheduler);
         } else {
             owned.reset(new NetworkScheduler(nullptr));
             scheduler = owned.get();

@@ -26,7 +26,8 @@ class NetworkScheduler : public QObject {
 
     using Turn = quint64;
 
-    // Made on first use; the application's thread's goes with the application.
+    // Made on first use; the application's thread's ends as the application's
+    // destructor begins.
     [[nodiscard]] static NetworkScheduler& forCurrentThread();
 
     [[nodiscard]] QNetworkAccessManager& manager() { return *m_manager; }
