@@ -221,9 +221,6 @@ void AppDelegate::showFeedsBrowserWithSelection(const FeedPtr& feed) {
     browser->showWindow();
 }
 
-// The windows below come with the issues that build them; until then the registry
-// has none and these do nothing.
-
 void AppDelegate::showPreferences() {
     PreferencesWindowController* controller = storyboard::sharedPreferencesWindowController();
     if (!controller)
