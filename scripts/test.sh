@@ -50,10 +50,11 @@ if [ "${NEWSDROP_SKIP_SANITIZE:-0}" != 1 ]; then
         UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$asan" -LE webengine
 fi
 
-# Opt-in until Qt's own reports are covered: Qt is not built with ThreadSanitizer, so it
-# reports races inside Qt (its thread pool's and wait conditions' bookkeeping) whose
-# order Qt's uninstrumented locks give. platform/threadhandoff.h tells it about our
-# hand-offs through Qt's queues; scripts/tsan.supp is for reports inside Qt only.
+# Opt-in: Qt is not built with ThreadSanitizer, so it cannot see the order Qt's
+# uninstrumented locks give, and about 400 reports remain that carry frames of ours
+# (posted events and queued calls, the network manager's thread, the thread pool's
+# runnable, QThread ends). platform/threadhandoff.h tells it about our hand-offs
+# through Qt's queues; scripts/tsan.supp is for reports inside Qt and libdbus only.
 if [ "${NEWSDROP_TSAN:-0}" = 1 ]; then
     tsan="$root/build-tsan"
     cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEWSDROP_BUILD_GUI=OFF \
