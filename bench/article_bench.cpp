@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "benchinputs.h"
 #include "browser/article/articlepage.h"
 #include "browser/article/articleschemehandler.h"
 #include "browser/article/enginearticlewebview.h"
@@ -78,21 +79,25 @@ struct PaneHarness {
     platform::UserDefaults defaults{folder.filePath("defaults.conf")};
     SavedArticlesManager saved{folder.path()};
     platform::NotificationCenter center;
-    FeedsBrowserArticleViewController pane{{defaults, saved, center, nullptr, [] {}, nullptr}};
     int loads = 0;
+    // The pane makes its web view with the first article; loads are counted from then.
+    FeedsBrowserArticleViewController pane{{defaults, saved, center, nullptr, [] {},
+                                            [this] {
+                                                auto view = std::make_unique<EngineArticleWebView>();
+                                                QObject::connect(view.get(), &ArticleWebView::loadFinished,
+                                                                 [this] { ++loads; });
+                                                return view;
+                                            }}};
 
     PaneHarness() {
         pane.resize(900, 700);
         pane.show();
-        QObject::connect(pane.webView(), &ArticleWebView::loadFinished, &pane, [this] { ++loads; });
     }
     bool show(const FeedItemArticlePtr& article) {
         const int before = loads;
         pane.setArticle(article);
         pane.articleDidSet();
-        while (loads == before) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-        }
+        benchinputs::runEventsUntil([&] { return loads != before; });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return true;
     }
