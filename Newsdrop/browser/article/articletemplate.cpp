@@ -16,11 +16,13 @@ static void initArticleResources() {
 namespace articletemplate {
 
 QString templateText() {
-    initArticleResources();
-    QFile file(QStringLiteral(":/feed_article.html"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
+    // Built into the program, so read once.
+    static const QString text = [] {
+        initArticleResources();
+        QFile file(QStringLiteral(":/feed_article.html"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }();
+    return text;
 }
 
 namespace {

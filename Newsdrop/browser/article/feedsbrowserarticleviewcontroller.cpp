@@ -94,7 +94,6 @@ FeedsBrowserArticleViewController::FeedsBrowserArticleViewController(Environment
     m_actionsPopUpButton->setEnabled(false);
     m_saveButton->setEnabled(false);
     updateControls();
-    loadArticle(showsOriginal());
 }
 
 FeedsBrowserArticleViewController::~FeedsBrowserArticleViewController() = default;
