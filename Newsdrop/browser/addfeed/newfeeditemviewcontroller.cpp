@@ -99,8 +99,7 @@ NewFeedItemViewController::NewFeedItemViewController(NewFeedEnvironment environm
 }
 
 NewFeedItemViewController::~NewFeedItemViewController() {
-    if (m_newFeedItem)
-        stopProbe(*m_newFeedItem);
+    dropProbe();
 }
 
 void NewFeedItemViewController::refreshFields() {
@@ -162,8 +161,7 @@ void NewFeedItemViewController::submit() {
         return;
     }
     // A second OK while a probe runs starts over with the address as it is now.
-    if (m_newFeedItem)
-        stopProbe(*m_newFeedItem);
+    dropProbe();
     setProgressRunning(true);
     m_newFeedItem = FeedItem::create(m_nameTextField->text(), *url, selectedRefreshRate(), QString(),
                                      QString(), m_environment.sessionFactory);

@@ -11,6 +11,7 @@
 
 #include "ui/alertpresenter.h"
 #include "ui/localizedstrings.h"
+#include "ui/openableurl.h"
 
 namespace {
 
@@ -22,12 +23,6 @@ QString timeText(qint64 milliseconds) {
             .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
             .arg(seconds % 60, 2, 10, QLatin1Char('0'));
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
-bool isPlayableAddress(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 } // namespace
@@ -78,7 +73,7 @@ MediaPlayerViewController::~MediaPlayerViewController() {
 }
 
 void MediaPlayerViewController::play(const QUrl& url) {
-    if (!isPlayableAddress(url)) {
+    if (!isOpenableWebURL(url)) {
         // What was playing is replaced all the same, by nothing.
         if (m_player)
             m_player->setSource(QUrl());
