@@ -4,6 +4,7 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 
+#include "browser/addfeed/newfeedenvironment.h"
 #include "browser/articles/articlenameitemdelegate.h"
 #include "browser/articles/feedarticlestablemodel.h"
 #include "model/feeditem.h"
@@ -12,7 +13,7 @@
 #include "ui/uisyncdispatcher.h"
 
 namespace {
-const QString didUpdateFeedNotification = QStringLiteral("NewFeedWindowControllerDidUpdateFeed");
+const QString& didUpdateFeedNotification = newfeednotifications::didUpdateFeed;
 constexpr int markColumnWidth = 28;
 } // namespace
 

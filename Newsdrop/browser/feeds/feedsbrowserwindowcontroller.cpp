@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "browser/addfeed/newfeedenvironment.h"
 #include "browser/feeds/feedsbrowsersplitviewcontroller.h"
 #include "browser/feeds/removefeedtoolbaritem.h"
 #include "model/feedgroup.h"
@@ -18,7 +19,7 @@
 #include "ui/localizedstrings.h"
 
 namespace {
-const QString didAddFeedNotification = QStringLiteral("NewFeedWindowControllerDidAddFeed");
+const QString& didAddFeedNotification = newfeednotifications::didAddFeed;
 
 QString settingsKey(const char* name) {
     return FeedsBrowserWindowController::autosaveName + QLatin1Char('/') + QLatin1String(name);

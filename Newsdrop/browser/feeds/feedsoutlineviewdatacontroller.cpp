@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "browser/addfeed/newfeedenvironment.h"
 #include "browser/preferences/preferencescollectionsviewcontroller.h"
 #include "model/collectionentitymanager.h"
 #include "model/feedsmanager.h"
@@ -21,8 +22,8 @@
 
 namespace {
 
-const QString didAddFeedNotification = QStringLiteral("NewFeedWindowControllerDidAddFeed");
-const QString didUpdateFeedNotification = QStringLiteral("NewFeedWindowControllerDidUpdateFeed");
+const QString& didAddFeedNotification = newfeednotifications::didAddFeed;
+const QString& didUpdateFeedNotification = newfeednotifications::didUpdateFeed;
 const QString& didUpdateCollectionsNotification =
     PreferencesCollectionsViewController::didUpdateCollectionsNotification;
 constexpr int separatorRowHeight = 8;
