@@ -4,11 +4,11 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QStringDecoder>
-#include <QThreadPool>
 #include <memory>
 
 #include "platform/console.h"
 #include "platform/mainqueue.h"
+#include "platform/serialqueue.h"
 #include "VellumParser/markupdocument.h"
 #include "VellumParser/sanitizedurl.h"
 #include "VellumParser/vellumdiscovery.h"
@@ -127,19 +127,18 @@ void VellumIconDiscovery::pageFinished(const HttpTransfer::Result& result) {
         return;
     }
     // Reading the page is the only work here that may take a while.
-    QThreadPool::globalInstance()->start(
-        [self = QPointer<VellumIconDiscovery>(this), body, site = m_siteURL] {
-            std::vector<QUrl> candidates;
-            for (const QString& href : iconHrefs(body)) {
-                const std::optional<QUrl> address = sanitizedURL(href, site);
-                if (address && isFetchableScheme(*address))
-                    candidates.push_back(*address);
-            }
-            platform::dispatchToMain([self, candidates = std::move(candidates)]() mutable {
-                if (self)
-                    self->tryIconLinks(std::move(candidates));
-            });
+    platform::startOnPool([self = QPointer<VellumIconDiscovery>(this), body, site = m_siteURL] {
+        std::vector<QUrl> candidates;
+        for (const QString& href : iconHrefs(body)) {
+            const std::optional<QUrl> address = sanitizedURL(href, site);
+            if (address && isFetchableScheme(*address))
+                candidates.push_back(*address);
+        }
+        platform::dispatchToMain([self, candidates = std::move(candidates)]() mutable {
+            if (self)
+                self->tryIconLinks(std::move(candidates));
         });
+    });
 }
 
 void VellumIconDiscovery::tryIconLinks(std::vector<QUrl> candidates) {

@@ -8,20 +8,10 @@
 
 namespace platform {
 
-namespace {
-const char mainQueueToken = 0;
-}
-
 void dispatchToMain(std::function<void()> task) {
-    handoff::release(&mainQueueToken);
     // Posted events to one receiver are delivered in posting order, which keeps FIFO.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [task = std::move(task)] {
-            handoff::acquire(&mainQueueToken);
-            task();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), handoff::PostedCall(std::move(task)),
+                              Qt::QueuedConnection);
 }
 
 bool isMainThread() {

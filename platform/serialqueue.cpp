@@ -54,6 +54,17 @@ void SerialQueue::async(std::function<void()> task) {
     schedule(m_state);
 }
 
+void startOnPool(std::function<void()> task, QThreadPool* pool, int priority) {
+    std::function<void()> runner = [task = std::move(task)] {
+        handoff::acquire(&handoff::poolTaskToken); // before the capture is read
+        task();
+        handoff::release(&handoff::poolTaskToken);
+    };
+    // Only now: the runner's captures are in place, and Qt moves no more than its handle.
+    handoff::release(&handoff::poolTaskToken);
+    (pool ? pool : QThreadPool::globalInstance())->start(std::move(runner), priority);
+}
+
 bool SerialQueue::isCurrent() const {
     return currentQueueState == m_state.get();
 }
@@ -65,13 +76,7 @@ QString SerialQueue::label() const {
 void SerialQueue::schedule(const std::shared_ptr<State>& state) {
     // The runner holds the state, not the queue, so a queue destroyed while its
     // runner waits in the pool leaves nothing dangling.
-    handoff::release(state.get());
-    state->pool->start(
-        [state] {
-            handoff::acquire(state.get());
-            runNext(state);
-        },
-        state->poolPriority);
+    startOnPool([state] { runNext(state); }, state->pool, state->poolPriority);
 }
 
 // Runs one task, then goes back to the pool for the next one, so a busy queue

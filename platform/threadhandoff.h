@@ -14,6 +14,9 @@
 #endif
 #endif
 
+#include <optional>
+#include <utility>
+
 #ifdef NEWSDROP_THREAD_SANITIZER
 extern "C" void __tsan_acquire(void* address);
 extern "C" void __tsan_release(void* address);
@@ -32,5 +35,44 @@ inline void acquire([[maybe_unused]] const void* token) {
     __tsan_acquire(const_cast<void*>(token));
 #endif
 }
+
+// The token of tasks on a thread pool (platform::startOnPool): the pool's lock orders
+// every start against every pick-up, and every task's end against waitForDone().
+inline const char poolTaskToken = 0;
+
+// The token of calls posted to another thread's event loop: each thread's queue of
+// posted events is one lock, taken by the poster and by the receiver.
+inline const char postedCallToken = 0;
+
+// A callable posted to another thread's event loop. Qt moves it into its own storage
+// before posting, so the token is released on every move, after the captures were
+// written; calling or dropping it acquires the token before they are read. Dropping it
+// releases again, for a poster that waits for the call (a blocking queued call): Qt
+// drops the call, then wakes the poster.
+template <typename Function> class PostedCall {
+  public:
+    explicit PostedCall(Function function) : m_function(std::move(function)) { release(&postedCallToken); }
+    PostedCall(PostedCall&& other) noexcept : m_function(std::move(other.m_function)) {
+        release(&postedCallToken);
+    }
+    PostedCall(const PostedCall&) = delete;
+    PostedCall& operator=(const PostedCall&) = delete;
+    PostedCall& operator=(PostedCall&&) = delete;
+    ~PostedCall() {
+        acquire(&postedCallToken);
+        m_function.reset();
+        release(&postedCallToken);
+    }
+
+    // Releases at the end too: the poster may be the one that drops the call.
+    void operator()() {
+        acquire(&postedCallToken);
+        (*m_function)();
+        release(&postedCallToken);
+    }
+
+  private:
+    std::optional<Function> m_function;
+};
 
 } // namespace platform::handoff

@@ -8,6 +8,7 @@
 #include "support/eventloop.h"
 #include "support/fakereachability.h"
 #include "support/httptestserver.h"
+#include "support/threadjoin.h"
 #include "VellumParser/vellumsession.h"
 
 namespace testsupport {
@@ -49,7 +50,7 @@ class SessionTest : public ::testing::Test {
     // Lets work already under way on the pool and the main queue finish.
     static void settle() {
         drainEvents();
-        QThreadPool::globalInstance()->waitForDone();
+        waitForPool(*QThreadPool::globalInstance());
         drainEvents();
     }
 };

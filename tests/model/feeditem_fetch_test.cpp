@@ -74,6 +74,9 @@ TEST_F(FeedItemFetchTest, RefreshesOnItsTimerAndReportsOnlyNewArticles) {
 }
 
 TEST_F(FeedItemFetchTest, ConnectionFailureReparsesTheLastGoodText) {
+    // Only the two fetches asked for here: a timer's fetch on a slow machine would
+    // take the dropped connection first.
+    RefreshTimer::setMillisecondsPerSecondForTesting(1000);
     server.setRouteSequence("/flaky.xml", {HttpResponseScript::ok(rss(server.url("/"), {"kept"})),
                                            HttpResponseScript::dropConnection()});
     auto item = makeItem("/flaky.xml");

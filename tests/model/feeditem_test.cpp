@@ -9,6 +9,7 @@
 #include "recordingdelegate.h"
 #include "support/eventloop.h"
 #include "support/stdoutcapture.h"
+#include "support/threadjoin.h"
 
 namespace {
 
@@ -359,9 +360,9 @@ TEST(FeedItemLifetime, LastReleaseOnTheFetchQueueStillEndsTheItemOnTheMainThread
     // The fetch's queue asks its question while the main thread lets the item go.
     std::shared_ptr<VellumSessionDelegate> held = item;
     item.reset();
-    std::unique_ptr<QThread> worker(QThread::create([held = std::move(held)]() mutable { held.reset(); }));
-    worker->start();
-    worker->wait();
+    std::unique_ptr<QThread> worker(
+        testsupport::startThread([held = std::move(held)]() mutable { held.reset(); }));
+    testsupport::joinThread(*worker);
     ASSERT_TRUE(testsupport::waitUntil([&] { return destroyedOn != nullptr; }));
     EXPECT_EQ(destroyedOn, QCoreApplication::instance()->thread());
 }

@@ -1,23 +1,23 @@
 #include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 #include "platform/mainqueue.h"
 #include "support/eventloop.h"
+#include "support/threadjoin.h"
 
 TEST(MainQueue, RunsTasksFromAnyThreadOnTheMainThreadInOrder) {
     std::vector<int> order;
     bool allOnMain = true;
-    auto* worker = QThread::create([&] {
+    std::unique_ptr<QThread> worker(testsupport::startThread([&] {
         for (int i = 0; i < 100; ++i)
             platform::dispatchToMain([&, i] {
                 allOnMain = allOnMain && platform::isMainThread();
                 order.push_back(i);
             });
-    });
-    worker->start();
-    worker->wait();
-    delete worker;
+    }));
+    testsupport::joinThread(*worker);
     ASSERT_TRUE(testsupport::waitUntil([&] { return order.size() == 100; }));
     EXPECT_TRUE(allOnMain);
     for (int i = 0; i < 100; ++i)

@@ -11,8 +11,12 @@
 #include <vector>
 
 #include "platform/serialqueue.h"
+#include "support/threadjoin.h"
 
 using platform::SerialQueue;
+using testsupport::joinThread;
+using testsupport::startThread;
+using testsupport::waitForPool;
 
 namespace {
 
@@ -64,7 +68,7 @@ TEST(SerialQueue, RunsTasksOneAtATimeInSubmissionOrderOffTheMainThread) {
             order.push_back(i);
             running.fetch_sub(1);
         });
-    pool.waitForDone();
+    waitForPool(pool);
     EXPECT_FALSE(overlapped);
     EXPECT_FALSE(ranOnMain);
     EXPECT_TRUE(wasCurrent);
@@ -93,7 +97,7 @@ TEST(SerialQueue, ManyQueuesShareTheFewThreadsOfThePool) {
                     }
                     orders[q].push_back(i);
                 });
-        pool.waitForDone();
+        waitForPool(pool);
     }
     EXPECT_LE(threads.size(), 2u);
     for (const auto& order : orders) {
@@ -116,7 +120,7 @@ TEST(SerialQueue, DefaultPriorityWorkStartsBeforeUtilityWorkWaitingForTheSamePoo
     utility.async([&] { order.push_back(QStringLiteral("utility")); });
     normal.async([&] { order.push_back(QStringLiteral("default")); });
     gate.open();
-    pool.waitForDone();
+    waitForPool(pool);
     EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("default"), QStringLiteral("utility")}));
 }
 
@@ -137,15 +141,13 @@ TEST(SerialQueue, DestructionLeavesTheRunningTaskToItselfAndDropsThePendingOnes)
 
     // The destructor must return while its task is still held at the gate; one that
     // waited would block here, so it runs on a thread of its own and gets a deadline.
-    auto* destroyer = QThread::create([&] { queue.reset(); });
-    destroyer->start();
-    const bool returned = destroyer->wait(QDeadlineTimer(10000));
+    std::unique_ptr<QThread> destroyer(startThread([&] { queue.reset(); }));
+    const bool returned = joinThread(*destroyer, QDeadlineTimer(10000));
     EXPECT_TRUE(returned) << "the destructor waited for the running task";
     EXPECT_EQ(held->load(), 0);
     gate.open();
-    destroyer->wait();
-    delete destroyer;
-    pool.waitForDone();
+    joinThread(*destroyer);
+    waitForPool(pool);
     EXPECT_EQ(held->load(), 1) << "the task ran on to its end";
     EXPECT_EQ(laterTasksRun, 0);
 }
@@ -163,7 +165,7 @@ TEST(SerialQueue, DestroyedFromInsideItsOwnTaskReturnsAndDropsThePendingTasks) {
     });
     queue->async([&] { laterTaskRan = true; });
     gate.open();
-    pool.waitForDone();
+    waitForPool(pool);
     EXPECT_TRUE(selfDestructed);
     EXPECT_FALSE(laterTaskRan);
 }
@@ -182,21 +184,19 @@ TEST(SerialQueue, QueuesDestroyedWithPendingWorkUnderLoadNeverStartTasksAfterwar
             for (int q = 0; q < queueCount; ++q)
                 queues[q]->async([&, q] { ++runs[q]; });
         // Destroy half from this thread and half from another while the pool is busy.
-        auto* other = QThread::create([&] {
+        std::unique_ptr<QThread> other(startThread([&] {
             for (int q = 1; q < queueCount; q += 2) {
                 queues[q].reset();
                 runsAtDestruction[q] = runs[q];
             }
-        });
-        other->start();
+        }));
         for (int q = 0; q < queueCount; q += 2) {
             queues[q].reset();
             runsAtDestruction[q] = runs[q];
         }
-        other->wait();
-        delete other;
+        joinThread(*other);
     }
-    pool.waitForDone();
+    waitForPool(pool);
     // Only the task that was running at the destruction may end after it.
     for (int q = 0; q < queueCount; ++q)
         EXPECT_LE(runs[q], runsAtDestruction[q] + 1) << q;

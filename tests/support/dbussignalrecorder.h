@@ -24,6 +24,8 @@ class DBusSignalRecorder : public QObject {
 
   private:
     QString m_connectionName;
+    QString m_interfaceName;
+    QString m_member;
     bool m_isListening = false;
     std::vector<QDBusMessage> m_messages;
 };

@@ -5,7 +5,11 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <cstdio>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+
+#include "platform/threadhandoff.h"
 
 namespace testsupport {
 
@@ -341,18 +345,35 @@ void HttpTestServer::acceptConnections() {
         new HttpTestConnection(socket, this);
 }
 
+namespace {
+// Runs `work` on the thread of `context` and waits until it has run. Not a blocking
+// queued call: ThreadSanitizer could not see the order its semaphore gives.
+template <typename Work> void runAndWait(QObject* context, Work work) {
+    std::mutex mutex;
+    std::condition_variable ran;
+    bool hasRun = false;
+    QMetaObject::invokeMethod(context, platform::handoff::PostedCall([&] {
+                                  work();
+                                  std::lock_guard lock(mutex);
+                                  hasRun = true;
+                                  ran.notify_one();
+                              }),
+                              Qt::QueuedConnection);
+    std::unique_lock lock(mutex);
+    ran.wait(lock, [&] { return hasRun; });
+}
+} // namespace
+
 HttpTestServerThread::HttpTestServerThread() {
     m_thread.start();
     auto* context = new QObject;
     context->moveToThread(&m_thread);
-    QMetaObject::invokeMethod(
-        context, [this] { m_server = new HttpTestServer; }, Qt::BlockingQueuedConnection);
+    runAndWait(context, [this] { m_server = new HttpTestServer; });
     context->deleteLater();
 }
 
 HttpTestServerThread::~HttpTestServerThread() {
-    QMetaObject::invokeMethod(
-        m_server, [server = m_server] { delete server; }, Qt::BlockingQueuedConnection);
+    runAndWait(m_server, [server = m_server] { delete server; });
     m_thread.quit();
     m_thread.wait();
 }
@@ -362,8 +383,7 @@ QUrl HttpTestServerThread::url(const QString& path) const {
 }
 
 void HttpTestServerThread::call(const std::function<void(HttpTestServer&)>& work) {
-    QMetaObject::invokeMethod(
-        m_server, [this, &work] { work(*m_server); }, Qt::BlockingQueuedConnection);
+    runAndWait(m_server, [this, &work] { work(*m_server); });
 }
 
 } // namespace testsupport
