@@ -3,8 +3,8 @@
 # whole test suite headless: offscreen Qt, a private session bus, temporary HOME
 # and XDG folders. Then builds everything again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test there.
-# Set NEWSDROP_SKIP_SANITIZE=1 to leave that build out, NEWSDROP_TSAN=1 to add a
-# ThreadSanitizer build of the GUI-free part and run its tests.
+# Then the GUI-free part with ThreadSanitizer. NEWSDROP_SKIP_SANITIZE=1 leaves out the
+# first sanitizer build, NEWSDROP_SKIP_TSAN=1 the second.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -50,18 +50,18 @@ if [ "${NEWSDROP_SKIP_SANITIZE:-0}" != 1 ]; then
         UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$asan" -LE webengine
 fi
 
-# Opt-in: Qt is not built with ThreadSanitizer, so it cannot see the order Qt's
-# uninstrumented locks give, and about 400 reports remain that carry frames of ours
-# (posted events and queued calls, the network manager's thread, the thread pool's
-# runnable, QThread ends). platform/threadhandoff.h tells it about our hand-offs
-# through Qt's queues; scripts/tsan.supp is for reports inside Qt and libdbus only.
-if [ "${NEWSDROP_TSAN:-0}" = 1 ]; then
+# The GUI-free part again under ThreadSanitizer. Qt is not built with it, so what
+# Qt's own libraries do is left out (scripts/tsan.supp) and our hand-offs through
+# Qt's queues tell it their order (platform/threadhandoff.h). The endless-body test
+# streams tens of MiB against a bound and only measures memory; under this build's
+# slowdown beside the rest of the suite it measures the machine's load instead.
+if [ "${NEWSDROP_SKIP_TSAN:-0}" != 1 ]; then
     tsan="$root/build-tsan"
     cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEWSDROP_BUILD_GUI=OFF \
         -DNEWSDROP_SANITIZE=thread >/dev/null
     cmake --build "$tsan" -j "$jobs"
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp" \
-        run_ctest "$tsan" -L nogui
+        run_ctest "$tsan" -L nogui -E '^HostileServer\.AnEndlessBodyIsReadNoFurtherThanTheCap$'
 fi
 
 # The full suite last, so its summary closes the output.
