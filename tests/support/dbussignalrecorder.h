@@ -8,8 +8,9 @@
 
 namespace testsupport {
 
-// Records the signals of one interface and member seen on its own connection to
-// the session bus (the private bus of the test run), as a separate client would.
+// Records the signals of one interface and member that this process sends on its
+// session bus connection (the private bus of the test run), seen on a connection of
+// its own, as a separate client would see them.
 class DBusSignalRecorder : public QObject {
     Q_OBJECT
   public:
@@ -26,6 +27,7 @@ class DBusSignalRecorder : public QObject {
     QString m_connectionName;
     QString m_interfaceName;
     QString m_member;
+    QString m_sender;
     bool m_isListening = false;
     std::vector<QDBusMessage> m_messages;
 };
