@@ -26,7 +26,9 @@ QByteArray rss(const QUrl& site, const QStringList& titles) {
 
 class FeedItemFetchTest : public ::testing::Test {
   protected:
-    void SetUp() override { RefreshTimer::setMillisecondsPerSecondForTesting(2); } // a minute: 120 ms
+    // A minute: 1.2 s, more than a fetch and its parse take on a loaded machine under a
+    // sanitizer; a firing during a fetch would restart it.
+    void SetUp() override { RefreshTimer::setMillisecondsPerSecondForTesting(20); }
     void TearDown() override {
         RefreshTimer::setMillisecondsPerSecondForTesting(1000);
         // Let the sessions' network objects finish their deferred deletion while the
