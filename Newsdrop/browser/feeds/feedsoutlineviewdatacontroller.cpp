@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMimeData>
+#include <QPointer>
 #include <QSize>
 #include <QStyle>
 #include <algorithm>
@@ -392,6 +393,17 @@ void FeedsOutlineViewDataController::reloadCollectionItems() {
 void FeedsOutlineViewDataController::refreshRow(const FeedPtr& feed) {
     platform::assertMainThread();
     reloadCollectionItems();
+    // Queued after the sync path's reload, so it runs after it (one queue, in order);
+    // without it the counts of the last refresh of a burst would stay as painted before.
+    if (!m_isCollectionRedrawQueued) {
+        m_isCollectionRedrawQueued = true;
+        platform::dispatchToMain([self = QPointer<FeedsOutlineViewDataController>(this)] {
+            if (!self)
+                return;
+            self->m_isCollectionRedrawQueued = false;
+            self->reloadCollectionItems();
+        });
+    }
     const auto found = feed ? m_nodes.find(feed.get()) : m_nodes.end();
     if (found == m_nodes.end())
         return;

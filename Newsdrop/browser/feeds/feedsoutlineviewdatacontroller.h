@@ -68,7 +68,9 @@ class FeedsOutlineViewDataController : public QAbstractItemModel, private FeedTr
     [[nodiscard]] FeedPtr shownFeed(const void* object) const;
 
     // Redraws the collection rows, then `feed`'s row and each group around it,
-    // innermost first (their counts follow). None redraws the collections only.
+    // innermost first (their counts follow). None redraws the collections only. The
+    // collection rows are redrawn once more on the next turn of the main queue: the
+    // sync path that comes before these notifications reloads the collections then.
     void refreshRow(const FeedPtr& feed);
     void reloadCollectionItems();
 
@@ -146,5 +148,6 @@ class FeedsOutlineViewDataController : public QAbstractItemModel, private FeedTr
     std::vector<FeedPtr> m_draggedFeeds;
     // Set while an announced change that the rows could not follow resets them.
     bool m_isResetting = false;
+    bool m_isCollectionRedrawQueued = false;
     std::vector<platform::NotificationCenter::Observation> m_observations;
 };

@@ -9,6 +9,8 @@
 #include "browser/preferences/preferencescollectionsviewcontroller.h"
 #include "feeds/sidebarfixture.h"
 #include "model/preferencekeys.h"
+#include "platform/mainqueue.h"
+#include "support/eventloop.h"
 #include "ui/statusicons.h"
 #include "ui/uisyncdispatcher.h"
 
@@ -135,6 +137,37 @@ TEST_F(SidebarOutline, ARefreshInANestedGroupReloadsTheCollectionsTheItemAndItsG
     EXPECT_EQ(before, "1");
     EXPECT_EQ(outline().indexForFeed(outer).data(FeedsOutlineViewDataController::CounterRole).toString(),
               "2");
+}
+
+// A finished refresh runs the sync path, which reloads the collections on the next
+// turn, and then posts its notification: the count painted before that reload must
+// not be the last one drawn.
+TEST_F(SidebarOutline, CollectionRowsAreRedrawnAfterTheReloadTheSyncPathLeftForTheNextTurn) {
+    const FeedItemPtr item = makeItem("Item", 1);
+    manager.appendFeeds({item});
+    collections.updateCollections();
+    sidebar();
+    const QModelIndex unreadRow =
+        outline().index(1, 0, outline().collectionGroupIndex(CollectionGroupKind::collections));
+    ASSERT_EQ(unreadRow.data(FeedsOutlineViewDataController::CounterRole).toString(), "1");
+
+    item->setArticles({makeItem("Source", 3)->articles()});
+    bool isReloaded = false;
+    platform::dispatchToMain([&] {
+        collections.updateCollections();
+        isReloaded = true;
+    });
+    int redrawsAfterReload = 0;
+    QObject::connect(&outline(), &QAbstractItemModel::dataChanged, [&](const QModelIndex& from) {
+        if (isReloaded && from == unreadRow)
+            ++redrawsAfterReload;
+    });
+    center.post(UISyncDispatcher::didReceiveNewArticlesNotification, item.get());
+    center.post(UISyncDispatcher::didReceiveNewArticlesNotification, item.get());
+    testsupport::drainEvents();
+
+    EXPECT_EQ(redrawsAfterReload, 1) << "one redraw for the burst, after the reload";
+    EXPECT_EQ(unreadRow.data(FeedsOutlineViewDataController::CounterRole).toString(), "3");
 }
 
 TEST_F(SidebarOutline, AnUnannouncedAppendLeavesTheRowsBehindUntilTheReload) {
