@@ -217,14 +217,7 @@ double cpuSeconds() {
 
 // The process's peak resident set in MiB since the last reset.
 double peakMiB() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
+    return benchinputs::processStatusValue("self", "VmHWM:") / 1024.0;
 }
 
 void resetPeak() {

@@ -47,14 +47,7 @@ FeedItemArticlePtr makeArticle(int number, qsizetype contentBytes) {
 // Kilobytes of resident memory of this process and of the engine's processes it started.
 std::pair<double, double> residentKilobytes() {
     const auto rss = [](const QString& pid) {
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (!status.open(QIODevice::ReadOnly))
-            return 0.0;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').first().toDouble();
-        }
-        return 0.0;
+        return benchinputs::processStatusValue(pid.toLatin1(), "VmRSS:");
     };
     double children = 0;
     QStringList pending;

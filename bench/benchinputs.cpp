@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QLocale>
 #include <QTimer>
 
@@ -370,6 +371,16 @@ void runEventsUntil(const std::function<bool()>& done) {
     tick.start(50);
     while (!done())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+double processStatusValue(const QByteArray& process, const QByteArray& key) {
+    QFile status(QString::fromLatin1("/proc/" + process + "/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble();
+    return 0;
 }
 
 } // namespace benchinputs

@@ -43,4 +43,8 @@ void ensureCoreApplication();
 // loop around it spins and bills a whole core to the code it measures.
 void runEventsUntil(const std::function<bool()>& done);
 
+// The number of a line of /proc/<process>/status ("VmHWM:", "VmRSS:", "Threads:"),
+// in the file's unit (kB for sizes); 0 when there is none. `process` "self": this one.
+double processStatusValue(const QByteArray& process, const QByteArray& key);
+
 } // namespace benchinputs

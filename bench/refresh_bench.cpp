@@ -21,16 +21,6 @@
 
 namespace {
 
-double statusValue(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toDouble();
-    return 0;
-}
-
 int openDescriptors() {
     return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot).size());
 }
@@ -95,7 +85,7 @@ void libraryRefresh(benchmark::State& state) {
     int maxDescriptors = 0;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
-        maxThreads = std::max(maxThreads, statusValue("Threads:"));
+        maxThreads = std::max(maxThreads, benchinputs::processStatusValue("self", "Threads:"));
         maxDescriptors = std::max(maxDescriptors, openDescriptors());
     });
     std::vector<std::shared_ptr<FeedItem>> items;
@@ -116,7 +106,7 @@ void libraryRefresh(benchmark::State& state) {
         state.SkipWithError("some fetches failed");
     state.counters["subscriptions"] = count;
     state.counters["failed"] = delegate->failed;
-    state.counters["peak_rss_MiB"] = statusValue("VmHWM:") / 1024.0;
+    state.counters["peak_rss_MiB"] = benchinputs::processStatusValue("self", "VmHWM:") / 1024.0;
     state.counters["max_threads"] = maxThreads;
     state.counters["max_fds"] = maxDescriptors;
     items.clear();

@@ -91,16 +91,6 @@ class CountingDelegate : public VellumSessionDelegate {
     void sessionDidFetchIcon(VellumSession&, const QByteArray&) override {}
 };
 
-double peakResidentMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 void runUntil(const CountingDelegate& delegate, int outcomes) {
     benchinputs::runEventsUntil([&] { return delegate.finished + delegate.failed >= outcomes; });
 }
@@ -138,7 +128,7 @@ void sessionFetch(benchmark::State& state, bool isRefresh) {
     if (delegate->failed > 0)
         state.SkipWithError("some fetches failed");
     state.counters["sessions"] = sessionCount;
-    state.counters["peak_rss_MiB"] = peakResidentMiB();
+    state.counters["peak_rss_MiB"] = benchinputs::processStatusValue("self", "VmHWM:") / 1024.0;
     sessions.clear();
     QCoreApplication::processEvents();
 }
