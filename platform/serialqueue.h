@@ -8,6 +8,11 @@ class QThreadPool;
 
 namespace platform {
 
+// Starts `task` on `pool` (null: QThreadPool::globalInstance()); a higher priority
+// starts sooner. Tasks handed to a pool go through here, so the thread sanitizer
+// sees the order the pool's lock gives.
+void startOnPool(std::function<void()> task, QThreadPool* pool = nullptr, int priority = 0);
+
 // Runs submitted tasks one at a time, in submission order, on a shared thread pool:
 // a queue holds no thread of its own, so many queues share the pool's few threads.
 // Successive tasks may run on different pool threads.
@@ -18,11 +23,6 @@ namespace platform {
 // The owner's thread never waits for a long task, e.g. a large parse.
 //
 // async() and isCurrent() are safe from any thread; the pool must outlive the queue.
-// Starts `task` on `pool` (null: QThreadPool::globalInstance()); a higher priority
-// starts sooner. Tasks handed to a pool go through here, so the thread sanitizer
-// sees the order the pool's lock gives.
-void startOnPool(std::function<void()> task, QThreadPool* pool = nullptr, int priority = 0);
-
 class SerialQueue {
   public:
     // Orders this queue's work against other work waiting for the pool; it does

@@ -46,9 +46,9 @@ inline const char postedCallToken = 0;
 
 // A callable posted to another thread's event loop. Qt moves it into its own storage
 // before posting, so the token is released on every move, after the captures were
-// written; calling or dropping it acquires the token before they are read. Dropping it
-// releases again, for a poster that waits for the call (a blocking queued call): Qt
-// drops the call, then wakes the poster.
+// written; calling or dropping it acquires the token before they are read. Both also
+// release again at their end: the poster may hold the last reference to the call and
+// drop it after the receiver ran it.
 template <typename Function> class PostedCall {
   public:
     explicit PostedCall(Function function) : m_function(std::move(function)) { release(&postedCallToken); }
@@ -64,7 +64,6 @@ template <typename Function> class PostedCall {
         release(&postedCallToken);
     }
 
-    // Releases at the end too: the poster may be the one that drops the call.
     void operator()() {
         acquire(&postedCallToken);
         (*m_function)();
