@@ -4,17 +4,12 @@
 #include <cstdio>
 #include <functional>
 
-#include "VellumParser/feedkinddetection.h"
-#include "VellumParser/feedtextdecoding.h"
-#include "VellumParser/vellumfeedparser.h"
 #include "browser/feeds/feedsbrowserfeedsviewcontroller.h"
 #include "browser/feeds/feedsoutlineview.h"
 #include "browser/feeds/feedsoutlineviewdatacontroller.h"
 #include "model/collectionentitymanager.h"
 #include "model/feedsmanager.h"
-#include "model/librarystorage.h"
 #include "model/preferences.h"
-#include "model/savedarticlesmanager.h"
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
 #include "loadedlibrary.h"
@@ -22,42 +17,6 @@
 #include "uicommand.h"
 
 namespace {
-
-// Parses the stored text it is given, at once, and never fetches: the library shows
-// what it held when it was saved.
-class StoredTextSession : public FeedSession {
-  public:
-    explicit StoredTextSession(QUrl url) : m_url(std::move(url)) {}
-    [[nodiscard]] QUrl url() const override { return m_url; }
-    [[nodiscard]] VellumFeedPtr feed() const override { return m_feed; }
-    void setDelegate(std::weak_ptr<VellumSessionDelegate> delegate) override {
-        m_delegate = std::move(delegate);
-    }
-    void setCustomUserAgent(const QString&) override {}
-    void start(const QByteArray& data) override {
-        if (data.isEmpty())
-            return;
-        const DecodedFeedText text = decodeFeedBytes(data);
-        QByteArray textToParse;
-        const VellumFeedKind kind = detectFeedKind(text.utf8, textToParse);
-        auto feed = std::make_shared<VellumFeed>(kind);
-        bool parsed = true;
-        makeFeedParser(kind, feed, textToParse, text.encoding)
-            ->parse([&](const VellumFeedParser::Result& result) {
-                parsed = !std::holds_alternative<VellumFeedParserError>(result);
-            });
-        if (!parsed)
-            return;
-        m_feed = feed;
-        if (auto* item = dynamic_cast<FeedItem*>(m_delegate.lock().get()))
-            item->handleFinishedParsing();
-    }
-
-  private:
-    QUrl m_url;
-    VellumFeedPtr m_feed;
-    std::weak_ptr<VellumSessionDelegate> m_delegate;
-};
 
 class PrintingResponder : public FeedsBrowserResponder {
   public:
@@ -85,16 +44,11 @@ int run(const QStringList& given) {
     const QString folder = arguments.front();
     platform::UserDefaults& defaults = platform::UserDefaults::standard();
     model::registerDefaultPreferences(defaults);
-    FeedsManager manager;
-    LibraryStorage storage(folder, [](const QUrl& url) { return std::make_shared<StoredTextSession>(url); });
-    storage.setReadOnly(true);
-    storage.load(manager);
-    for (const auto& item : FeedsManager::feedItems(manager.feeds()))
-        item->vellumSession().start(item->data());
-    SavedArticlesManager saved(folder);
-    saved.load();
+    LoadedLibrary library(folder, LoadedLibrary::Access::readOnly);
+    library.parseStoredFeedTexts();
+    FeedsManager& manager = library.feedsManager;
     platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
-    CollectionEntityManager collections(manager, saved, defaults, &center);
+    CollectionEntityManager collections(manager, library.savedArticlesManager, defaults, &center);
     collections.updateCollections();
 
     PrintingResponder responder;
