@@ -60,7 +60,11 @@ std::optional<NewFeedEnvironment> newFeedEnvironment() {
                               [delegate] { delegate->saveLibrary(); },
                               [] { UISyncDispatcher::syncUserInterface(); },
                               presentSheetAlert,
-                              delegate->sessionFactory()};
+                              delegate->sessionFactory(),
+                              [app = QPointer<AppDelegate>(delegate)](const FeedPtr& feed) {
+                                  if (app)
+                                      app->showFeedsBrowserWithSelection(feed);
+                              }};
 }
 } // namespace
 

@@ -66,7 +66,8 @@ class SheetTest : public ::testing::Test {
                                   [this](const QUrl& url) {
                                       return std::make_shared<VellumFeedSession>(
                                           VellumSession::create(url, reachability));
-                                  }};
+                                  },
+                                  [this](const FeedPtr& feed) { shownFeeds.push_back(feed); }};
     }
 
     NewFeedItemViewController& itemPage() { return *window->newFeedItemViewController(); }
@@ -90,11 +91,15 @@ class SheetTest : public ::testing::Test {
         found->click();
     }
 
-    // Adds: types `address` into the feed page and presses OK.
-    void typeAndSubmit(const QString& address, const QString& name = {}) {
+    // Adds: types `address` into the feed page, picks `rate` (0: as offered) and presses OK.
+    void typeAndSubmit(const QString& address, const QString& name = {}, int rate = 0) {
         present(NewFeedWindowController::Kind::item());
         field(itemPage(), "urlTextField").setText(address);
         field(itemPage(), "nameTextField").setText(name);
+        if (rate > 0) {
+            auto& rates = field<QComboBox>(itemPage(), "refreshRatePopupButton");
+            rates.setCurrentIndex(rates.findData(rate));
+        }
         press(itemPage(), "okButton");
     }
 
@@ -124,6 +129,7 @@ class SheetTest : public ::testing::Test {
     std::vector<platform::NotificationCenter::Observation> observations;
     std::vector<std::pair<QString, const void*>> posted;
     std::vector<RecordedAlert> alerts;
+    std::vector<FeedPtr> shownFeeds; // selected in the feeds browser
     int saves = 0;
     int syncs = 0;
     std::unique_ptr<NewFeedWindowController> window = std::make_unique<NewFeedWindowController>(
