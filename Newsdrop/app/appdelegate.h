@@ -121,9 +121,10 @@ class AppDelegate : public QObject,
     void machineDidWake();
     void machineActivatedSession();
     void delayedStartFeedUpdates();
-    // Subscribes to a "feed", http or https address; anything else adds nothing.
+    // Subscribes to a "feed", http or https address; anything else adds nothing, and
+    // an address the library holds already is shown selected, with a word why.
     virtual void subscribeToURL(const QString& text);
-    // Files opened with the program: the OPML ones are imported and appended.
+    // Files opened with the program: the OPML ones are imported, appended and started.
     virtual void openURLs(const QList<QUrl>& urls);
     virtual void appendImportedFeeds(const std::vector<FeedPtr>& feeds);
     // Addresses and files handed over by the desktop or a second start; ignored
@@ -170,6 +171,12 @@ class AppDelegate : public QObject,
     [[nodiscard]] virtual std::unique_ptr<StatusItem> makeStatusItem();
 
   private:
+    // Gives every subscription in the trees its timer and fetches each, a slice per
+    // turn of the event loop; nothing while updates are not allowed.
+    void startUpdatesInTurns(const std::vector<FeedPtr>& feeds);
+    // An import's entries are in the library: they start updating, and the menu and
+    // the collections follow.
+    void didImportFeeds(const std::vector<FeedPtr>& feeds);
     void showOPMLOpenPanel(bool replace);
     // What the import panel's file gave: appended, or in place of the library when it
     // gave anything at all; then saved.

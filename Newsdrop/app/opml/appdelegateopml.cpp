@@ -13,6 +13,7 @@
 #include "model/feedsopmlwriter.h"
 #include "ui/alertpresenter.h"
 #include "ui/localizedstrings.h"
+#include "ui/uisyncdispatcher.h"
 
 namespace {
 
@@ -79,6 +80,16 @@ void AppDelegate::importFeedsFromPanel(const std::vector<FeedPtr>& feeds, bool r
         return;
     }
     saveLibrary();
+    didImportFeeds(feeds);
+}
+
+void AppDelegate::didImportFeeds(const std::vector<FeedPtr>& feeds) {
+    if (feeds.empty())
+        return;
+    // Fetched now, not at the next start; the transfers' per-host limits still hold.
+    startUpdatesInTurns(feeds);
+    // Once, for the whole tree: the menu drops what a replace removed and lists the new.
+    UISyncDispatcher::syncUserInterface();
 }
 
 void AppDelegate::showExportToOPML() {

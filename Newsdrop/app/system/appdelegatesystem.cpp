@@ -16,6 +16,8 @@
 #include "model/preferencekeys.h"
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
+#include "ui/alertpresenter.h"
+#include "ui/alreadysubscribedalert.h"
 #include "ui/uisyncdispatcher.h"
 
 namespace {
@@ -110,6 +112,12 @@ void AppDelegate::subscribeToURL(const QString& text) {
     const std::optional<QUrl> url = model::normalizedFeedURL(text);
     if (!url)
         return;
+    // A feed link clicked again shows the subscription there is instead of a copy.
+    if (const FeedItemPtr existing = feedsManager().feedItemWithURL(*url)) {
+        showFeedsBrowserWithSelection(existing);
+        AlertPresenter::runSheetOrModal(alreadySubscribedAlert({existing}));
+        return;
+    }
     FeedItemPtr item =
         FeedItem::create(QString(), *url, subscribedFeedUpdateRate, QString(), QString(), m_sessionFactory);
     item->startUpdating(true);
@@ -137,6 +145,7 @@ void AppDelegate::openURLs(const QList<QUrl>& urls) {
 void AppDelegate::appendImportedFeeds(const std::vector<FeedPtr>& feeds) {
     // Subscriptions inside imported groups report too, not only those at the top.
     feedsManager().importFeeds(feeds, false);
+    didImportFeeds(feeds);
 }
 
 void AppDelegate::openArguments(const QStringList& arguments) {
