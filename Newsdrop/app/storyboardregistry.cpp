@@ -162,7 +162,8 @@ newFeedsBrowserArticleViewController(SavedArticlesManager& savedArticlesManager,
                                      std::function<void(const QUrl&)> openURL) {
     return new FeedsBrowserArticleViewController(
         {registryDefaults ? *registryDefaults : platform::UserDefaults::standard(), savedArticlesManager,
-         platform::NotificationCenter::defaultCenter(), std::move(openURL), nullptr, nullptr});
+         platform::NotificationCenter::defaultCenter(), std::move(openURL),
+         [] { UISyncDispatcher::syncUserInterface(); }, nullptr});
 }
 
 } // namespace storyboard

@@ -34,9 +34,3 @@ struct NewFeedEnvironment {
     SheetAlertPresenter presentAlert = presentSheetAlert;
     FeedSessionFactory sessionFactory = {}; // empty: real sessions
 };
-
-namespace newfeednotifications {
-// Object: the Feed added to, or changed in, the library. Never with user info.
-inline const QString didAddFeed = QStringLiteral("NewFeedWindowControllerDidAddFeed");
-inline const QString didUpdateFeed = QStringLiteral("NewFeedWindowControllerDidUpdateFeed");
-} // namespace newfeednotifications

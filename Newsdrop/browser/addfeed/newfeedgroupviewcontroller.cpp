@@ -8,6 +8,7 @@
 #include "model/feedsmanager.h"
 #include "platform/notificationcenter.h"
 #include "ui/localizedstrings.h"
+#include "model/notificationnames.h"
 
 NewFeedGroupViewController::NewFeedGroupViewController(NewFeedEnvironment environment, QWidget* parent)
     : NewFeedSheetPage(parent), m_environment(std::move(environment)), m_nameTextField(new QLineEdit(this)) {
@@ -49,8 +50,8 @@ void NewFeedGroupViewController::saveFeedGroup() {
         FeedsManager& manager = m_environment.feedsManager;
         manager.insertFeed(group, static_cast<qint64>(manager.feeds().size()), nullptr);
     }
-    m_environment.notificationCenter.post(isNew ? newfeednotifications::didAddFeed
-                                                : newfeednotifications::didUpdateFeed,
+    m_environment.notificationCenter.post(isNew ? notificationnames::newFeedDidAddFeed
+                                                : notificationnames::newFeedDidUpdateFeed,
                                           static_cast<const Feed*>(group.get()));
     m_environment.syncUserInterface();
     dismissSheet(*this, 1);

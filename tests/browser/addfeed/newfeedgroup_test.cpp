@@ -2,6 +2,7 @@
 
 #include "model/feedgroup.h"
 #include "sheetfixture.h"
+#include "model/notificationnames.h"
 
 TEST_F(SheetTest, ANamedGroupIsAppendedAndAnnouncedButNotSaved) {
     manager.appendFeeds({std::make_shared<FeedGroup>("First")});
@@ -16,7 +17,7 @@ TEST_F(SheetTest, ANamedGroupIsAppendedAndAnnouncedButNotSaved) {
     ASSERT_TRUE(added);
     EXPECT_EQ(added->name(), "News");
     EXPECT_TRUE(added->feeds().empty());
-    ASSERT_EQ(postedCount(newfeednotifications::didAddFeed), 1);
+    ASSERT_EQ(postedCount(notificationnames::newFeedDidAddFeed), 1);
     EXPECT_EQ(posted[0].second, static_cast<const Feed*>(added.get()));
     EXPECT_EQ(syncs, 1);
     EXPECT_EQ(saves, 0) << "the library file waits for the next save";
@@ -34,7 +35,7 @@ TEST_F(SheetTest, RenamingAGroupPostsItsUpdate) {
 
     EXPECT_EQ(group->name(), "Renamed");
     EXPECT_EQ(manager.feeds().size(), 1u);
-    ASSERT_EQ(postedCount(newfeednotifications::didUpdateFeed), 1);
+    ASSERT_EQ(postedCount(notificationnames::newFeedDidUpdateFeed), 1);
     EXPECT_EQ(posted[0].second, static_cast<const Feed*>(group.get()));
     EXPECT_EQ(saves, 0);
 }

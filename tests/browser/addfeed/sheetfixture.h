@@ -20,6 +20,7 @@
 #include "support/eventloop.h"
 #include "support/fakereachability.h"
 #include "support/httptestserver.h"
+#include "model/notificationnames.h"
 
 // An alert the sheets asked for.
 struct RecordedAlert {
@@ -33,7 +34,8 @@ struct RecordedAlert {
 class SheetTest : public ::testing::Test {
   protected:
     SheetTest() {
-        for (const QString& name : {newfeednotifications::didAddFeed, newfeednotifications::didUpdateFeed}) {
+        for (const QString& name :
+             {notificationnames::newFeedDidAddFeed, notificationnames::newFeedDidUpdateFeed}) {
             observations.push_back(
                 center.addObserver(name, nullptr, [this](const platform::Notification& note) {
                     posted.push_back({note.name, note.object});
