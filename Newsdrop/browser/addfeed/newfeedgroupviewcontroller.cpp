@@ -46,14 +46,14 @@ void NewFeedGroupViewController::saveFeedGroup() {
     const bool isNew = !m_feedGroup;
     const FeedGroupPtr group = isNew ? std::make_shared<FeedGroup>(QString()) : m_feedGroup;
     group->setName(m_nameTextField->text());
-    if (isNew) {
-        FeedsManager& manager = m_environment.feedsManager;
+    FeedsManager& manager = m_environment.feedsManager;
+    if (isNew)
         manager.insertFeed(group, static_cast<qint64>(manager.feeds().size()), nullptr);
-    }
+    else
+        manager.noteFeedEdited(group);
     m_environment.notificationCenter.post(isNew ? notificationnames::newFeedDidAddFeed
                                                 : notificationnames::newFeedDidUpdateFeed,
                                           static_cast<const Feed*>(group.get()));
-    m_environment.syncUserInterface();
     dismissSheet(*this, 1);
 }
 

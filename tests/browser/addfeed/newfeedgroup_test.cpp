@@ -19,7 +19,7 @@ TEST_F(SheetTest, ANamedGroupIsAppendedAndAnnouncedButNotSaved) {
     EXPECT_TRUE(added->feeds().empty());
     ASSERT_EQ(postedCount(notificationnames::newFeedDidAddFeed), 1);
     EXPECT_EQ(posted[0].second, static_cast<const Feed*>(added.get()));
-    EXPECT_EQ(syncs, 1);
+    EXPECT_EQ(changes.added, 1);
     EXPECT_EQ(saves, 0) << "the library file waits for the next save";
     EXPECT_FALSE(window->isVisible());
 }
@@ -37,6 +37,7 @@ TEST_F(SheetTest, RenamingAGroupPostsItsUpdate) {
     EXPECT_EQ(manager.feeds().size(), 1u);
     ASSERT_EQ(postedCount(notificationnames::newFeedDidUpdateFeed), 1);
     EXPECT_EQ(posted[0].second, static_cast<const Feed*>(group.get()));
+    EXPECT_EQ(changes.edited, 1) << "the menu and the sidebar follow the new name";
     EXPECT_EQ(saves, 0);
 }
 
