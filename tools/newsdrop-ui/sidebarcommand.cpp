@@ -53,7 +53,7 @@ int run(const QStringList& given) {
 
     PrintingResponder responder;
     FeedsBrowserFeedsViewController sidebar(
-        {manager, collections, defaults, center, [] {}, [] { std::puts("requestMenuUpdate"); }, {}, {}},
+        {manager, collections, defaults, center, [] { std::puts("requestMenuUpdate"); }, {}, {}},
         responder);
     FeedsOutlineView& view = *sidebar.outlineView();
     view.resize(320, 640);

@@ -6,6 +6,7 @@
 
 TEST_F(SheetTest, ANamedGroupIsAppendedAndAnnouncedButNotSaved) {
     manager.appendFeeds({std::make_shared<FeedGroup>("First")});
+    changes.added = 0;
     present(NewFeedWindowController::Kind::group());
     EXPECT_EQ(window->windowTitle(), "New Feed Group");
     EXPECT_EQ(field(groupPage(), "nameTextField").text(), "");

@@ -140,10 +140,10 @@ TEST_F(SidebarOutline, ARefreshInANestedGroupReloadsTheCollectionsTheItemAndItsG
               "2");
 }
 
-// A finished refresh runs the sync path, which reloads the collections on the next
-// turn, and then posts its notification: the count painted before that reload must
-// not be the last one drawn.
-TEST_F(SidebarOutline, CollectionRowsAreRedrawnAfterTheReloadTheSyncPathLeftForTheNextTurn) {
+// The collection rows show the counts of the collections' last reload: they are
+// redrawn when the library announces that reload, whenever it runs, and not on a
+// guess about which turn of the main queue it lands in.
+TEST_F(SidebarOutline, CollectionRowsAreRedrawnWhenTheCollectionsAreReloaded) {
     const FeedItemPtr item = makeItem("Item", 1);
     manager.appendFeeds({item});
     collections.updateCollections();
@@ -153,21 +153,16 @@ TEST_F(SidebarOutline, CollectionRowsAreRedrawnAfterTheReloadTheSyncPathLeftForT
     ASSERT_EQ(unreadRow.data(FeedsOutlineViewDataController::CounterRole).toString(), "1");
 
     item->setArticles({makeItem("Source", 3)->articles()});
-    bool isReloaded = false;
-    platform::dispatchToMain([&] {
-        collections.updateCollections();
-        isReloaded = true;
-    });
-    int redrawsAfterReload = 0;
-    QObject::connect(&outline(), &QAbstractItemModel::dataChanged, [&](const QModelIndex& from) {
-        if (isReloaded && from == unreadRow)
-            ++redrawsAfterReload;
-    });
     center.post(notificationnames::syncDidReceiveNewArticles, item.get());
     center.post(notificationnames::syncDidReceiveNewArticles, item.get());
     testsupport::drainEvents();
-
-    EXPECT_EQ(redrawsAfterReload, 1) << "one redraw for the burst, after the reload";
+    int redraws = 0;
+    QObject::connect(&outline(), &QAbstractItemModel::dataChanged, [&](const QModelIndex& from) {
+        if (from == unreadRow)
+            ++redraws;
+    });
+    collections.updateCollections();
+    EXPECT_EQ(redraws, 1);
     EXPECT_EQ(unreadRow.data(FeedsOutlineViewDataController::CounterRole).toString(), "3");
 }
 
