@@ -174,8 +174,7 @@ class AppDelegate : public QObject,
     // Gives every subscription in the trees its timer and fetches each, a slice per
     // turn of the event loop; nothing while updates are not allowed.
     void startUpdatesInTurns(const std::vector<FeedPtr>& feeds);
-    // An import's entries are in the library: they start updating, and the menu and
-    // the collections follow.
+    // An import's entries are in the library: they start updating.
     void didImportFeeds(const std::vector<FeedPtr>& feeds);
     void showOPMLOpenPanel(bool replace);
     // What the import panel's file gave: appended, or in place of the library when it

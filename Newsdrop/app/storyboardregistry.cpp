@@ -58,7 +58,6 @@ std::optional<NewFeedEnvironment> newFeedEnvironment() {
     return NewFeedEnvironment{delegate->feedsManager(),
                               platform::NotificationCenter::defaultCenter(),
                               [delegate] { delegate->saveLibrary(); },
-                              [] { UISyncDispatcher::syncUserInterface(); },
                               presentSheetAlert,
                               delegate->sessionFactory(),
                               [app = QPointer<AppDelegate>(delegate)](const FeedPtr& feed) {
@@ -166,7 +165,8 @@ newFeedsBrowserArticleViewController(SavedArticlesManager& savedArticlesManager,
                                      std::function<void(const QUrl&)> openURL) {
     return new FeedsBrowserArticleViewController(
         {registryDefaults ? *registryDefaults : platform::UserDefaults::standard(), savedArticlesManager,
-         platform::NotificationCenter::defaultCenter(), std::move(openURL), nullptr, nullptr});
+         platform::NotificationCenter::defaultCenter(), std::move(openURL),
+         [] { UISyncDispatcher::syncUserInterface(); }, nullptr});
 }
 
 } // namespace storyboard

@@ -8,8 +8,9 @@ AlertPresenter::Alert alreadySubscribedAlert(const std::vector<FeedItemPtr>& exi
     QStringList names;
     for (const FeedItemPtr& item : existing)
         names << QStringLiteral("“%1”").arg(item->name());
-    const QString message = localizedString(existing.size() == 1 ? QStringLiteral("alreadySubscribedMessage")
-                                                                  : QStringLiteral("alreadySubscribedManyMessage"));
+    const QString message =
+        localizedString(existing.size() == 1 ? QStringLiteral("alreadySubscribedMessage")
+                                             : QStringLiteral("alreadySubscribedManyMessage"));
     return {localizedString(QStringLiteral("alreadySubscribedTitle")),
             message.arg(names.join(QStringLiteral(", "))),
             {},

@@ -13,7 +13,6 @@
 #include "model/feedsopmlwriter.h"
 #include "ui/alertpresenter.h"
 #include "ui/localizedstrings.h"
-#include "ui/uisyncdispatcher.h"
 
 namespace {
 
@@ -84,12 +83,9 @@ void AppDelegate::importFeedsFromPanel(const std::vector<FeedPtr>& feeds, bool r
 }
 
 void AppDelegate::didImportFeeds(const std::vector<FeedPtr>& feeds) {
-    if (feeds.empty())
-        return;
     // Fetched now, not at the next start; the transfers' per-host limits still hold.
+    // The menu and the collections follow the library's announcements of the import.
     startUpdatesInTurns(feeds);
-    // Once, for the whole tree: the menu drops what a replace removed and lists the new.
-    UISyncDispatcher::syncUserInterface();
 }
 
 void AppDelegate::showExportToOPML() {

@@ -18,6 +18,7 @@
 #include "platform/notificationcenter.h"
 #include "ui/alreadysubscribedalert.h"
 #include "ui/localizedstrings.h"
+#include "model/notificationnames.h"
 
 // Resources of a static library are registered by hand, outside any namespace.
 static void initAddFeedResources() {
@@ -166,9 +167,9 @@ void NewFeedItemViewController::submit() {
         m_feedItem->setName(m_nameTextField->text());
         m_feedItem->setUpdateRate(selectedRefreshRate());
         m_feedItem->startUpdating(true);
-        m_environment.notificationCenter.post(newfeednotifications::didUpdateFeed,
+        m_environment.feedsManager.noteFeedEdited(m_feedItem);
+        m_environment.notificationCenter.post(notificationnames::newFeedDidUpdateFeed,
                                               static_cast<const Feed*>(m_feedItem.get()));
-        m_environment.syncUserInterface();
         dismissSheet(*this, 1);
         return;
     }
@@ -266,9 +267,8 @@ void NewFeedItemViewController::addFeedItems(const std::vector<FeedItemPtr>& fee
     }
     if (!added.empty()) {
         m_environment.saveLibrary();
-        m_environment.syncUserInterface();
         for (const FeedItemPtr& item : added)
-            m_environment.notificationCenter.post(newfeednotifications::didAddFeed,
+            m_environment.notificationCenter.post(notificationnames::newFeedDidAddFeed,
                                                   static_cast<const Feed*>(item.get()));
     }
     // With new ones added those are what the browser shows; else the one already there.

@@ -4,6 +4,7 @@
 
 #include "model/feedgroup.h"
 #include "sheetfixture.h"
+#include "model/notificationnames.h"
 
 using testsupport::HttpResponseScript;
 using testsupport::waitUntil;
@@ -43,8 +44,8 @@ TEST_F(SheetTest, AFeedAddressIsSubscribedOnceAndTheSheetCloses) {
     EXPECT_EQ(added->updateRate(), 5);
     EXPECT_TRUE(added->vellumSessionTimer()) << "an added subscription refreshes";
     EXPECT_EQ(saves, 1);
-    EXPECT_EQ(syncs, 1);
-    ASSERT_EQ(postedCount(newfeednotifications::didAddFeed), 1);
+    EXPECT_EQ(changes.added, 1);
+    ASSERT_EQ(postedCount(notificationnames::newFeedDidAddFeed), 1);
     EXPECT_EQ(posted[0].second, static_cast<const Feed*>(added.get()));
     EXPECT_TRUE(alerts.empty());
     EXPECT_FALSE(itemPage().isProgressRunning());
@@ -83,8 +84,8 @@ TEST_F(SheetTest, APageWithTwoFeedLinksLetsThePickerChooseAndAddsBothInRowOrder)
     for (const FeedItemPtr& item : FeedsManager::feedItems(manager.feeds()))
         EXPECT_EQ(item->updateRate(), 60) << "picked feeds refresh at the rate the sheet showed";
     EXPECT_EQ(saves, 1);
-    EXPECT_EQ(syncs, 1);
-    ASSERT_EQ(postedCount(newfeednotifications::didAddFeed), 2);
+    EXPECT_EQ(changes.added, 2);
+    ASSERT_EQ(postedCount(notificationnames::newFeedDidAddFeed), 2);
     EXPECT_EQ(posted[0].second, static_cast<const Feed*>(manager.feeds()[0].get()));
     EXPECT_EQ(posted[1].second, static_cast<const Feed*>(manager.feeds()[1].get()));
     EXPECT_FALSE(window->isVisible());
@@ -248,9 +249,9 @@ TEST_F(EditSheetTest, OKStoresNameAndRateAndRestartsWithAFetch) {
     EXPECT_EQ(edited->updateRate(), 180);
     EXPECT_TRUE(edited->vellumSessionTimer());
     EXPECT_TRUE(waitUntil([&] { return server.hitCount("/feed.xml") == 1; })) << "OK fetches at once";
-    ASSERT_EQ(postedCount(newfeednotifications::didUpdateFeed), 1);
+    ASSERT_EQ(postedCount(notificationnames::newFeedDidUpdateFeed), 1);
     EXPECT_EQ(posted[0].second, static_cast<const Feed*>(edited.get()));
-    EXPECT_EQ(syncs, 1);
+    EXPECT_EQ(changes.edited, 1);
     EXPECT_EQ(saves, 0);
 }
 
@@ -412,7 +413,7 @@ TEST_F(SheetTest, AnAddressAlreadyInTheLibraryIsSelectedAndExplainedNotAddedAgai
         std::vector<QString> added = addresses(manager.feeds());
         added.erase(added.begin()); // the group
         EXPECT_EQ(added, row.added);
-        EXPECT_EQ(postedCount(newfeednotifications::didAddFeed), static_cast<int>(row.added.size()));
+        EXPECT_EQ(postedCount(notificationnames::newFeedDidAddFeed), static_cast<int>(row.added.size()));
         EXPECT_EQ(group->feeds().size(), 1u);
         for (const FeedPtr& feed : manager.feeds()) {
             if (feed != group)
