@@ -17,10 +17,12 @@ class QtMediaPlayerBackend : public MediaPlayerBackend {
             if (status == QMediaPlayer::LoadedMedia)
                 emit readyToPlay();
             else if (status == QMediaPlayer::InvalidMedia)
-                emit failed(m_player->errorString());
+                emit failed(failureOf(m_player->error()), m_player->errorString());
         });
-        connect(m_player, &QMediaPlayer::errorOccurred, this,
-                [this](QMediaPlayer::Error, const QString& text) { emit failed(text); });
+        connect(
+            m_player, &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error error, const QString& text) { emit failed(failureOf(error), text); });
+        connect(m_player, &QMediaPlayer::hasVideoChanged, this, &MediaPlayerBackend::hasVideoChanged);
         connect(m_player, &QMediaPlayer::playbackStateChanged, this,
                 [this](QMediaPlayer::PlaybackState state) {
                     emit playingChanged(state == QMediaPlayer::PlayingState);
@@ -48,6 +50,12 @@ class QtMediaPlayerBackend : public MediaPlayerBackend {
     void setVolume(float volume) override { m_audioOutput->setVolume(volume); }
 
   private:
+    static Failure failureOf(QMediaPlayer::Error error) {
+        // An invalid status comes without an error when nothing could read the stream.
+        return error == QMediaPlayer::FormatError || error == QMediaPlayer::NoError ? Failure::unplayable
+                                                                                    : Failure::other;
+    }
+
     QMediaPlayer* m_player;
     QAudioOutput* m_audioOutput;
 };
