@@ -19,7 +19,8 @@ class NotificationCenter;
 // The feeds browser's article list: the articles its window chooses, one per row,
 // with the subscription's icon, the unread mark and the title (bold while unread,
 // with the saved mark). Selecting an unread article marks it read; every selection
-// goes to the responder. Main thread only.
+// goes to the responder. Home and End select the first and last article; Return,
+// Space and a double click open the selected one. Main thread only.
 class FeedsBrowserFeedArticlesViewController : public QObject, public FeedsBrowserArticleListPane {
     Q_OBJECT
   public:
@@ -48,8 +49,13 @@ class FeedsBrowserFeedArticlesViewController : public QObject, public FeedsBrows
     void setFeedItemArticles(std::vector<FeedItemArticlePtr> articles) override;
     void reloadData() override;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void articleSelectionDidChange();
+    void selectRow(int row);
+    void openSelectedArticle();
     void didUpdateFeed(const void* object);
     void didChangeSavedArticles();
 

@@ -186,9 +186,17 @@ void FeedsBrowserWindowController::showArticle(const FeedItemArticlePtr& article
     setWindowTitle(article && article->entry() ? article->entry()->title() : windowTitleText());
 }
 
+void FeedsBrowserWindowController::openArticle(const FeedItemArticlePtr& article) {
+    if (!article)
+        return;
+    if (m_articlePane->article() != article)
+        showArticle(article);
+    m_articlePane->openArticleInWebBrowser();
+}
+
 void FeedsBrowserWindowController::deleteSelectedFeed() {
     if (const FeedPtr feed = m_selectedFeed.lock())
-        m_sidebar->removeFeed(feed);
+        m_sidebar->confirmRemoval(feed);
 }
 
 void FeedsBrowserWindowController::filterArticles() {

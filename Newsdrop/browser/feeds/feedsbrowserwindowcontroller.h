@@ -64,8 +64,9 @@ class FeedsBrowserWindowController : public QMainWindow, public FeedsBrowserResp
     void showFeed(const FeedPtr& feed) override;
     void showCollectionArticles(const std::vector<FeedItemArticlePtr>& articles) override;
     void showArticle(const FeedItemArticlePtr& article) override;
+    void openArticle(const FeedItemArticlePtr& article) override;
 
-    // Removes the shown feed at once, without asking (the remove button).
+    // Asks whether to remove the shown feed, as Delete in the sidebar does (the remove button).
     void deleteSelectedFeed();
     // Lists the library's articles whose titles hold the search text.
     void filterArticles();

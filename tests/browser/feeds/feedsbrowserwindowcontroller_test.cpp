@@ -200,7 +200,20 @@ TEST_F(FeedsBrowserWindowTest, ShowArticleFillsThePaneAndRefreshesTheShownSubscr
     EXPECT_EQ(window->windowTitle(), "Feeds Browser");
 }
 
-TEST_F(FeedsBrowserWindowTest, RemoveButtonRemovesTheShownFeedWithoutAsking) {
+TEST_F(FeedsBrowserWindowTest, OpeningAnArticleShowsItFirstWhenThePaneShowsAnother) {
+    const auto item = makeItem("Item", {{"First"}, {"Second"}});
+    library.feedsManager.setFeeds({item});
+    window->showArticle(item->articles()[0]);
+    log.clear();
+    window->openArticle(item->articles()[0]);
+    EXPECT_EQ(log, QStringList({"pane.openArticleInWebBrowser"}));
+    log.clear();
+    window->openArticle(item->articles()[1]);
+    EXPECT_EQ(log,
+              QStringList({"pane.setArticle Second", "pane.articleDidSet", "pane.openArticleInWebBrowser"}));
+}
+
+TEST_F(FeedsBrowserWindowTest, RemoveButtonAsksAboutTheShownFeedAsDeleteDoes) {
     const auto item = makeItem("Item");
     library.feedsManager.setFeeds({item});
     window->removeFeedToolbarItem().action().trigger();
@@ -211,7 +224,7 @@ TEST_F(FeedsBrowserWindowTest, RemoveButtonRemovesTheShownFeedWithoutAsking) {
     window->showFeed(item);
     log.clear();
     window->removeFeedToolbarItem().action().trigger();
-    EXPECT_EQ(log, QStringList({"sidebar.removeFeed Item"}));
+    EXPECT_EQ(log, QStringList({"sidebar.confirmRemoval Item"}));
 }
 
 TEST_F(FeedsBrowserWindowTest, AnnouncedNewFeedIsShownUnlessItIsASeparatorOrUnknown) {
