@@ -51,6 +51,8 @@ class FeedsBrowserWindowController : public QMainWindow, public FeedsBrowserResp
     };
 
     static inline const QString autosaveName = QStringLiteral("FeedsBrowserWindowController");
+    // What is kept free for a frame and title bar while the window's frame is not known yet.
+    static constexpr QSize frameAllowance{16, 40};
 
     explicit FeedsBrowserWindowController(Environment environment, QWidget* parent = nullptr);
     ~FeedsBrowserWindowController() override;
@@ -92,6 +94,8 @@ class FeedsBrowserWindowController : public QMainWindow, public FeedsBrowserResp
     void clearArticlePane();
     void saveWindowState();
     void restoreWindowState();
+    // Shrinks and moves the window onto the available part of its screen.
+    void fitToScreen();
 
     Environment m_environment;
     std::unique_ptr<FeedsBrowserSidebarPane> m_sidebar;
