@@ -14,10 +14,14 @@ class QtMediaPlayerBackend : public MediaPlayerBackend {
         if (videoSurface)
             m_player->setVideoOutput(videoSurface);
         connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::LoadedMedia)
+            if (status == QMediaPlayer::BufferingMedia || status == QMediaPlayer::BufferedMedia)
+                m_hasReceivedData = true;
+            if (status == QMediaPlayer::LoadedMedia) {
+                m_hasLoaded = true;
                 emit readyToPlay();
-            else if (status == QMediaPlayer::InvalidMedia)
+            } else if (status == QMediaPlayer::InvalidMedia) {
                 emit failed(failureOf(m_player->error()), m_player->errorString());
+            }
         });
         connect(
             m_player, &QMediaPlayer::errorOccurred, this,
@@ -37,7 +41,11 @@ class QtMediaPlayerBackend : public MediaPlayerBackend {
         m_player->setVideoOutput(nullptr);
     }
 
-    void setSource(const QUrl& url) override { m_player->setSource(url); }
+    void setSource(const QUrl& url) override {
+        m_hasReceivedData = false;
+        m_hasLoaded = false;
+        m_player->setSource(url);
+    }
     void play() override { m_player->play(); }
     void pause() override { m_player->pause(); }
     void stop() override { m_player->stop(); }
@@ -50,14 +58,18 @@ class QtMediaPlayerBackend : public MediaPlayerBackend {
     void setVolume(float volume) override { m_audioOutput->setVolume(volume); }
 
   private:
-    static Failure failureOf(QMediaPlayer::Error error) {
-        // An invalid status comes without an error when nothing could read the stream.
-        return error == QMediaPlayer::FormatError || error == QMediaPlayer::NoError ? Failure::unplayable
-                                                                                    : Failure::other;
+    [[nodiscard]] Failure failureOf(QMediaPlayer::Error error) const {
+        // GStreamer reports a response nothing can decode (a web page, a picture) as a
+        // resource error, as it does a 404; only the former had data arrive first.
+        const bool undecodable = m_hasReceivedData && !m_hasLoaded && error == QMediaPlayer::ResourceError;
+        return error == QMediaPlayer::FormatError || undecodable ? Failure::unplayable : Failure::other;
     }
 
     QMediaPlayer* m_player;
     QAudioOutput* m_audioOutput;
+    // Of the current source: bytes arrived, and the player could read them.
+    bool m_hasReceivedData = false;
+    bool m_hasLoaded = false;
 };
 
 } // namespace

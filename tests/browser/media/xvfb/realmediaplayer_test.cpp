@@ -105,8 +105,8 @@ TEST(RealMediaPlayer, AWebPageIsNamedAsNoMediaAndPlayLoadsTheAddressAgain) {
     fixture.controller.setUrl(fixture.server.url(path));
     fixture.controller.showWindow();
     ASSERT_TRUE(testsupport::waitUntil([] { return shownAlert() != nullptr; }, 20000));
-    EXPECT_EQ(shownAlert()->informativeText(),
-              QStringLiteral("This enclosure is not audio or video the player can play"));
+    EXPECT_EQ(shownAlert()->informativeText().toStdString(),
+              "This enclosure is not audio or video the player can play");
     click(*shownAlert(), QStringLiteral("OK"));
     testsupport::drainEvents();
 
