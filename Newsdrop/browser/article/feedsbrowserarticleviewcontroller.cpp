@@ -80,6 +80,7 @@ FeedsBrowserArticleViewController::FeedsBrowserArticleViewController(Environment
     m_actionsPopUpButton->setPopupMode(QToolButton::InstantPopup);
     actions->addAction(m_playMenuItem);
     m_saveButton->setText(localizedString(QStringLiteral("Keep Article")));
+    m_saveButton->setToolTip(m_saveButton->text());
     m_saveMenuItem->setText(m_saveButton->text());
     m_loadTimeout->setSingleShot(true);
     m_loadTimeout->setInterval(loadTimeoutMs);
@@ -264,6 +265,7 @@ void FeedsBrowserArticleViewController::updateControls() {
     const QString keepTitle = localizedString(isKept(*shown) ? QStringLiteral("Don't Keep Article")
                                                              : QStringLiteral("Keep Article"));
     m_saveButton->setText(keepTitle);
+    m_saveButton->setToolTip(keepTitle);
     m_saveMenuItem->setText(keepTitle);
 }
 

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -359,6 +360,19 @@ TEST_F(ArticlePaneTest, PlayHandsOnTheFirstAudioOrVideoEnclosure) {
     show(nullptr);
     EXPECT_FALSE(play->isVisibleTo(&pane));
     EXPECT_EQ(played.size(), 1u);
+}
+
+TEST_F(ArticlePaneTest, EveryButtonOfTheBarHasATooltipAndAnAccessibleName) {
+    show(makeArticle());
+    const QList<QToolButton*> buttons = pane.findChildren<QToolButton*>();
+    ASSERT_GE(buttons.size(), 5);
+    for (QToolButton* button : buttons) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_FALSE(button->toolTip().isEmpty());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(accessible);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty());
+    }
 }
 
 TEST_F(ArticlePaneTest, APageTitleBecomesThePaneTitle) {
