@@ -55,11 +55,8 @@ std::optional<NewFeedEnvironment> newFeedEnvironment() {
     AppDelegate* delegate = AppDelegate::shared();
     if (!delegate)
         return std::nullopt;
-    return NewFeedEnvironment{delegate->feedsManager(),
-                              platform::NotificationCenter::defaultCenter(),
-                              [delegate] { delegate->saveLibrary(); },
-                              [] { UISyncDispatcher::syncUserInterface(); },
-                              presentSheetAlert,
+    return NewFeedEnvironment{delegate->feedsManager(), platform::NotificationCenter::defaultCenter(),
+                              [delegate] { delegate->saveLibrary(); }, presentSheetAlert,
                               delegate->sessionFactory()};
 }
 } // namespace
@@ -162,7 +159,7 @@ FeedsBrowserArticleViewController* newFeedsBrowserArticleViewController(AppDeleg
              if (delegate)
                  delegate->openExternalURL(url);
          },
-         nullptr, nullptr,
+         [] { UISyncDispatcher::syncUserInterface(); }, nullptr,
          [delegate](const VellumEnclosurePtr& enclosure, const QString& title) {
              if (delegate)
                  delegate->showEnclosure(enclosure, title);

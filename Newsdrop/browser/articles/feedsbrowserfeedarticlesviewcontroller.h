@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "browser/feedsbrowserpanes.h"
+#include "model/feedtreeobserver.h"
 
 class FeedArticlesTableModel;
 class FeedsManager;
@@ -18,18 +19,19 @@ class NotificationCenter;
 
 // The feeds browser's article list: the articles its window chooses, one per row,
 // with the subscription's icon, the unread mark and the title (bold while unread,
-// with the saved mark). Selecting an unread article marks it read; every selection
-// goes to the responder. Home and End select the first and last article; Return,
-// Space and a double click open the selected one. Main thread only.
-class FeedsBrowserFeedArticlesViewController : public QObject, public FeedsBrowserArticleListPane {
+// with the saved mark). Selecting an unread article marks it read through the
+// library; every selection goes to the responder. The marks follow the library's
+// announcements, wherever a mark was made. Home and End select the first and last
+// article; Return, Space and a double click open the selected one. Main thread only.
+class FeedsBrowserFeedArticlesViewController : public QObject,
+                                               public FeedsBrowserArticleListPane,
+                                               private FeedTreeObserver {
     Q_OBJECT
   public:
     struct Environment {
         FeedsManager& feedsManager;
         SavedArticlesManager& savedArticlesManager;
         platform::NotificationCenter& notificationCenter;
-        // The sync path after a read mark; empty: UISyncDispatcher's.
-        std::function<void()> syncUserInterface;
     };
 
     static constexpr int rowHeight = 32;
@@ -47,12 +49,14 @@ class FeedsBrowserFeedArticlesViewController : public QObject, public FeedsBrows
     void updateColumns() override;
     [[nodiscard]] const std::vector<FeedItemArticlePtr>& feedItemArticles() const override;
     void setFeedItemArticles(std::vector<FeedItemArticlePtr> articles) override;
+    void replaceFeedItemArticles(std::vector<FeedItemArticlePtr> articles) override;
     void reloadData() override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void articleStatesDidChange(const std::vector<FeedItemPtr>& items) override;
     void articleSelectionDidChange();
     void selectRow(int row);
     void openSelectedArticle();
