@@ -59,6 +59,7 @@ FeedsBrowserArticleViewController::FeedsBrowserArticleViewController(Environment
     name(m_playButton, m_playMenuItem->text());
     m_addressField->setReadOnly(true);
     m_addressField->setFrame(false);
+    m_addressField->setTextMargins(6, 0, 6, 2);
     m_addressField->setAccessibleName(localizedString(QStringLiteral("Address")));
     m_addressField->hide();
     m_playButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
