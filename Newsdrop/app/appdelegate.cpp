@@ -269,10 +269,14 @@ void AppDelegate::createLibraryFolders() {
 
 void AppDelegate::loadLibrary() {
     libraryStorage().load(feedsManager());
+    m_isLibraryLoaded = true;
 }
 
 void AppDelegate::saveLibrary() {
-    libraryStorage().save(feedsManager());
+    // Before the load (a quit or logout during the first-run splash or question) the
+    // list in memory is not the user's library: writing it would replace the file.
+    if (m_isLibraryLoaded)
+        libraryStorage().save(feedsManager());
 }
 
 void AppDelegate::scheduleUpdates() {
@@ -291,10 +295,12 @@ void AppDelegate::scheduleUpdates() {
 
 void AppDelegate::loadSavedArticles() {
     savedArticlesManager().load();
+    m_areSavedArticlesLoaded = true;
 }
 
 void AppDelegate::saveSavedArticles() {
-    savedArticlesManager().save();
+    if (m_areSavedArticlesLoaded)
+        savedArticlesManager().save();
 }
 
 void AppDelegate::showFeedsBrowserAtStart() {
