@@ -30,6 +30,9 @@ void StartSequence::startApplication() {
 }
 
 void StartSequence::start(bool isFirstRun) {
+    // A question answered (or closed by the quit itself) after termination starts nothing.
+    if (m_hasTerminated)
+        return;
     m_steps.createLibraryFolders();
     m_steps.loadLibrary();
     // After the load: a library kept from an earlier install may hold the address already.
@@ -44,6 +47,7 @@ void StartSequence::start(bool isFirstRun) {
 }
 
 void StartSequence::applicationWillTerminate() {
+    m_hasTerminated = true;
     m_steps.unregisterSystemObservers();
     m_steps.saveLibrary();
     m_steps.saveSavedArticles();

@@ -56,4 +56,5 @@ class StartSequence {
 
     StartSteps& m_steps;
     platform::UserDefaults& m_defaults;
+    bool m_hasTerminated = false;
 };

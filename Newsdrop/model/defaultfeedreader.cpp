@@ -9,7 +9,8 @@ const QString feedScheme = QStringLiteral("feed");
 
 DefaultFeedReader::DefaultFeedReader(platform::UserDefaults& defaults, QString ownDesktopFileId,
                                      platform::MimeAppsRegistry registry)
-    : m_defaults(defaults), m_ownDesktopFileId(std::move(ownDesktopFileId)), m_registry(std::move(registry)) {}
+    : m_defaults(defaults), m_ownDesktopFileId(std::move(ownDesktopFileId)), m_registry(std::move(registry)) {
+}
 
 std::optional<QString> DefaultFeedReader::currentHandler() const {
     const auto handler = m_registry.defaultHandler(feedScheme);

@@ -110,3 +110,19 @@ TEST(StartSequence, LogoutSavesBothFilesAndStopsNothing) {
     sequence.saveForLogout();
     EXPECT_EQ(steps.take(), QStringList({"saveLibrary", "saveSavedArticles"}));
 }
+
+TEST(StartSequence, NothingStartsOnceTheProgramIsTerminating) {
+    Defaults defaults;
+    defaults.store.setValue(preferencekeys::isFrstLaunch, true);
+    FakeSteps steps;
+    StartSequence sequence(steps, defaults.store);
+    sequence.applicationWillFinishLaunching();
+    steps.splashCompletion();
+    steps.take();
+
+    // A quit while the default-reader question is open closes it, which answers it.
+    sequence.applicationWillTerminate();
+    EXPECT_EQ(steps.take(), QStringList({"unregisterSystemObservers", "saveLibrary", "saveSavedArticles"}));
+    steps.readerCompletion();
+    EXPECT_TRUE(steps.take().isEmpty());
+}
