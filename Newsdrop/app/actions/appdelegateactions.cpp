@@ -72,7 +72,8 @@ bool AppDelegate::validateMenuItem(MenuAction action, const QAction& item) {
     case MenuAction::showFeedsBrowser: {
         // Validating must not make the window (and its web engine) just to look at it.
         const FeedsBrowserWindowController* browser = storyboard::existingFeedsBrowserWindowController();
-        return !browser || !browser->isVisible();
+        // A minimised window counts as visible, yet only this item brings it back.
+        return !browser || !browser->isVisible() || browser->isMinimized();
     }
     case MenuAction::markArticlesAsRead:
     case MenuAction::openAllUnreadArticles:
