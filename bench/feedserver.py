@@ -2,8 +2,8 @@
 """A loopback feed server in a process of its own, for start-up and refresh benchmarks.
 
 Serves COUNT RSS feeds of ENTRIES entries each at /feeds/<i>.xml, a small site page for each
-at /site/<i>/ (no icon link; icon discovery drops the port of a site address, so its requests
-go to port 80 of the loopback, not here, and end there), and writes
+at /site/<i>/ (no icon link; icon discovery asks this server for its start page and
+favicon.ico, which answer 404), and writes
 what a benchmark needs to drive it: an OPML file of the subscriptions and a curl config that
 downloads every feed (the floor to compare against).
 
