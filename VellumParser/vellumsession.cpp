@@ -145,6 +145,7 @@ void VellumSession::connect(std::optional<QUrl> target, bool isDiscoveryHop) {
     m_targetIsSessionURL = !target.has_value();
     m_wasChallengeAsked = false;
     m_credential.reset();
+    m_movedURL.reset();
     sendRequest(target.value_or(m_url));
 }
 
@@ -193,7 +194,15 @@ void VellumSession::handleTransferFinished(const TransferResult& result) {
     }
     if (result.status == 401 && askForSessionChallenge(result))
         return;
-    handleData(result.body, m_currentTarget, m_isDiscoveryHop, result.status, result.header("Content-Type"));
+    // An error page may carry a feed (a stale copy, a login form's feed): it is no
+    // refresh, whatever it says.
+    if (result.status >= 400) {
+        failConnection({VellumSessionError::errorStatusCode,
+                        QStringLiteral("The server answered with HTTP status %1").arg(result.status)});
+        return;
+    }
+    handleData(result.body, m_currentTarget, m_isDiscoveryHop, result.status, result.header("Content-Type"),
+               m_movedURL);
 }
 
 bool VellumSession::followRedirect(const TransferResult& result) {
@@ -207,9 +216,11 @@ bool VellumSession::followRedirect(const TransferResult& result) {
     // A temporary redirect serves this fetch only; a permanent one after it moves
     // the temporary address, not ours. Only a web address may become ours: the
     // next request refuses any other, and the subscription must keep its own.
+    // The move is adopted once the chain ends in a feed: a chain ending in an error
+    // would otherwise take the subscription to an address that never worked.
     if (m_targetIsSessionURL && isPermanentRedirectStatus(result.status) && isFetchableScheme(next) &&
         !next.host().isEmpty())
-        m_url = next;
+        m_movedURL = next;
     else
         m_targetIsSessionURL = false;
     sendRequest(next);

@@ -43,8 +43,8 @@ class VellumSession : public std::enable_shared_from_this<VellumSession> {
     // "VellumParser/9.0.0 (Linux; <maker's address>)", shared by all sessions.
     [[nodiscard]] static const QString& defaultUserAgent();
 
-    // The feed address; permanent redirects and a single feed found in a web page
-    // replace it for all later fetches.
+    // The feed address; permanent redirects that end in a feed, and a single feed
+    // found in a web page, replace it for all later fetches.
     [[nodiscard]] QUrl url() const;
     // The feed of the last successful parse (kind unknown before the first). Once it
     // holds a feed, later parses refill the same object, on the main thread, just
@@ -88,8 +88,9 @@ class VellumSession : public std::enable_shared_from_this<VellumSession> {
     void failConnection(const VellumSessionError::Underlying& error);
 
     // `pageURL`: where the bytes came from, after redirects.
+    // `movedURL`: where permanent redirects moved the feed.
     void handleData(const QByteArray& data, const QUrl& pageURL, bool isDiscoveryHop, int httpStatus,
-                    const QByteArray& contentType = {});
+                    const QByteArray& contentType = {}, const std::optional<QUrl>& movedURL = {});
     // `text` is UTF-8.
     void parseText(const std::shared_ptr<FetchContext>& context, const QByteArray& text);
     void handleParsedFeed(const std::shared_ptr<FetchContext>& context, const VellumFeedPtr& parsed,
@@ -130,6 +131,9 @@ class VellumSession : public std::enable_shared_from_this<VellumSession> {
     int m_currentNumberOfRedirections = 0;
     bool m_isDiscoveryHop = false;
     bool m_targetIsSessionURL = true;
+    // Where permanent redirects of this connection moved the feed, adopted when the
+    // chain ends in one.
+    std::optional<QUrl> m_movedURL;
     bool m_wasChallengeAsked = false;
     std::optional<VellumCredential> m_credential;
 };

@@ -21,6 +21,9 @@ class VellumSessionError {
     // A newer fetch of the same session cancelled this transfer; the newer one
     // reports its own outcome.
     static constexpr int replacedCode = 1003;
+    // The server answered with an error status (400 and above); whatever came with it
+    // is not read.
+    static constexpr int errorStatusCode = 1004;
 
     [[nodiscard]] static VellumSessionError connection(std::optional<Underlying> underlying = std::nullopt);
     [[nodiscard]] static VellumSessionError other(std::optional<Underlying> underlying = std::nullopt);

@@ -94,3 +94,28 @@ TEST_F(FeedItemFetchTest, ConnectionFailureReparsesTheLastGoodText) {
     ASSERT_EQ(item->articles().size(), 1u);
     EXPECT_EQ(item->articles()[0]->entry()->state(), VellumEntry::State::read);
 }
+
+// A document cut short (its Content-Length stops mid-entry) is a failed refresh: the
+// articles, their read states and the stored text stay those of the last good one.
+TEST_F(FeedItemFetchTest, ADocumentCutShortLeavesTheStoredFeedAsItWas) {
+    RefreshTimer::setMillisecondsPerSecondForTesting(1000);
+    QStringList titles;
+    for (int i = 0; i < 50; ++i)
+        titles << QStringLiteral("entry%1").arg(i);
+    const QByteArray whole = rss(server.url("/"), titles);
+    HttpResponseScript cut = HttpResponseScript::ok(whole);
+    cut.headers.append(qMakePair(QByteArray("Content-Length"), QByteArray::number(whole.size() / 2)));
+    server.setRouteSequence("/feed.xml", {HttpResponseScript::ok(whole), cut});
+    auto item = makeItem("/feed.xml");
+    item->startUpdating(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->finished.size() == 1; }));
+    item->markArticle(*item->articles()[49], ArticleStateFilter::read);
+    const QByteArray stored = item->data();
+
+    item->parse();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->failed.size() == 1; }));
+    EXPECT_EQ(delegate->finished.size(), 1u);
+    ASSERT_EQ(item->articles().size(), 50u);
+    EXPECT_EQ(item->articles()[49]->entry()->state(), VellumEntry::State::read);
+    EXPECT_EQ(item->data(), stored);
+}
