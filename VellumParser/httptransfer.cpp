@@ -80,7 +80,13 @@ void HttpTransfer::begin() {
     if (m_isDone || !m_scheduler)
         return;
     NetworkScheduler& scheduler = *m_scheduler;
-    QNetworkAccessManager* manager = &scheduler.manager();
+    QNetworkAccessManager* manager = &scheduler.manager(m_turn);
+    // Silence ends a transfer, and so does this, however steadily a server drips.
+    const int deadline = NetworkScheduler::transferDeadlineMs();
+    QTimer::singleShot(deadline, this, [this, deadline] {
+        fail(QNetworkReply::TimeoutError,
+             QStringLiteral("The transfer took longer than %1 seconds.").arg(deadline / 1000.0));
+    });
     if (m_options.credential) {
         m_ownManager = std::make_unique<QNetworkAccessManager>();
         m_ownManager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);

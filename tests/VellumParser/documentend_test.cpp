@@ -9,7 +9,8 @@ TEST(DocumentEnd, AnXmlTextClosesTheElementItOpensFirst) {
     };
     const std::vector<Row> rows = {
         {"<rss><channel><item/></channel></rss>", true},
-        {"<?xml version=\"1.0\"?>\n<!-- made --><!DOCTYPE rss [<!ENTITY a \"</rss>\">]><rss>x</rss >\n", true},
+        {"<?xml version=\"1.0\"?>\n<!-- made --><!DOCTYPE rss [<!ENTITY a \"</rss>\">]><rss>x</rss >\n",
+         true},
         {"\xEF\xBB\xBF<rdf:RDF a=\"1\"><item/></rdf:RDF><!-- cached -->", true},
         {"<feed xmlns=\"http://www.w3.org/2005/Atom\"/>", true},
         {"<rss title=\"a > b\"><channel/></rss>", true},
