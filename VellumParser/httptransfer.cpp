@@ -104,6 +104,8 @@ void HttpTransfer::begin() {
     if (!m_options.userAgent.isEmpty())
         request.setRawHeader("User-Agent", m_options.userAgent);
     request.setRawHeader("Accept-Encoding", "gzip, deflate");
+    for (const auto& [name, value] : m_options.headers)
+        request.setRawHeader(name, value);
     // With nobody else waiting for this host, an idle connection would only hold a
     // descriptor: a library of many hosts would keep one open per host.
     if (!scheduler.hasWaiting(m_url))

@@ -38,6 +38,8 @@ class HttpTransfer : public QObject {
         QByteArray userAgent; // none: Qt's own
         QNetworkCookieJar* cookies = nullptr;
         std::optional<VellumCredential> credential;
+        // More request headers, such as the validators of a conditional request.
+        QList<QPair<QByteArray, QByteArray>> headers;
     };
     struct Result {
         // 0 when no HTTP response arrived.

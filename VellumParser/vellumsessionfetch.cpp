@@ -24,6 +24,8 @@ struct VellumSession::FetchContext {
     bool isSuccessStatus = true;
     // Where permanent redirects moved the feed; adopted with the parse.
     std::optional<QUrl> movedURL;
+    // The response's validators, adopted with the parse; none for a text handed in.
+    std::optional<VellumValidators> validators;
     // The session's feed when the fetch began, and the copy the reader fills in its
     // place (none when the feed is still empty or a page and gets replaced).
     VellumFeedPtr base;
@@ -83,7 +85,8 @@ void refill(const VellumFeedPtr& feed, const VellumFeed& parsed) {
 
 void VellumSession::handleData(const QByteArray& data, const QUrl& pageURL, bool isDiscoveryHop,
                                int httpStatus, const QByteArray& contentType,
-                               const std::optional<QUrl>& movedURL) {
+                               const std::optional<QUrl>& movedURL,
+                               const std::optional<VellumValidators>& validators) {
     auto context = std::make_shared<FetchContext>();
     DecodedFeedText decoded = decodeFeedBytes(data, contentType);
     context->encoding = decoded.encoding;
@@ -99,6 +102,7 @@ void VellumSession::handleData(const QByteArray& data, const QUrl& pageURL, bool
     context->isDiscoveryHop = isDiscoveryHop;
     context->isSuccessStatus = httpStatus >= 200 && httpStatus <= 299;
     context->movedURL = movedURL;
+    context->validators = validators;
     context->base = m_feed;
     if (m_feed->kind() != VellumFeedKind::unknown && m_feed->kind() != VellumFeedKind::html)
         context->working = copyForParse(*m_feed);
@@ -207,6 +211,8 @@ void VellumSession::adoptParsedFeed(const std::shared_ptr<FetchContext>& context
                                     const VellumFeedPtr& parsed) {
     if (context->movedURL)
         m_url = *context->movedURL;
+    if (context->validators)
+        m_validators = *context->validators;
     if (!context->working) {
         m_feed = parsed;
         return;

@@ -68,6 +68,8 @@ TEST_F(SessionOutcomes, EachOutcomeGivesItsSequenceOfCalls) {
          true,
          {"didFail(connection)"},
          {}},
+        // Not modified, though nothing was asked conditionally: no feed came.
+        {"304 nobody asked for", withStatus(HttpResponseScript::ok({}), 304), true, {"didFail(noData)"}, {}},
         // A document that stops before its root element closes.
         {"feed cut short by its length",
          cutShort,
