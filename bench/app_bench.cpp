@@ -33,6 +33,7 @@
 #include "platform/userdefaults.h"
 #include "support/httptestserver.h"
 #include "ui/uisyncdispatcher.h"
+#include "model/notificationnames.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ int startUntilSettled(const QString& library, int count, bool quit = false) {
     MenuPreferences preferences;
     int parsed = 0;
     auto observation = platform::NotificationCenter::defaultCenter().addObserver(
-        UISyncDispatcher::didReceiveNewArticlesNotification, nullptr,
+        notificationnames::syncDidReceiveNewArticles, nullptr,
         [&parsed](const platform::Notification&) { ++parsed; });
     BenchAppDelegate app(AppDelegate::Options{&preferences.defaults, {}, "http://127.0.0.1/", library});
     app.applicationWillFinishLaunching();
