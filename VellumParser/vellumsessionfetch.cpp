@@ -4,12 +4,14 @@
 #include <QNetworkReply>
 #include <QStringEncoder>
 
+#include "VellumParser/documentend.h"
 #include "VellumParser/feedkinddetection.h"
 #include "VellumParser/feedtextdecoding.h"
 #include "VellumParser/fetchablescheme.h"
 #include "VellumParser/vellumdiscovery.h"
 #include "VellumParser/vellumfeedparser.h"
 #include "VellumParser/vellumicondiscovery.h"
+#include "platform/console.h"
 #include "platform/mainqueue.h"
 #include "platform/serialqueue.h"
 
@@ -20,6 +22,10 @@ struct VellumSession::FetchContext {
     QStringConverter::Encoding encoding = QStringConverter::Utf8;
     bool isDiscoveryHop = false;
     bool isSuccessStatus = true;
+    // Where permanent redirects moved the feed; adopted with the parse.
+    std::optional<QUrl> movedURL;
+    // The response's validators, adopted with the parse; none for a text handed in.
+    std::optional<VellumValidators> validators;
     // The session's feed when the fetch began, and the copy the reader fills in its
     // place (none when the feed is still empty or a page and gets replaced).
     VellumFeedPtr base;
@@ -78,7 +84,9 @@ void refill(const VellumFeedPtr& feed, const VellumFeed& parsed) {
 } // namespace
 
 void VellumSession::handleData(const QByteArray& data, const QUrl& pageURL, bool isDiscoveryHop,
-                               int httpStatus, const QByteArray& contentType) {
+                               int httpStatus, const QByteArray& contentType,
+                               const std::optional<QUrl>& movedURL,
+                               const std::optional<VellumValidators>& validators) {
     auto context = std::make_shared<FetchContext>();
     DecodedFeedText decoded = decodeFeedBytes(data, contentType);
     context->encoding = decoded.encoding;
@@ -93,6 +101,8 @@ void VellumSession::handleData(const QByteArray& data, const QUrl& pageURL, bool
     context->pageURL = pageURL;
     context->isDiscoveryHop = isDiscoveryHop;
     context->isSuccessStatus = httpStatus >= 200 && httpStatus <= 299;
+    context->movedURL = movedURL;
+    context->validators = validators;
     context->base = m_feed;
     if (m_feed->kind() != VellumFeedKind::unknown && m_feed->kind() != VellumFeedKind::html)
         context->working = copyForParse(*m_feed);
@@ -116,6 +126,16 @@ void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, cons
         queueToDelegate([kind](VellumSessionDelegate& delegate, VellumSession& session) {
             delegate.sessionDidDetectFeedKind(session, kind);
         });
+    }
+    // Recognition repairs a document cut short into a shorter well-formed one, which
+    // would replace the stored feed with part of it.
+    const bool isXmlFeed =
+        kind == VellumFeedKind::rss || kind == VellumFeedKind::rdf || kind == VellumFeedKind::atom;
+    if (isXmlFeed && !xmlRootElementCloses(text)) {
+        platform::printLine(QStringLiteral("Feed cut short: %1 ends before its root element closes")
+                                .arg(context->pageURL.toDisplayString()));
+        fail(VellumSessionError::invalidFeed());
+        return;
     }
     switch (kind) {
     case VellumFeedKind::opml:
@@ -189,6 +209,10 @@ void VellumSession::handleParsedFeed(const std::shared_ptr<FetchContext>& contex
 
 void VellumSession::adoptParsedFeed(const std::shared_ptr<FetchContext>& context,
                                     const VellumFeedPtr& parsed) {
+    if (context->movedURL)
+        m_url = *context->movedURL;
+    if (context->validators)
+        m_validators = *context->validators;
     if (!context->working) {
         m_feed = parsed;
         return;
