@@ -20,7 +20,8 @@ class VellumAtomFeedParser : public VellumXMLFeedParser {
         summary,
         content,
         category,
-        link
+        link,
+        source
     };
 
   protected:
@@ -32,8 +33,15 @@ class VellumAtomFeedParser : public VellumXMLFeedParser {
     void startEntryLink(const Attributes& attributes);
     void endFeedElement(Element element, const QString& text);
     void endEntryElement(Element element, const QString& text);
+    // The text of a title, subtitle or rights: references decoded, unless it was
+    // read as the text of xhtml markup, which is final.
+    [[nodiscard]] QString textOfConstruct(const QString& text) const;
 
     bool m_entryTag = false;
+    // Depth inside an entry's source: the source blog's own metadata, never the entry's.
+    int m_sourceDepth = 0;
+    // The text construct being collected is of type xhtml, and its text is final.
+    bool m_isXhtmlText = false;
     VellumEntryPtr m_currentEntry;
     VellumContentPtr m_currentContent;
 };

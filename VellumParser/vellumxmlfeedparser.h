@@ -40,8 +40,8 @@ class VellumXMLFeedParser : public VellumFeedParser {
     void startCollecting() { m_shouldCollectCharacters = true; }
     // Collects the markup inside the element just started, up to its own end, as the
     // text of that end; its inner elements reach neither didStartElement nor
-    // didEndElement.
-    void startCollectingXhtml() { m_xhtml.start(); }
+    // didEndElement. With `textOnly` the text is the character data alone.
+    void startCollectingXhtml(bool textOnly = false) { m_xhtml.start(textOnly); }
 
   private:
     static void onStartDocument(void* context);
