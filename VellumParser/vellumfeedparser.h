@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "VellumParser/documentlimit.h"
 #include "VellumParser/vellumfeed.h"
 #include "VellumParser/vellumfeedkind.h"
 #include "VellumParser/vellumfeedparsererror.h"
@@ -23,8 +24,8 @@ class VellumFeedParser {
     using Result = std::variant<VellumFeedPtr, VellumFeedParserError>;
     using Completion = std::function<void(const Result&)>;
 
-    // Documents above this size are refused unread.
-    static constexpr qsizetype maximumDocumentBytes = 64 * 1024 * 1024;
+    // Documents above this size are refused unread, as recognition refuses them.
+    static constexpr qsizetype maximumDocumentBytes = maximumFeedDocumentBytes;
 
     VellumFeedParser(VellumFeedPtr feed, const QString& parseString,
                      QStringConverter::Encoding usedStringEncoding);
@@ -46,7 +47,8 @@ class VellumFeedParser {
 
   protected:
     // The shared preparation of the readers. Returns true when it has already
-    // completed (empty text, a feed kind without reader); otherwise the earlier
+    // completed (a text beyond maximumDocumentBytes, empty text, a feed kind
+    // without reader); otherwise the earlier
     // entries are cached, the feed's entries, links and categories are empty and the
     // completion is stored.
     bool prepare(Completion completion);
@@ -72,6 +74,7 @@ class VellumFeedParser {
     VellumFeedPtr m_feed;
     QByteArray m_parseString;
     QStringConverter::Encoding m_usedStringEncoding;
+    bool m_isTooLarge = false;
     Completion m_completionHandler;
     QHash<QString, VellumEntryPtr> m_cachedEntries;
 };

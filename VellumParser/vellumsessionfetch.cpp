@@ -4,12 +4,14 @@
 #include <QNetworkReply>
 #include <QStringEncoder>
 
+#include "VellumParser/documentlimit.h"
 #include "VellumParser/feedkinddetection.h"
 #include "VellumParser/feedtextdecoding.h"
 #include "VellumParser/fetchablescheme.h"
 #include "VellumParser/vellumdiscovery.h"
 #include "VellumParser/vellumfeedparser.h"
 #include "VellumParser/vellumicondiscovery.h"
+#include "platform/console.h"
 #include "platform/mainqueue.h"
 #include "platform/serialqueue.h"
 
@@ -25,6 +27,8 @@ struct VellumSession::FetchContext {
     VellumFeedPtr base;
     VellumFeedPtr working;
 };
+
+static_assert(VellumSession::maximumBodyBytes == maximumFeedDocumentBytes);
 
 namespace {
 
@@ -79,6 +83,16 @@ void refill(const VellumFeedPtr& feed, const VellumFeed& parsed) {
 
 void VellumSession::handleData(const QByteArray& data, const QUrl& pageURL, bool isDiscoveryHop,
                                int httpStatus, const QByteArray& contentType) {
+    // Given data has not passed the transfer's bound; nothing is decoded or copied
+    // beyond it.
+    if (data.size() > maximumFeedDocumentBytes) {
+        platform::printLine(QStringLiteral("Could not parse feed: The document is larger than %1 MiB.")
+                                .arg(maximumFeedDocumentBytes >> 20));
+        queueToDelegate([](VellumSessionDelegate& delegate, VellumSession& session) {
+            delegate.sessionDidFail(session, VellumSessionError::invalidFeed());
+        });
+        return;
+    }
     auto context = std::make_shared<FetchContext>();
     DecodedFeedText decoded = decodeFeedBytes(data, contentType);
     context->encoding = decoded.encoding;

@@ -52,11 +52,6 @@ void VellumXMLFeedParser::parse(Completion completion) {
         return;
     }
     const QByteArray& data = parseString();
-    if (data.size() > maximumDocumentBytes) {
-        fail(VellumFeedParserError::Kind::parseError,
-             QStringLiteral("document larger than %1 bytes").arg(maximumDocumentBytes));
-        return;
-    }
     ensureSafeXmlLoader();
     const ScopedXmlErrorHandler errorHandler(nullptr, ignoreError);
 

@@ -6,6 +6,7 @@
 #include "VellumParser/feedkinddetection.h"
 #include "VellumParser/vellumfeedparser.h"
 #include "feeddump.h"
+#include "pageopenings.h"
 #include "support/hostilexml.h"
 #include "support/stdoutcapture.h"
 
@@ -54,10 +55,11 @@ const DetectionCase detectionCases[] = {
      Handback::asFetched, nullptr},
     {"Sitemap", "<urlset><url><loc>http://x/</loc></url></urlset>", VellumFeedKind::unknown,
      Handback::asFetched, nullptr},
-    // A document type, broken markup or an undeclared prefix takes the rewrite.
+    // A page is known by its opening and handed back as fetched: discovery reads it so.
     {"HtmlWithDocumentType",
      "<!DOCTYPE html>\n<html><head><title>x</title></head><body><p>a<br>b</body></html>",
-     VellumFeedKind::html, Handback::rewritten, nullptr},
+     VellumFeedKind::html, Handback::asFetched, nullptr},
+    // A document type, broken markup or an undeclared prefix takes the rewrite.
     {"UndeclaredPrefixedRoot", "<rdf:RDF><channel/></rdf:RDF>", VellumFeedKind::rdf, Handback::rewritten,
      nullptr},
     // Nodes recovery keeps but XML cannot write back are left out (found by fuzzing).
@@ -295,7 +297,8 @@ const CleanPathCase cleanPathCases[] = {
      "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Page</title><link rel=\"alternate\" "
      "type=\"application/rss+xml\" href=\"/feed\"/></head><body><p>Hi</p></body></html>",
      true},
-    // Anything a rewrite changes in meaning, or that needs recovery, takes it.
+    // Anything a rewrite changes in meaning, or that needs recovery, takes it; a page
+    // never does, since no reader reads it.
     {"DocumentType",
      "<?xml version=\"1.0\"?>\n<!DOCTYPE rss PUBLIC \"-//Netscape Communications//DTD RSS 0.91//EN\" "
      "\"http://my.netscape.com/publish/formats/rss-0.91.dtd\">\n<rss version=\"0.91\"><channel><title>T"
@@ -312,7 +315,7 @@ const CleanPathCase cleanPathCases[] = {
     {"HtmlPage",
      "<!DOCTYPE html>\n<html><head><title>Page</title><link rel=alternate href=/feed></head>"
      "<body><p>a<br>b</body></html>",
-     false},
+     true},
     {"UndeclaredPrefix",
      "<rss><channel><title>T</title><item><dc:creator>Ann</dc:creator><title>I</title></item></channel></"
      "rss>",
@@ -378,3 +381,67 @@ TEST_P(CleanPath, ReadsAsTheRewriteDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CleanPath, ::testing::ValuesIn(cleanPathCases),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+namespace {
+
+class PageOpenings : public ::testing::TestWithParam<testsupport::PageOpening> {};
+
+} // namespace
+
+// Pages are recognised however they open, in any letter case, without a word.
+TEST_P(PageOpenings, AreRecognisedAsPages) {
+    const QString text = QString::fromUtf8(testsupport::pageWithOpening(GetParam().opening, "/feed.xml"));
+    VellumFeedKind kind = VellumFeedKind::unknown;
+    QString printed;
+    const QString textToParse = detected(text, &kind, &printed);
+    EXPECT_EQ(kind, VellumFeedKind::html);
+    EXPECT_EQ(printed, QString());
+    EXPECT_EQ(textToParse, text) << "discovery reads the page as fetched";
+}
+
+INSTANTIATE_TEST_SUITE_P(Openings, PageOpenings, ::testing::ValuesIn(testsupport::pageOpenings),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// libxml2 checks each attribute against all earlier ones of its element: a tag with
+// thousands of them is refused before any parse, while ordinary tags, and text that
+// only looks like a tag, pass.
+TEST(DetectFeedKindSafety, RefusesAnElementWithTooManyAttributes) {
+    const auto withAttributes = [](int count) {
+        QString attributes;
+        for (int i = 0; i < count; ++i)
+            attributes += QStringLiteral(" a%1=\"\"").arg(i);
+        return QStringLiteral("<rss><channel%1><title>T</title></channel></rss>").arg(attributes);
+    };
+    struct Row {
+        const char* what;
+        QString text;
+        VellumFeedKind kind;
+    } rows[] = {
+        {"many attributes", withAttributes(5000), VellumFeedKind::unknown},
+        {"just over the bound", withAttributes(257), VellumFeedKind::unknown},
+        {"at the bound", withAttributes(256), VellumFeedKind::rss},
+        {"many names without values",
+         QStringLiteral("<!doctype html><html><body><p") + QString(" b").repeated(5000) + QStringLiteral(">"),
+         VellumFeedKind::unknown},
+        {"words in a script, comment and CDATA section",
+         QStringLiteral("<html><script>if (a <b") + QString(" w").repeated(5000) +
+             QStringLiteral(") {}</script><!-- <x") + QString(" w").repeated(5000) +
+             QStringLiteral(" --><p><![CDATA[<y") + QString(" w").repeated(5000) +
+             QStringLiteral("]]></p></html>"),
+         VellumFeedKind::html},
+        {"many words in attribute values",
+         QStringLiteral("<rss><channel title=\"") + QString(" w").repeated(5000) +
+             QStringLiteral("\"><title>T</title></channel></rss>"),
+         VellumFeedKind::rss},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        VellumFeedKind kind = VellumFeedKind::rss;
+        QString printed;
+        detected(row.text, &kind, &printed);
+        EXPECT_EQ(kind, row.kind);
+        if (row.kind == VellumFeedKind::unknown) {
+            EXPECT_EQ(printed, "Could not parse feed: An element has more than 256 attributes.\n");
+        }
+    }
+}
