@@ -89,7 +89,8 @@ std::optional<DocumentProlog> readDocumentProlog(QByteArrayView utf8) {
             hasDocumentType = true;
             const qsizetype nameStart = skipSpace(utf8, i + 9);
             const qsizetype end = nameEnd(utf8, nameStart);
-            prolog.hasHtmlDocumentType = end - nameStart == 4 && startsWithIgnoringCase(utf8, nameStart, "html");
+            prolog.hasHtmlDocumentType =
+                end - nameStart == 4 && startsWithIgnoringCase(utf8, nameStart, "html");
             i = endOfDocumentType(utf8, end);
             if (i < 0)
                 return std::nullopt;

@@ -72,12 +72,23 @@ bool isRefusedUnread(const QByteArray& utf8) {
     return true;
 }
 
+std::optional<DocumentProlog> prologOf(const QByteArray& utf8) {
+    return readDocumentProlog(utf8);
+}
+
 // A page says so before its first element, in any letter case; XML mode would
 // stumble on "<!doctype html>", which is no XML document type.
-bool isHtmlPage(const QByteArray& utf8) {
-    const std::optional<DocumentProlog> prolog = readDocumentProlog(utf8);
+bool isHtmlPage(const std::optional<DocumentProlog>& prolog) {
     return prolog && (prolog->hasHtmlDocumentType ||
                       feedKindForRootElement(QString::fromUtf8(prolog->rootName)) == VellumFeedKind::html);
+}
+
+VellumFeedKind checkedXmlKind(const QByteArray& utf8, QByteArray& textToParse) {
+    // Most feeds are clean XML: the readers can take them as fetched, which
+    // saves the tree, the rewrite and the copies.
+    if (const std::optional<QString> rootName = cleanXmlRootElementName(utf8))
+        return feedKindForRootElement(*rootName);
+    return rewrittenFeedKind(utf8, textToParse);
 }
 
 } // namespace
@@ -103,13 +114,30 @@ VellumFeedKind detectFeedKind(const QByteArray& utf8, QByteArray& textToParse) {
         return VellumFeedKind::unknown;
     if (isJson(utf8))
         return VellumFeedKind::json;
-    if (isHtmlPage(utf8))
+    if (isHtmlPage(prologOf(utf8)))
         return VellumFeedKind::html;
-    // Most feeds are clean XML: the readers can take them as fetched, which
-    // saves the tree, the rewrite and the copies.
-    if (const std::optional<QString> rootName = cleanXmlRootElementName(utf8))
-        return feedKindForRootElement(*rootName);
-    return rewrittenFeedKind(utf8, textToParse);
+    return checkedXmlKind(utf8, textToParse);
+}
+
+FeedRecognition recogniseFeed(const QByteArray& utf8) {
+    FeedRecognition recognition{VellumFeedKind::unknown, utf8, false};
+    if (isRefusedUnread(utf8))
+        return recognition;
+    if (mayBeJsonObjectOrArray(utf8)) {
+        recognition.kind = VellumFeedKind::json;
+        recognition.isUnchecked = true;
+        return recognition;
+    }
+    const std::optional<DocumentProlog> prolog = prologOf(utf8);
+    if (isHtmlPage(prolog)) {
+        recognition.kind = VellumFeedKind::html;
+    } else if (prolog) {
+        recognition.kind = feedKindForRootElement(QString::fromUtf8(prolog->rootName));
+        recognition.isUnchecked = true;
+    } else {
+        recognition.kind = checkedXmlKind(utf8, recognition.textToParse);
+    }
+    return recognition;
 }
 
 VellumFeedKind detectFeedKind(const QString& text, QString& textToParse) {

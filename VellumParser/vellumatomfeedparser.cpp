@@ -220,3 +220,15 @@ void VellumAtomFeedParser::endEntryElement(Element element, const QString& text)
         break;
     }
 }
+
+void VellumAtomFeedParser::resetReading() {
+    m_entryTag = false;
+    m_sourceDepth = 0;
+    m_isXhtmlText = false;
+    m_currentEntry.reset();
+    m_currentContent.reset();
+}
+
+bool VellumAtomFeedParser::readsRootOf(VellumFeedKind kind) const {
+    return kind == VellumFeedKind::atom;
+}

@@ -27,6 +27,8 @@ class VellumAtomFeedParser : public VellumXMLFeedParser {
   protected:
     void didStartElement(std::string_view name, const Attributes& attributes) override;
     void didEndElement(std::string_view name, const QString& text) override;
+    void resetReading() override;
+    [[nodiscard]] bool readsRootOf(VellumFeedKind kind) const override;
 
   private:
     void startCollectingText(Element element, const Attributes& attributes);

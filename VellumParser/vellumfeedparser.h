@@ -41,11 +41,18 @@ class VellumFeedParser {
     virtual void parse(Completion completion);
 
     [[nodiscard]] const VellumFeedPtr& feed() const { return m_feed; }
-    // The text to parse, as UTF-8 without U+0000.
+    // The text came from recognition without its check for clean XML: an XML reader
+    // checks it as it reads and, when it is not clean, reads its rewrite instead.
+    void setTextIsUnchecked() { m_isTextUnchecked = true; }
+    // The text to parse, as UTF-8 without U+0000; after a parse, the text that was read
+    // (the rewrite of an unchecked text that was not clean).
     [[nodiscard]] const QByteArray& parseString() const { return m_parseString; }
     [[nodiscard]] QStringConverter::Encoding usedStringEncoding() const { return m_usedStringEncoding; }
 
   protected:
+    [[nodiscard]] bool isTextUnchecked() const { return m_isTextUnchecked; }
+    void replaceParseString(QByteArray text) { m_parseString = std::move(text); }
+
     // The shared preparation of the readers. Returns true when it has already
     // completed (a text beyond maximumDocumentBytes, empty text, a feed kind
     // without reader); otherwise the earlier
@@ -75,6 +82,7 @@ class VellumFeedParser {
     QByteArray m_parseString;
     QStringConverter::Encoding m_usedStringEncoding;
     bool m_isTooLarge = false;
+    bool m_isTextUnchecked = false;
     Completion m_completionHandler;
     QHash<QString, VellumEntryPtr> m_cachedEntries;
 };

@@ -254,3 +254,17 @@ void VellumRSSFeedParser::endItemElement(Element element, const QString& text) {
         break;
     }
 }
+
+void VellumRSSFeedParser::resetReading() {
+    m_currentElement = Element::other;
+    m_channelTag = false;
+    m_itemTag = false;
+    m_ignoredDepth = 0;
+    m_itemHasEncodedContent = false;
+    m_itemHasPubDate = false;
+    m_currentEntry.reset();
+}
+
+bool VellumRSSFeedParser::readsRootOf(VellumFeedKind kind) const {
+    return kind == VellumFeedKind::rss || kind == VellumFeedKind::rdf;
+}

@@ -32,6 +32,8 @@ class VellumRSSFeedParser : public VellumXMLFeedParser {
   protected:
     void didStartElement(std::string_view name, const Attributes& attributes) override;
     void didEndElement(std::string_view name, const QString& text) override;
+    void resetReading() override;
+    [[nodiscard]] bool readsRootOf(VellumFeedKind kind) const override;
 
   private:
     void endChannelElement(Element element, const QString& text);

@@ -120,8 +120,9 @@ void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, cons
             delegate.sessionDidFail(session, error);
         });
     };
-    QByteArray textToParse;
-    const VellumFeedKind kind = detectFeedKind(text, textToParse);
+    // Recognition reads only the text's start; the reader checks the rest as it reads.
+    FeedRecognition recognition = recogniseFeed(text);
+    const VellumFeedKind kind = recognition.kind;
     if (kind == VellumFeedKind::unknown) {
         fail(VellumSessionError::invalidFeed());
         return;
@@ -156,17 +157,21 @@ void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, cons
         break;
     }
     VellumFeedPtr feed = context->working ? context->working : std::make_shared<VellumFeed>(kind);
-    auto parser = makeFeedParser(kind, feed, textToParse, context->encoding);
+    auto parser = makeFeedParser(kind, feed, std::move(recognition.textToParse), context->encoding);
+    if (recognition.isUnchecked)
+        parser->setTextIsUnchecked();
     bool succeeded = false;
     parser->parse([&succeeded](const VellumFeedParser::Result& result) {
         succeeded = std::holds_alternative<VellumFeedPtr>(result);
     });
+    // The text the reader read: the rewrite of a text that was not clean XML.
+    const QByteArray textRead = parser->parseString();
     parser.reset();
     if (!succeeded) {
         fail(VellumSessionError::invalidFeed());
         return;
     }
-    handleParsedFeed(context, feed, textToParse);
+    handleParsedFeed(context, feed, textRead);
 }
 
 void VellumSession::handleParsedFeed(const std::shared_ptr<FetchContext>& context,

@@ -330,6 +330,18 @@ const CleanPathCase cleanPathCases[] = {
      "</item></channel></rss>",
      false},
     {"Version11", "<?xml version=\"1.1\"?><rss><channel><title>T</title></channel></rss>", false},
+    // A fault after entries were read: what the first pass read is dropped, not kept twice.
+    {"LateFault",
+     "<rss><channel><title>T</title><link>http://example.com/</link><item><title>One</title>"
+     "<link>http://example.com/1</link></item><item><title>Two</title></item><item><title>Caf&eacute; "
+     "&amp; more</title></item></channel></rss>",
+     false},
+    {"LateAdjacentCdata",
+     "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>T</title><link rel=\"alternate\" "
+     "href=\"http://e.org/\"/>"
+     "<category term=\"c\"/><entry><id>1</id><title>One</title></entry><entry><id>2</id>"
+     "<title><![CDATA[a]]><![CDATA[b]]></title></entry></feed>",
+     false},
 };
 
 struct ReaderOutcome {
@@ -357,12 +369,38 @@ ReaderOutcome readThrough(Detector detector, const QString& text, const QDateTim
     return outcome;
 }
 
+// As a fetch reads: recognition from the text's start, then the reader's one pass,
+// which reads the rewrite instead when the text is not clean.
+ReaderOutcome readInOnePass(const QString& text, const QDateTime& parseMoment) {
+    ReaderOutcome outcome;
+    FeedRecognition recognition = recogniseFeed(text.toUtf8());
+    outcome.kind = recognition.kind;
+    if (outcome.kind != VellumFeedKind::rss && outcome.kind != VellumFeedKind::rdf &&
+        outcome.kind != VellumFeedKind::atom)
+        return outcome;
+    auto feed = std::make_shared<VellumFeed>(outcome.kind);
+    auto parser =
+        makeFeedParser(outcome.kind, feed, std::move(recognition.textToParse), QStringConverter::Utf8);
+    if (recognition.isUnchecked)
+        parser->setTextIsUnchecked();
+    parser->parse([&](const VellumFeedParser::Result& result) {
+        if (const auto* error = std::get_if<VellumFeedParserError>(&result))
+            outcome.result = feeddump::errorText(*error);
+        else
+            outcome.result =
+                QString::fromUtf8(feeddump::render(feeddump::dumpFeed(outcome.kind, *feed, parseMoment)));
+    });
+    outcome.textToParse = QString::fromUtf8(parser->parseString());
+    return outcome;
+}
+
 class CleanPath : public ::testing::TestWithParam<CleanPathCase> {};
 
 } // namespace
 
 // Handing a clean document to the readers as fetched must read exactly as
-// its rewrite does: same kind, same feed, same entries.
+// its rewrite does: same kind, same feed, same entries; and so must one pass
+// over any document.
 TEST_P(CleanPath, ReadsAsTheRewriteDoes) {
     const CleanPathCase& row = GetParam();
     const QString text = QString::fromUtf8(row.text);
@@ -376,6 +414,13 @@ TEST_P(CleanPath, ReadsAsTheRewriteDoes) {
     EXPECT_EQ(quick.result.toStdString(), rewritten.result.toStdString());
     if (quick.kind != VellumFeedKind::html) {
         EXPECT_TRUE(quick.result.contains(u"\"entries\"")) << quick.result.toStdString();
+    }
+    // One pass reads the same, and keeps as data the text it read.
+    const ReaderOutcome onePass = readInOnePass(text, parseMoment);
+    EXPECT_EQ(onePass.kind, quick.kind);
+    EXPECT_EQ(onePass.result.toStdString(), quick.result.toStdString());
+    if (quick.kind != VellumFeedKind::html) {
+        EXPECT_EQ(onePass.textToParse, quick.textToParse);
     }
 }
 
