@@ -4,7 +4,8 @@
 #include <libxml/xmlstring.h>
 
 void CleanXmlCheck::useStrictOptions(xmlParserCtxtPtr context) {
-    xmlCtxtUseOptions(context, XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlCtxtUseOptions(context,
+                      XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     xmlSwitchEncoding(context, XML_CHAR_ENCODING_UTF8);
 }
 

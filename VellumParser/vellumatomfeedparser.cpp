@@ -136,7 +136,7 @@ void VellumAtomFeedParser::startEntryLink(const Attributes& attributes) {
     m_currentEntry->insertLink(std::move(link));
 }
 
-void VellumAtomFeedParser::didEndElement(std::string_view name, const QString& text) {
+void VellumAtomFeedParser::didEndElement(std::string_view name, QString& text) {
     const Element element = elementFromName(name);
     if (m_sourceDepth > 0) {
         --m_sourceDepth;

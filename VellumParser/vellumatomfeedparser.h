@@ -26,7 +26,7 @@ class VellumAtomFeedParser : public VellumXMLFeedParser {
 
   protected:
     void didStartElement(std::string_view name, const Attributes& attributes) override;
-    void didEndElement(std::string_view name, const QString& text) override;
+    void didEndElement(std::string_view name, QString& text) override;
     void resetReading() override;
     [[nodiscard]] bool readsRootOf(VellumFeedKind kind) const override;
 

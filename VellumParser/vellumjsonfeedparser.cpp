@@ -230,11 +230,14 @@ struct ItemMembers {
         if (auto text = textOf(texts[title]))
             entry->setTitle(collapsedTitle(*text));
         if (auto html = textOf(texts[contentHtml]))
-            entry->setContent(std::make_shared<VellumContent>(VellumContent::MIMEType::raw, *html));
+            entry->setContent(
+                std::make_shared<VellumContent>(VellumContent::MIMEType::raw, std::move(*html)));
         else if (auto plain = textOf(texts[contentText]))
-            entry->setContent(std::make_shared<VellumContent>(VellumContent::MIMEType::plain, *plain));
+            entry->setContent(
+                std::make_shared<VellumContent>(VellumContent::MIMEType::plain, std::move(*plain)));
         if (auto text = textOf(texts[summary]))
-            entry->setSummary(std::make_shared<VellumContent>(VellumContent::MIMEType::plain, *text));
+            entry->setSummary(
+                std::make_shared<VellumContent>(VellumContent::MIMEType::plain, std::move(*text)));
         if (const auto published = texts[datePublished]) {
             const QDateTime date = dateFromText(*published);
             entry->setDateCreated(date);

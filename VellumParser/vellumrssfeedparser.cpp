@@ -136,7 +136,7 @@ void VellumRSSFeedParser::didStartElement(std::string_view name, const Attribute
     }
 }
 
-void VellumRSSFeedParser::didEndElement(std::string_view name, const QString& text) {
+void VellumRSSFeedParser::didEndElement(std::string_view name, QString& text) {
     const Element element = elementFromName(name);
     if (m_ignoredDepth > 0) {
         --m_ignoredDepth;
@@ -195,7 +195,7 @@ void VellumRSSFeedParser::endChannelElement(Element element, const QString& text
     }
 }
 
-void VellumRSSFeedParser::endItemElement(Element element, const QString& text) {
+void VellumRSSFeedParser::endItemElement(Element element, QString& text) {
     VellumEntry& entry = *m_currentEntry;
     switch (element) {
     case Element::title:
@@ -206,7 +206,7 @@ void VellumRSSFeedParser::endItemElement(Element element, const QString& text) {
             entry.insertLink(makeLink(std::move(url), VellumLinkRelation::alternate));
         break;
     case Element::description: {
-        auto description = std::make_shared<VellumContent>(VellumContent::MIMEType::raw, text);
+        auto description = std::make_shared<VellumContent>(VellumContent::MIMEType::raw, std::move(text));
         // Beside the full content the description is the short text.
         if (m_itemHasEncodedContent)
             entry.setSummary(std::move(description));
@@ -219,7 +219,7 @@ void VellumRSSFeedParser::endItemElement(Element element, const QString& text) {
             break;
         if (entry.content() && !m_itemHasEncodedContent)
             entry.setSummary(entry.content());
-        entry.setContent(std::make_shared<VellumContent>(VellumContent::MIMEType::raw, text));
+        entry.setContent(std::make_shared<VellumContent>(VellumContent::MIMEType::raw, std::move(text)));
         m_itemHasEncodedContent = true;
         break;
     case Element::guid:

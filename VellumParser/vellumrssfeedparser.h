@@ -31,13 +31,13 @@ class VellumRSSFeedParser : public VellumXMLFeedParser {
 
   protected:
     void didStartElement(std::string_view name, const Attributes& attributes) override;
-    void didEndElement(std::string_view name, const QString& text) override;
+    void didEndElement(std::string_view name, QString& text) override;
     void resetReading() override;
     [[nodiscard]] bool readsRootOf(VellumFeedKind kind) const override;
 
   private:
     void endChannelElement(Element element, const QString& text);
-    void endItemElement(Element element, const QString& text);
+    void endItemElement(Element element, QString& text);
 
     Element m_currentElement = Element::other;
     bool m_channelTag = false;

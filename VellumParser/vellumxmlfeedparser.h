@@ -41,8 +41,8 @@ class VellumXMLFeedParser : public VellumFeedParser {
     // `name` is lower-cased. Character data is not collected at a start.
     virtual void didStartElement(std::string_view name, const Attributes& attributes) = 0;
     // `text` is the collected character data, or the last CDATA block when that data
-    // is blank; empty when nothing was being collected.
-    virtual void didEndElement(std::string_view name, const QString& text) = 0;
+    // is blank; empty when nothing was being collected. The reader may take it over.
+    virtual void didEndElement(std::string_view name, QString& text) = 0;
 
     // Back to the state before the first element, for a second pass over another text.
     virtual void resetReading() = 0;

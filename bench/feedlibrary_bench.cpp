@@ -18,6 +18,7 @@
 #include <libxml/parserInternals.h>
 #include <malloc.h>
 #include <simdjson.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -55,11 +56,14 @@ double milliseconds(const timeval& time) {
     return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
 }
 
-// Runs `arguments` with standard output and error thrown away, and reports its CPU time.
-ChildUsage runChild(const std::vector<std::string>& arguments) {
+// Runs `arguments` with standard output and error thrown away, and reports its CPU time
+// and its peak resident size. The size is read by /usr/bin/time in between: Linux
+// carries the peak of the process that spawns into the child's own figure.
+ChildUsage runChild(std::vector<std::string> arguments, const std::string& sizeFile) {
+    arguments.insert(arguments.begin(), {"/usr/bin/time", "-f", "%M", "-o", sizeFile});
     std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -74,7 +78,9 @@ ChildUsage runChild(const std::vector<std::string>& arguments) {
     rusage usage{};
     if (wait4(child, &status, 0, &usage) != child)
         return {};
-    return {milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime), static_cast<double>(usage.ru_maxrss) * 1024,
+    QFile sizes(QString::fromStdString(sizeFile));
+    const double peakKiB = sizes.open(QIODevice::ReadOnly) ? sizes.readAll().trimmed().toDouble() : 0;
+    return {milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime), peakKiB * 1024,
             WIFEXITED(status) && WEXITSTATUS(status) == 0};
 }
 
@@ -126,8 +132,10 @@ QString vellumDumpPath() {
     return QFileInfo(self).dir().filePath(QStringLiteral("../tools/vellum-dump/vellum-dump"));
 }
 
+// Entries without the longer bodies, so 20,000 of them stay within the document bound
+// (about 1 KB an entry, as in the feeds the aims were set on).
 void feedLibrary(benchmark::State& state, FeedFormat format, int entryCount) {
-    const QByteArray document = benchinputs::feedDocument(format, entryCount);
+    const QByteArray document = benchinputs::feedDocument(format, entryCount, benchinputs::Bodies::none);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("feed"));
     QFile file(path);
@@ -137,9 +145,11 @@ void feedLibrary(benchmark::State& state, FeedFormat format, int entryCount) {
     }
     file.close();
     const std::string file8 = path.toStdString();
+    const std::string sizeFile = folder.filePath(QStringLiteral("size")).toStdString();
     const QString emptyPath = folder.filePath(QStringLiteral("empty"));
     QFile empty(emptyPath);
-    if (!empty.open(QIODevice::WriteOnly) || empty.write(benchinputs::feedDocument(format, 0)) <= 0) {
+    if (!empty.open(QIODevice::WriteOnly) ||
+        empty.write(benchinputs::feedDocument(format, 0, benchinputs::Bodies::none)) <= 0) {
         state.SkipWithError("could not write the empty document");
         return;
     }
@@ -152,10 +162,12 @@ void feedLibrary(benchmark::State& state, FeedFormat format, int entryCount) {
             state.SkipWithError("the parse failed");
             return;
         }
-        const double pathMs = leastCpuMs([&] { benchmark::DoNotOptimize(benchinputs::readThePath(document)); });
+        const double pathMs =
+            leastCpuMs([&] { benchmark::DoNotOptimize(benchinputs::readThePath(document)); });
         double bareMs = 0;
         if (isJson) {
-            const simdjson::padded_string padded(document.constData(), static_cast<std::size_t>(document.size()));
+            const simdjson::padded_string padded(document.constData(),
+                                                 static_cast<std::size_t>(document.size()));
             simdjson::dom::parser parser;
             bareMs = leastCpuMs([&] {
                 simdjson::dom::element root;
@@ -174,7 +186,7 @@ void feedLibrary(benchmark::State& state, FeedFormat format, int entryCount) {
                 least.cpuMs = std::numeric_limits<double>::max();
                 least.peakResidentBytes = std::numeric_limits<double>::max();
                 for (int i = 0; i < runs; ++i) {
-                    const ChildUsage usage = runChild(command);
+                    const ChildUsage usage = runChild(command, sizeFile);
                     if (!usage.succeeded)
                         return false;
                     least.cpuMs = std::min(least.cpuMs, usage.cpuMs);
