@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+
 namespace {
 
 QString dataPath(const QString& name) {
@@ -105,6 +106,17 @@ TEST(NewsdropLibraryTool, ImportOpmlWritesTheLibraryFolder) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("nothing imported")) << run.err.toStdString();
     EXPECT_EQ(names(dump(folder).value("feeds").toArray()), replaced);
+
+    // So does one that breaks off after some feeds: they are no import of the file.
+    const QStringList before = listing(folder);
+    run = runTool({"import-opml", folder, dataPath("opml-malformed-halfway.opml"), "--replace"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains("newsdrop-library: nothing imported, the library was left as it was: "
+                                 "opml-malformed-halfway.opml: ") &&
+                run.err.contains("line 9"))
+        << run.err.toStdString();
+    EXPECT_EQ(listing(folder), before);
 }
 
 TEST(NewsdropLibraryTool, ImportOpmlRefusesWhatIsNoFile) {
@@ -144,3 +156,4 @@ TEST(NewsdropLibraryTool, ImportOpmlUsage) {
 }
 
 } // namespace
+

@@ -77,11 +77,19 @@ int runImportOPML(const QStringList& arguments) {
 
     QEventLoop loop;
     std::vector<FeedPtr> imported;
-    FeedsOPMLReader::create()->read(urls, [&](const std::vector<FeedPtr>& feeds) {
+    QStringList failures;
+    FeedsOPMLReader::create()->read(urls, [&](const std::vector<FeedPtr>& feeds, const QStringList& failed) {
         imported = feeds;
+        failures = failed;
         loop.quit();
     });
     loop.exec();
+    if (!failures.isEmpty()) {
+        std::fprintf(stderr, "newsdrop-library: nothing imported, %s: %s\n",
+                     library ? "the library was left as it was" : "a file could not be read to its end",
+                     qPrintable(failures.join(QStringLiteral("; "))));
+        return 1;
+    }
     if (library) {
         if (!library->feedsManager.importFeeds(imported, replace)) {
             std::fputs("newsdrop-library: nothing imported, the library was left as it was\n", stderr);
