@@ -68,6 +68,14 @@ int runImportOPML(const QStringList& arguments) {
         urls.append(QUrl::fromLocalFile(path));
     }
 
+    // Held from before the library is read until it is written, so no other writer's
+    // changes fall between.
+    std::optional<platform::FolderLock> lock;
+    if (folder) {
+        lock = lockForWriting(*folder);
+        if (!lock)
+            return 1;
+    }
     QFile json;
     if (!takeStandardOutput(json))
         return 1;
