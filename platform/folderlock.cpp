@@ -22,8 +22,8 @@ QString systemError(int code) {
 QString readHolder(int descriptor) {
     char text[512];
     const ssize_t length = ::pread(descriptor, text, sizeof text, 0);
-    const QString holder = length > 0 ? QString::fromUtf8(text, length).section(QLatin1Char('\n'), 0, 0).trimmed()
-                                      : QString();
+    const QString holder =
+        length > 0 ? QString::fromUtf8(text, length).section(QLatin1Char('\n'), 0, 0).trimmed() : QString();
     return holder.isEmpty() ? QStringLiteral("another program") : holder;
 }
 

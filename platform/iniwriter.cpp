@@ -155,8 +155,8 @@ void appendValue(const QVariant& value, QByteArray& out) {
     const int type = value.metaType().id();
     // A one-element list is written as a variant, since its comma form would read
     // back as the element alone.
-    const bool isList = type == QMetaType::QStringList ||
-                        (type == QMetaType::QVariantList && value.toList().size() != 1);
+    const bool isList =
+        type == QMetaType::QStringList || (type == QMetaType::QVariantList && value.toList().size() != 1);
     if (!isList) {
         appendEscapedText(valueText(value), out);
         return;

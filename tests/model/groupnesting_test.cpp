@@ -61,12 +61,12 @@ class GroupNestingTest : public ::testing::Test {
 } // namespace
 
 TEST_F(GroupNestingTest, LiftsTheEntriesOfDeeperGroupsIntoTheirGroupAtTheLimit) {
-    const auto top = group("A", {item("1"),
-                                 group("B", {item("2"),
-                                             group("C", {item("3"), std::make_shared<FeedSeparator>(),
-                                                         group("D", {item("4")})}),
-                                             item("5")}),
-                                 item("6")});
+    const auto top = group(
+        "A", {item("1"),
+              group("B", {item("2"),
+                          group("C", {item("3"), std::make_shared<FeedSeparator>(), group("D", {item("4")})}),
+                          item("5")}),
+              item("6")});
     const std::vector<FeedPtr> feeds{top, item("7")};
     EXPECT_EQ(model::flattenGroupsNestedDeeperThan(feeds, 2), 2);
     EXPECT_EQ(describeFeeds(feeds), "[A: 1|30|, [B: 2|30|, 3|30|, ---, 4|30|, 5|30|], 6|30|], 7|30|");
@@ -80,7 +80,8 @@ TEST_F(GroupNestingTest, LiftsTheEntriesOfDeeperGroupsIntoTheirGroupAtTheLimit) 
 
 TEST_F(GroupNestingTest, AnImportNestedTooDeeplyIsFlattenedSoTheLibraryStillSaves) {
     // What an OPML file can nest: every outline inside the previous one.
-    QByteArray opml = "<opml version=\"1.0\"><body><outline text=\"Top\" xmlUrl=\"https://example.org/top\"/>";
+    QByteArray opml =
+        "<opml version=\"1.0\"><body><outline text=\"Top\" xmlUrl=\"https://example.org/top\"/>";
     const int levels = 200;
     for (int level = 1; level <= levels; ++level)
         opml += "<outline text=\"level " + QByteArray::number(level) + "\">";
@@ -92,17 +93,17 @@ TEST_F(GroupNestingTest, AnImportNestedTooDeeplyIsFlattenedSoTheLibraryStillSave
     writeBytes(path, opml);
 
     std::optional<std::vector<FeedPtr>> imported;
-    FeedsOPMLReader::create(sessions.factory())->read({QUrl::fromLocalFile(path)}, [&](const auto& feeds, const QStringList&) {
-        imported = feeds;
-    });
+    FeedsOPMLReader::create(sessions.factory())
+        ->read({QUrl::fromLocalFile(path)}, [&](const auto& feeds, const QStringList&) { imported = feeds; });
     ASSERT_TRUE(testsupport::waitUntil([&] { return imported.has_value(); }));
     FeedsManager manager;
     {
         StdoutCapture output;
         ASSERT_TRUE(manager.importFeeds(*imported, false));
         EXPECT_TRUE(output.text().contains(
-            QStringLiteral("Groups nested deeper than %1 levels cannot be saved: the feeds of %2 deeper groups "
-                           "were put into their group at level %1.\n")
+            QStringLiteral(
+                "Groups nested deeper than %1 levels cannot be saved: the feeds of %2 deeper groups "
+                "were put into their group at level %1.\n")
                 .arg(model::maximumGroupNesting)
                 .arg(levels - model::maximumGroupNesting)))
             << output.text().toStdString();

@@ -20,8 +20,9 @@ TEST(FolderLock, OneHolderAtATimeAndTheOthersLearnWhoItIs) {
         // refused as another process would be.
         const FolderLock second = FolderLock::take(folder, "newsdrop-library");
         EXPECT_EQ(second.state(), FolderLock::State::heldByOther);
-        EXPECT_EQ(second.holder(),
-                  QStringLiteral("Newsdrop, process %1 on %2").arg(::getpid()).arg(QSysInfo::machineHostName()));
+        EXPECT_EQ(
+            second.holder(),
+            QStringLiteral("Newsdrop, process %1 on %2").arg(::getpid()).arg(QSysInfo::machineHostName()));
     }
     // Released with its holder; the file stays for the next one.
     const FolderLock again = FolderLock::take(folder, "newsdrop-library");
