@@ -62,6 +62,16 @@ std::optional<NewFeedEnvironment> newFeedEnvironment() {
                               presentSheetAlert,
                               delegate->sessionFactory()};
 }
+
+// An engine that fails to start ends the process (an abort, an exit) before any
+// termination step can run: what quitting writes is written first.
+void saveBeforeEngineStarts() {
+    if (AppDelegate* app = AppDelegate::shared()) {
+        app->saveForLogout();
+        (void)app->defaults().sync();
+    }
+}
+
 } // namespace
 
 void setUserDefaults(platform::UserDefaults* defaults) {
@@ -129,8 +139,11 @@ NewFeedWindowController* sharedNewFeedWindowController() {
 }
 
 MediaPlayerWindowController* sharedMediaPlayerWindowController() {
-    static MediaPlayerWindowController* controller =
-        new MediaPlayerWindowController(std::make_unique<QtMediaPlayerBackendFactory>());
+    static MediaPlayerWindowController* controller = [] {
+        // The media back end can crash the process on a system without its plug-ins.
+        saveBeforeEngineStarts();
+        return new MediaPlayerWindowController(std::make_unique<QtMediaPlayerBackendFactory>());
+    }();
     return controller;
 }
 
@@ -162,7 +175,8 @@ newFeedsBrowserArticleViewController(SavedArticlesManager& savedArticlesManager,
                                      std::function<void(const QUrl&)> openURL) {
     return new FeedsBrowserArticleViewController(
         {registryDefaults ? *registryDefaults : platform::UserDefaults::standard(), savedArticlesManager,
-         platform::NotificationCenter::defaultCenter(), std::move(openURL), nullptr, nullptr});
+         platform::NotificationCenter::defaultCenter(), std::move(openURL), nullptr, nullptr,
+         &saveBeforeEngineStarts});
 }
 
 } // namespace storyboard

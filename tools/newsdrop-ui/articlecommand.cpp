@@ -62,7 +62,7 @@ int run(const QStringList& given) {
     SavedArticlesManager saved(scratch.path());
     platform::NotificationCenter center;
     FeedsBrowserArticleViewController::Environment environment{
-        defaults, saved, center, [](const QUrl& url) { printDecision("opener", url); }, [] {}, {}};
+        defaults, saved, center, [](const QUrl& url) { printDecision("opener", url); }, [] {}, {}, {}};
     auto* pane = new FeedsBrowserArticleViewController(std::move(environment));
     QObject::connect(
         pane->webView(), &ArticleWebView::navigationDecided, pane,

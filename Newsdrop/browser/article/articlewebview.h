@@ -25,6 +25,8 @@ class ArticleWebView : public QObject {
     [[nodiscard]] virtual bool canGoForward() const = 0;
     virtual void goBack() = 0;
     virtual void goForward() = 0;
+    // Why this view shows no pages at all; empty for a working one.
+    [[nodiscard]] virtual QString unavailableReason() const { return {}; }
 
   signals:
     void loadStarted();
@@ -36,4 +38,6 @@ class ArticleWebView : public QObject {
     void linkActivated(const QUrl& url);
     // A main-frame navigation other than a click, allowed or refused.
     void navigationDecided(const QUrl& url, bool allowed);
+    // The engine stopped showing pages (its page process ended); `reason` says how.
+    void engineFailed(const QString& reason);
 };

@@ -27,12 +27,17 @@ class ArticleEngineTest : public ::testing::Test {
     ArticleEngineTest()
         : defaults(folder.filePath("defaults.conf")), saved(folder.path()),
           pane(FeedsBrowserArticleViewController::Environment{
-              defaults, saved, center, [this](const QUrl& url) { opened << url; }, [] {},
+              defaults,
+              saved,
+              center,
+              [this](const QUrl& url) { opened << url; },
+              [] {},
               [this] {
                   auto view = std::make_unique<EngineArticleWebView>();
                   connect(*view);
                   return view;
-              }}) {
+              },
+              {}}) {
         pane.resize(800, 600);
         pane.show();
     }
