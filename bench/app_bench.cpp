@@ -33,6 +33,7 @@
 #include "platform/userdefaults.h"
 #include "support/httptestserver.h"
 #include "ui/uisyncdispatcher.h"
+#include "model/notificationnames.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ int startUntilSettled(const QString& library, int count) {
     MenuPreferences preferences;
     int parsed = 0;
     auto observation = platform::NotificationCenter::defaultCenter().addObserver(
-        UISyncDispatcher::didReceiveNewArticlesNotification, nullptr,
+        notificationnames::syncDidReceiveNewArticles, nullptr,
         [&parsed](const platform::Notification&) { ++parsed; });
     BenchAppDelegate app(AppDelegate::Options{&preferences.defaults, {}, "http://127.0.0.1/", library});
     app.applicationWillFinishLaunching();

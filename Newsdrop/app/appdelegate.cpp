@@ -92,6 +92,8 @@ AppDelegate::~AppDelegate() {
         sharedDelegate = nullptr;
     if (UISyncDispatcher::shared()->shell() == this)
         UISyncDispatcher::shared()->setShell(nullptr);
+    if (m_feedsManager)
+        m_feedsManager->removeObserver(*UISyncDispatcher::shared());
 }
 
 AppDelegate* AppDelegate::shared() {
@@ -103,6 +105,8 @@ FeedsManager& AppDelegate::feedsManager() {
         // Every subscription the library loads or inserts reports to the dispatcher.
         m_feedsManager = std::make_unique<FeedsManager>(UISyncDispatcher::shared());
         m_feedsManager->setAllowUpdates(true);
+        // First of the observers: the screen follows every change the library announces.
+        m_feedsManager->addObserver(*UISyncDispatcher::shared());
     }
     return *m_feedsManager;
 }

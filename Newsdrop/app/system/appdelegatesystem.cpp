@@ -16,10 +16,10 @@
 #include "model/preferencekeys.h"
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
+#include "model/notificationnames.h"
 #include "ui/uisyncdispatcher.h"
 
 namespace {
-const QString newFeedDidAddFeedNotification = QStringLiteral("NewFeedWindowControllerDidAddFeed");
 constexpr qint64 subscribedFeedUpdateRate = 30;
 } // namespace
 
@@ -113,10 +113,11 @@ void AppDelegate::subscribeToURL(const QString& text) {
     FeedItemPtr item =
         FeedItem::create(QString(), *url, subscribedFeedUpdateRate, QString(), QString(), m_sessionFactory);
     item->startUpdating(true);
-    item->setDelegate(UISyncDispatcher::shared());
-    feedsManager().appendFeeds({item});
-    UISyncDispatcher::syncUserInterface();
-    platform::NotificationCenter::defaultCenter().post(newFeedDidAddFeedNotification, item.get(), {});
+    // Added like every entry of the library: the screen follows the announcement.
+    FeedsManager& manager = feedsManager();
+    manager.assignDelegates({item});
+    manager.appendFeeds({item});
+    platform::NotificationCenter::defaultCenter().post(notificationnames::newFeedDidAddFeed, item.get(), {});
 }
 
 void AppDelegate::openURLs(const QList<QUrl>& urls) {

@@ -15,7 +15,8 @@ bool isProgram(const QString& path) {
 } // namespace
 
 QString webEngineStartBlocker(const WebEngineStartFacts& facts) {
-    const QStringList looked = facts.processPathOverride ? QStringList{*facts.processPathOverride} : facts.processPaths;
+    const QStringList looked =
+        facts.processPathOverride ? QStringList{*facts.processPathOverride} : facts.processPaths;
     bool found = false;
     for (const QString& path : looked)
         found = found || isProgram(path);
@@ -35,7 +36,8 @@ WebEngineStartFacts currentWebEngineStartFacts() {
                           QCoreApplication::applicationDirPath() + name};
     facts.isRoot = ::getuid() == 0 || ::geteuid() == 0;
     const QString flags = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS");
-    facts.isSandboxOff = qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") ||
-                         flags.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QStringLiteral("--no-sandbox"));
+    facts.isSandboxOff =
+        qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") ||
+        flags.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QStringLiteral("--no-sandbox"));
     return facts;
 }
