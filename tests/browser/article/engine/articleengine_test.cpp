@@ -190,7 +190,8 @@ TEST(ArticleWindow, OpensAroundANewPaneTitledWithTheEntryAndGoesWhenClosed) {
     SavedArticlesManager saved(folder.path());
     platform::NotificationCenter center;
     const FeedItemArticlePtr article = makeArticle("Window & title");
-    auto* pane = new FeedsBrowserArticleViewController({defaults, saved, center, nullptr, [] {}, nullptr});
+    auto* pane =
+        new FeedsBrowserArticleViewController({defaults, saved, center, nullptr, [] {}, nullptr, nullptr});
     const QPointer<FeedsBrowserArticleViewController> window(pane);
     presentArticleWindow(pane, article);
     EXPECT_TRUE(pane->isWindow());
