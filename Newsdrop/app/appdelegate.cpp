@@ -323,6 +323,14 @@ void AppDelegate::requestMenuUpdate() {
     menuExtraManager().requestMenuUpdate();
 }
 
+void AppDelegate::updateCollections(const std::vector<FeedItemPtr>& items) {
+    collectionEntityManager().updateCollections(items);
+}
+
+void AppDelegate::requestMenuUpdate(const std::vector<FeedItemPtr>& items) {
+    menuExtraManager().requestMenuUpdate(items);
+}
+
 void AppDelegate::notifyNewArticles(const FeedItemPtr& item,
                                     const std::vector<FeedItemArticlePtr>& articles) {
     m_feedEventNotifier->notifyNewArticles(item, articles);
