@@ -139,7 +139,8 @@ CollectionEntityManager& AppDelegate::collectionEntityManager() {
 namespace {
 template <typename Collection> MenuCollection menuCollection(const std::shared_ptr<Collection>& collection) {
     return MenuCollection{[collection] { return collection->entities(); },
-                          [collection] { collection->reload(); }};
+                          [collection] { collection->reload(); },
+                          [collection] { return collection->entities().size(); }};
 }
 } // namespace
 

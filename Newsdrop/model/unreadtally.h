@@ -30,7 +30,8 @@ class UnreadTally : public FeedTreeObserver {
     void feedsWillBeRemoved(const FeedGroupPtr& group, int first, int last) override;
     void feedsWereReset() override;
     void articleStatesDidChange(const std::vector<FeedItemPtr>& items) override;
-    void articlesWereReplaced(const FeedItemPtr& item, const std::vector<FeedItemArticlePtr>& newArticles) override;
+    void articlesWereReplaced(const FeedItemPtr& item,
+                              const std::vector<FeedItemArticlePtr>& newArticles) override;
     void feedWasEdited(const FeedPtr& feed) override;
 
   private:

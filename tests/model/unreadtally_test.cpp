@@ -75,7 +75,10 @@ TEST_F(UnreadCountTest, FollowsEveryChangeTheLibraryAnnounces) {
         {"a parse", [&] { parse(x, 10, 2); }, 13},
         {"a parse that keeps the read states", [&] { parse(x, 10, 2); }, 13},
         {"a mark of single articles",
-         [&] { manager.markArticles({x->articles()[0], x->articles()[1], a->articles()[0]}, ArticleStateFilter::read); },
+         [&] {
+             manager.markArticles({x->articles()[0], x->articles()[1], a->articles()[0]},
+                                  ArticleStateFilter::read);
+         },
          10},
         {"a group marked read", [&] { manager.setArticlesState(ArticleStateFilter::read, g); }, 1},
         {"the library marked unread", [&] { manager.setArticlesState(ArticleStateFilter::unread); }, 20},
@@ -84,7 +87,11 @@ TEST_F(UnreadCountTest, FollowsEveryChangeTheLibraryAnnounces) {
         {"a group removed with what it holds", [&] { manager.deleteFeed(h, g); }, 15},
         {"a parse outside the library", [&] { parse(outside, 9); }, 15},
         {"a parse after leaving the library", [&] { parse(y, 30); }, 15},
-        {"the library replaced", [&] { manager.setFeeds({g, z}); }, 17},
+        {"the library replaced",
+         [&] {
+             manager.setFeeds({g, z});
+         },
+         17},
         {"an import appended", [&] { manager.importFeeds({a}, false); }, 20},
     };
     for (const Row& row : rows) {

@@ -44,7 +44,7 @@ FeedEventNotifier::FeedEventNotifier(platform::UserDefaults& defaults,
 void FeedEventNotifier::setCoalescingWindow(std::chrono::milliseconds quiet,
                                             std::chrono::milliseconds longest) {
     m_quiet = quiet;
-    m_longest = std::max(quiet, longest);
+    m_longest = longest;
 }
 
 void FeedEventNotifier::holdUntilQuiet() {

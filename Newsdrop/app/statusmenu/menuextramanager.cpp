@@ -322,24 +322,44 @@ void MenuExtraManager::makeCollectionItems(bool reload, QAction* before) {
         const MenuCollection collection = (*entry.collection)();
         if (!collection.entities)
             continue;
-        std::vector<FeedItemArticlePtr> articles = collection.entities();
-        if (articles.empty())
-            continue;
-        // Between rebuilds the sync path keeps the collections current.
-        if (reload && collection.reload) {
-            collection.reload();
-            articles = collection.entities();
+        std::unique_ptr<FeedItemArticlesMenuItemRepresentation> representation;
+        QString title;
+        if (reload) {
+            std::vector<FeedItemArticlePtr> articles = collection.entities();
+            if (articles.empty())
+                continue;
+            if (collection.reload) {
+                collection.reload();
+                articles = collection.entities();
+            }
+            title = QStringLiteral("%1 (%2)").arg(QString::fromLatin1(entry.title),
+                                                  QString::number(articles.size()));
+            representation =
+                std::make_unique<FeedItemArticlesMenuItemRepresentation>(m_context, std::move(articles),
+                                                                         /*isCollection=*/true);
+            // Made when first opened; the update clears the title it is given here.
+            fillWhenShown(representation->submenu(), [item = representation.get(), title] {
+                item->update();
+                item->menuItem()->setText(title);
+            });
+        } else {
+            // Between rebuilds the sync path keeps the collections current, and the
+            // articles are taken only when the submenu opens: a copy of a collection
+            // of every unread article at each refresh would cost the library's size.
+            const size_t count = collection.count ? collection.count() : collection.entities().size();
+            if (count == 0)
+                continue;
+            title = QStringLiteral("%1 (%2)").arg(QString::fromLatin1(entry.title), QString::number(count));
+            representation = std::make_unique<FeedItemArticlesMenuItemRepresentation>(
+                m_context, std::vector<FeedItemArticlePtr>{},
+                /*isCollection=*/true);
+            fillWhenShown(representation->submenu(), [item = representation.get(), collection, title] {
+                item->setArticles(collection.entities());
+                item->update();
+                item->menuItem()->setText(title);
+            });
         }
-        const QString title =
-            QStringLiteral("%1 (%2)").arg(QString::fromLatin1(entry.title), QString::number(articles.size()));
-        auto representation = std::make_unique<FeedItemArticlesMenuItemRepresentation>(
-            m_context, std::move(articles), /*isCollection=*/true);
         representation->menuItem()->setText(title);
-        // Made when first opened; the update clears the title it is given here.
-        fillWhenShown(representation->submenu(), [item = representation.get(), title] {
-            item->update();
-            item->menuItem()->setText(title);
-        });
         representation->menuItem()->setIcon(smartFolderIcon());
         m_menu->insertAction(before, representation->menuItem());
         m_menuItemRepresentations.insert(m_menuItemRepresentations.begin() + qsizetype(m_collectionItemCount),

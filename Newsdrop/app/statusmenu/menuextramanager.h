@@ -30,6 +30,8 @@ class LauncherBadge;
 struct MenuCollection {
     std::function<std::vector<FeedItemArticlePtr>()> entities{}; // as the last reload left them
     std::function<void()> reload{};
+    // How many entities there are, without a copy of them; none: entities().size().
+    std::function<size_t()> count{};
 };
 
 // Owns the tray entry and the menu that drops down from it, and is the only place
