@@ -46,6 +46,7 @@ class NullStatusItem : public StatusItem {
     void setToolTip(const QString&) override {}
     void setMenu(QMenu*) override {}
     void show() override {}
+    [[nodiscard]] bool isVisibleInTray() const override { return false; }
 };
 
 // An RSS feed whose links stay on the loopback server, so icon discovery goes nowhere else.

@@ -74,30 +74,26 @@ FeedsBrowserWindowController* sharedFeedsBrowserWindowController() {
     AppDelegate* app = AppDelegate::shared();
     if (!feedsBrowser && app) {
         const QPointer<AppDelegate> delegate(app);
-        feedsBrowser =
-            makeFeedsBrowser(
-                {app->feedsManager(), app->savedArticlesManager(), app->collectionEntityManager(),
-                 app->defaults(), platform::NotificationCenter::defaultCenter(), &performAddMenuItem,
-                 [delegate] {
-                     if (delegate)
-                         delegate->requestMenuUpdate();
-                 },
-                 [delegate](const FeedItemPtr& item) {
-                     if (delegate)
-                         delegate->showNewFeedItemWindow(item);
-                 },
-                 [delegate](const FeedGroupPtr& group) {
-                     if (delegate)
-                         delegate->showNewFeedGroupWindow(group);
-                 },
-                 [app, delegate]() -> std::unique_ptr<FeedsBrowserArticlePane> {
-                     return std::unique_ptr<FeedsBrowserArticlePane>(newFeedsBrowserArticleViewController(
-                         app->savedArticlesManager(), [delegate](const QUrl& url) {
-                             if (delegate)
-                                 delegate->openExternalURL(url);
-                         }));
-                 }})
-                .release();
+        feedsBrowser = makeFeedsBrowser({app->feedsManager(), app->savedArticlesManager(),
+                                         app->collectionEntityManager(), app->defaults(),
+                                         platform::NotificationCenter::defaultCenter(), &performAddMenuItem,
+                                         [delegate] {
+                                             if (delegate)
+                                                 delegate->requestMenuUpdate();
+                                         },
+                                         [delegate](const FeedItemPtr& item) {
+                                             if (delegate)
+                                                 delegate->showNewFeedItemWindow(item);
+                                         },
+                                         [delegate](const FeedGroupPtr& group) {
+                                             if (delegate)
+                                                 delegate->showNewFeedGroupWindow(group);
+                                         },
+                                         [app]() -> std::unique_ptr<FeedsBrowserArticlePane> {
+                                             return std::unique_ptr<FeedsBrowserArticlePane>(
+                                                 newFeedsBrowserArticleViewController(*app));
+                                         }})
+                           .release();
     }
     return feedsBrowser;
 }
@@ -154,13 +150,20 @@ ArticlePreviewViewController* sharedArticlePreviewViewController() {
     return controller;
 }
 
-FeedsBrowserArticleViewController*
-newFeedsBrowserArticleViewController(SavedArticlesManager& savedArticlesManager,
-                                     std::function<void(const QUrl&)> openURL) {
+FeedsBrowserArticleViewController* newFeedsBrowserArticleViewController(AppDelegate& app) {
+    const QPointer<AppDelegate> delegate(&app);
     return new FeedsBrowserArticleViewController(
-        {registryDefaults ? *registryDefaults : platform::UserDefaults::standard(), savedArticlesManager,
-         platform::NotificationCenter::defaultCenter(), std::move(openURL),
-         [] { UISyncDispatcher::syncUserInterface(); }, nullptr});
+        {registryDefaults ? *registryDefaults : platform::UserDefaults::standard(),
+         app.savedArticlesManager(), platform::NotificationCenter::defaultCenter(),
+         [delegate](const QUrl& url) {
+             if (delegate)
+                 delegate->openExternalURL(url);
+         },
+         [] { UISyncDispatcher::syncUserInterface(); }, nullptr,
+         [delegate](const VellumEnclosurePtr& enclosure, const QString& title) {
+             if (delegate)
+                 delegate->showEnclosure(enclosure, title);
+         }});
 }
 
 } // namespace storyboard

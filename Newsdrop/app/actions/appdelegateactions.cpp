@@ -72,7 +72,8 @@ bool AppDelegate::validateMenuItem(MenuAction action, const QAction& item) {
     case MenuAction::showFeedsBrowser: {
         // Validating must not make the window (and its web engine) just to look at it.
         const FeedsBrowserWindowController* browser = storyboard::existingFeedsBrowserWindowController();
-        return !browser || !browser->isVisible();
+        // A minimised window counts as visible, yet only this item brings it back.
+        return !browser || !browser->isVisible() || browser->isMinimized();
     }
     case MenuAction::markArticlesAsRead:
     case MenuAction::openAllUnreadArticles:
@@ -216,11 +217,7 @@ void AppDelegate::presentNewFeedWindow(NewFeedWindowController::Kind kind) {
 }
 
 void AppDelegate::showArticleWindow(const FeedItemArticlePtr& article) {
-    FeedsBrowserArticleViewController* pane = storyboard::newFeedsBrowserArticleViewController(
-        savedArticlesManager(), [self = QPointer<AppDelegate>(this)](const QUrl& url) {
-            if (self)
-                self->openExternalURL(url);
-        });
+    FeedsBrowserArticleViewController* pane = storyboard::newFeedsBrowserArticleViewController(*this);
     // The pane refers to the saved articles, which go with the delegate.
     connect(this, &QObject::destroyed, pane, [pane] { delete pane; });
     presentArticleWindow(pane, article);

@@ -6,6 +6,8 @@
 #include "support/alerttestsupport.h"
 #include "app/actions/externalopener.h"
 #include "app/actions/modifiersource.h"
+#include "app/storyboardregistry.h"
+#include "browser/feeds/feedsbrowserwindowcontroller.h"
 #include "model/feedsmanager.h"
 #include "model/preferencekeys.h"
 #include "platform/notificationcenter.h"
@@ -259,4 +261,25 @@ TEST(AppActions, ValidationFollowsTheArticlesLeft) {
     EXPECT_TRUE(f.app->validateMenuItem(MenuAction::showFeedsBrowser, none));
     f.app->markArticles(nullptr, ArticleStateFilter::unread);
     EXPECT_FALSE(f.app->validateMenuItem(MenuAction::markArticlesAsUnread, none));
+}
+
+TEST(AppActions, FeedsBrowserItemIsEnabledUnlessTheWindowIsOnScreen) {
+    SystemEventsFixture f;
+    f.app->registerSystemObservers();
+    QAction none;
+    EXPECT_TRUE(f.app->validateMenuItem(MenuAction::showFeedsBrowser, none)) << "no window yet";
+    f.app->performMenuAction(MenuAction::showFeedsBrowser, nullptr);
+    FeedsBrowserWindowController* browser = storyboard::existingFeedsBrowserWindowController();
+    ASSERT_TRUE(browser && browser->isVisible());
+    EXPECT_FALSE(f.app->validateMenuItem(MenuAction::showFeedsBrowser, none));
+
+    // Minimised it is still "visible" to Qt; the item brings it back.
+    browser->setWindowState(browser->windowState() | Qt::WindowMinimized);
+    EXPECT_TRUE(f.app->validateMenuItem(MenuAction::showFeedsBrowser, none));
+    f.app->performMenuAction(MenuAction::showFeedsBrowser, nullptr);
+    EXPECT_FALSE(browser->isMinimized());
+    EXPECT_FALSE(f.app->validateMenuItem(MenuAction::showFeedsBrowser, none));
+
+    browser->hide();
+    EXPECT_TRUE(f.app->validateMenuItem(MenuAction::showFeedsBrowser, none));
 }
