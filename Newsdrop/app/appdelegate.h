@@ -184,7 +184,7 @@ class AppDelegate : public QObject,
     void showOPMLOpenPanel(bool replace);
     // What the import panel's file gave: appended, or in place of the library when it
     // gave anything at all; then saved.
-    void importFeedsFromPanel(const std::vector<FeedPtr>& feeds, bool replace);
+    void importFeedsFromPanel(const std::vector<FeedPtr>& feeds, const QStringList& failures, bool replace);
     // `value`, inverted while Shift is held.
     [[nodiscard]] bool invertedByShift(bool value) const;
     [[nodiscard]] const QString& libraryFolder();
