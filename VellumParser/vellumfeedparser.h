@@ -40,6 +40,9 @@ class VellumFeedParser {
     virtual void parse(Completion completion);
 
     [[nodiscard]] const VellumFeedPtr& feed() const { return m_feed; }
+    // A copy of `entry` with what a later parse's merge reads from an earlier entry:
+    // its key, title, dates and state.
+    [[nodiscard]] static VellumEntryPtr entryForMerge(const VellumEntry& entry);
     // The text to parse, as UTF-8 without U+0000.
     [[nodiscard]] const QByteArray& parseString() const { return m_parseString; }
     [[nodiscard]] QStringConverter::Encoding usedStringEncoding() const { return m_usedStringEncoding; }
