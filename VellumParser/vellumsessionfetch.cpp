@@ -5,6 +5,7 @@
 #include <QStringEncoder>
 
 #include "VellumParser/documentend.h"
+#include "VellumParser/documentlimit.h"
 #include "VellumParser/feedkinddetection.h"
 #include "VellumParser/feedtextdecoding.h"
 #include "VellumParser/fetchablescheme.h"
@@ -31,6 +32,8 @@ struct VellumSession::FetchContext {
     VellumFeedPtr base;
     VellumFeedPtr working;
 };
+
+static_assert(VellumSession::maximumBodyBytes == maximumFeedDocumentBytes);
 
 namespace {
 
@@ -63,6 +66,16 @@ void VellumSession::handleData(const QByteArray& data, const QUrl& pageURL, bool
                                int httpStatus, const QByteArray& contentType,
                                const std::optional<QUrl>& movedURL,
                                const std::optional<VellumValidators>& validators) {
+    // Given data has not passed the transfer's bound; nothing is decoded or copied
+    // beyond it.
+    if (data.size() > maximumFeedDocumentBytes) {
+        platform::printLine(QStringLiteral("Could not parse feed: The document is larger than %1 MiB.")
+                                .arg(maximumFeedDocumentBytes >> 20));
+        queueToDelegate([](VellumSessionDelegate& delegate, VellumSession& session) {
+            delegate.sessionDidFail(session, VellumSessionError::invalidFeed());
+        });
+        return;
+    }
     auto context = std::make_shared<FetchContext>();
     DecodedFeedText decoded = decodeFeedBytes(data, contentType);
     context->encoding = decoded.encoding;
@@ -92,8 +105,9 @@ void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, cons
             delegate.sessionDidFail(session, error);
         });
     };
-    QByteArray textToParse;
-    const VellumFeedKind kind = detectFeedKind(text, textToParse);
+    // Recognition reads only the text's start; the reader checks the rest as it reads.
+    FeedRecognition recognition = recogniseFeed(text);
+    const VellumFeedKind kind = recognition.kind;
     if (kind == VellumFeedKind::unknown) {
         fail(VellumSessionError::invalidFeed());
         return;
@@ -138,17 +152,21 @@ void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, cons
         break;
     }
     VellumFeedPtr feed = context->working ? context->working : std::make_shared<VellumFeed>(kind);
-    auto parser = makeFeedParser(kind, feed, textToParse, context->encoding);
+    auto parser = makeFeedParser(kind, feed, std::move(recognition.textToParse), context->encoding);
+    if (recognition.isUnchecked)
+        parser->setTextIsUnchecked();
     bool succeeded = false;
     parser->parse([&succeeded](const VellumFeedParser::Result& result) {
         succeeded = std::holds_alternative<VellumFeedPtr>(result);
     });
+    // The text the reader read: the rewrite of a text that was not clean XML.
+    const QByteArray textRead = parser->parseString();
     parser.reset();
     if (!succeeded) {
         fail(VellumSessionError::invalidFeed());
         return;
     }
-    handleParsedFeed(context, feed, textToParse);
+    handleParsedFeed(context, feed, textRead);
 }
 
 void VellumSession::handleParsedFeed(const std::shared_ptr<FetchContext>& context,

@@ -137,7 +137,8 @@ CollectionEntityManager& AppDelegate::collectionEntityManager() {
 namespace {
 template <typename Collection> MenuCollection menuCollection(const std::shared_ptr<Collection>& collection) {
     return MenuCollection{[collection] { return collection->entities(); },
-                          [collection] { collection->reload(); }};
+                          [collection] { collection->reload(); },
+                          [collection] { return collection->entities().size(); }};
 }
 } // namespace
 
@@ -324,6 +325,14 @@ void AppDelegate::updateCollections() {
 
 void AppDelegate::requestMenuUpdate() {
     menuExtraManager().requestMenuUpdate();
+}
+
+void AppDelegate::updateCollections(const std::vector<FeedItemPtr>& items) {
+    collectionEntityManager().updateCollections(items);
+}
+
+void AppDelegate::requestMenuUpdate(const std::vector<FeedItemPtr>& items) {
+    menuExtraManager().requestMenuUpdate(items);
 }
 
 void AppDelegate::notifyNewArticles(const FeedItemPtr& item,

@@ -111,6 +111,8 @@ class AppDelegate : public QObject,
     // What the sync dispatcher asks of the shell; the start asks for the menu too.
     void updateCollections() override;
     void requestMenuUpdate() override;
+    void updateCollections(const std::vector<FeedItemPtr>& items) override;
+    void requestMenuUpdate(const std::vector<FeedItemPtr>& items) override;
     void notifyNewArticles(const FeedItemPtr& item, const std::vector<FeedItemArticlePtr>& articles) override;
     void notifyError(const FeedItemPtr& item) override;
 
@@ -184,7 +186,7 @@ class AppDelegate : public QObject,
     void showOPMLOpenPanel(bool replace);
     // What the import panel's file gave: appended, or in place of the library when it
     // gave anything at all; then saved.
-    void importFeedsFromPanel(const std::vector<FeedPtr>& feeds, bool replace);
+    void importFeedsFromPanel(const std::vector<FeedPtr>& feeds, const QStringList& failures, bool replace);
     // `value`, inverted while Shift is held.
     [[nodiscard]] bool invertedByShift(bool value) const;
     [[nodiscard]] const QString& libraryFolder();

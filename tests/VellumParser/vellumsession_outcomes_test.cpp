@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "pageopenings.h"
 #include "sessiontestfixture.h"
 
 using namespace testsupport;
@@ -355,4 +356,24 @@ TEST_F(SessionOutcomes, TheSiteIconComesFromTheFeedSitesOwnPort) {
     session->start();
     ASSERT_TRUE(waitUntil([&] { return delegate->count("didFetchIcon") == 1; }));
     EXPECT_EQ(delegate->iconData(), "ICON");
+}
+
+// However a site's page opens, the fetch finds its one feed link and reads that feed.
+TEST_F(SessionOutcomes, PagesAreFoundHoweverTheyOpen) {
+    server.setRoute("/feed.xml", HttpResponseScript::ok(rssDocument({"A", "B"})));
+    delegate->shouldDiscoverFeeds = true;
+    for (const PageOpening& row : pageOpenings) {
+        SCOPED_TRACE(row.name);
+        delegate->clear();
+        server.setRoute("/site", HttpResponseScript::ok(pageWithOpening(row.opening, "/feed.xml"),
+                                                        "text/html; charset=utf-8"));
+        auto session = makeSession("/site");
+        session->start();
+        ASSERT_TRUE(waitForOutcomes(1));
+        settle();
+        EXPECT_EQ(delegate->workerCalls(), (QStringList{"shouldDiscoverFeeds", "shouldFetchIcon"}));
+        EXPECT_EQ(delegate->mainThreadCalls(),
+                  (QStringList{"didDetectFeedKind(RSS)", "didFinishParsing(2)"}));
+        EXPECT_EQ(session->url(), server.url("/feed.xml"));
+    }
 }
