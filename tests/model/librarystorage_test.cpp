@@ -210,14 +210,16 @@ TEST_F(LibraryStorageTest, DamagedKeyNamesAreNotTakenForAnEmptyLibrary) {
     }
 }
 
-// A U+0000 that reached a name (a feed's title) is left out instead of blocking every
-// later save; a leading U+FEFF is kept in names and read-state keys.
+// U+0000 and a leading U+FEFF survive in names and read-state keys; two keys that
+// differ only by a U+0000 keep a state each.
 TEST_F(LibraryStorageTest, TextsSurviveALoadAndSave) {
     const QString bom = QString(QChar(0xFEFF));
     const QString nul = QString(QChar(0));
     FeedsManager manager;
     auto item = makeItem(bom + "Marked" + nul + " name", "https://example.org/a.xml", 30, bom + "user");
-    item->setArticleStateCache({{bom + "Title" + nul + "&", 1}, {bom + "Other&", 0}});
+    const ArticleStateStore::StateCache cache{
+        {bom + "Title" + nul + "&", 1}, {bom + "Title&", 0}, {"A" + nul + "B&", 1}, {"AB&", 0}};
+    item->setArticleStateCache(cache);
     auto group = std::make_shared<FeedGroup>(bom + "Group");
     group->insertChild(item, 0);
     manager.setFeeds({group});
@@ -225,11 +227,10 @@ TEST_F(LibraryStorageTest, TextsSurviveALoadAndSave) {
     storage().save(manager);
     EXPECT_FALSE(output.text().contains("Could not")) << output.text().toStdString();
     const auto loaded = reload();
-    EXPECT_EQ(describeFeeds(loaded), "[" + bom + "Group: " + bom + "Marked name|30|" + bom + "user]");
+    EXPECT_EQ(describeFeeds(loaded), "[" + bom + "Group: " + bom + "Marked" + nul + " name|30|" + bom + "user]");
     const auto items = FeedsManager::feedItems(loaded);
     ASSERT_EQ(items.size(), 1u);
-    const ArticleStateStore::StateCache expected{{bom + "Title&", 1}, {bom + "Other&", 0}};
-    EXPECT_EQ(items[0]->articleStateCache(), expected);
+    EXPECT_EQ(items[0]->articleStateCache(), cache);
 }
 
 TEST_F(LibraryStorageTest, PlainClassNamesKeepTheStoredUuidOnlyWhenItParses) {
