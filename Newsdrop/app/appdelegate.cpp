@@ -281,8 +281,8 @@ void AppDelegate::loadLibrary() {
     libraryStorage().load(feedsManager());
 }
 
-void AppDelegate::saveLibrary() {
-    libraryStorage().save(feedsManager());
+bool AppDelegate::saveLibrary() {
+    return libraryStorage().save(feedsManager()).ok();
 }
 
 void AppDelegate::scheduleUpdates() {
@@ -303,8 +303,8 @@ void AppDelegate::loadSavedArticles() {
     savedArticlesManager().load();
 }
 
-void AppDelegate::saveSavedArticles() {
-    savedArticlesManager().save();
+bool AppDelegate::saveSavedArticles() {
+    return savedArticlesManager().save().ok();
 }
 
 void AppDelegate::showFeedsBrowserAtStart() {

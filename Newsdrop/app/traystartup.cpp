@@ -65,5 +65,11 @@ int runNewsdrop(int argc, char** argv) {
         // Its own arguments reach the program the way a later start's would.
         delegate.openArguments(uris);
     });
-    return app.exec();
+    const int status = app.exec();
+    // What could not be saved was printed; the status says so to whoever started us.
+    if (termination.saveFailed()) {
+        platform::printLine("Newsdrop quit without saving everything.");
+        return status == 0 ? 1 : status;
+    }
+    return status;
 }

@@ -27,7 +27,7 @@ namespace {
 void writeLibrary(const QString& folder, const std::vector<FeedPtr>& feeds) {
     FeedsManager manager;
     manager.appendFeeds(feeds);
-    LibraryStorage(folder).save(manager);
+    EXPECT_TRUE(LibraryStorage(folder).save(manager));
     manager.stopSubscriptions(manager.feeds());
 }
 

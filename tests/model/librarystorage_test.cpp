@@ -37,7 +37,7 @@ class LibraryStorageTest : public ::testing::Test {
         StdoutCapture output;
         store.load(manager);
         manager.appendFeeds({makeItem(name, "https://example.org/" + name.toLower() + ".xml")});
-        store.save(manager);
+        EXPECT_TRUE(store.save(manager));
     }
     void installLibraryFile(const QString& fixture) {
         QFile::copy(fixturePath(fixture), library.path(QStringLiteral("Feeds.newsdrop")));
@@ -61,12 +61,7 @@ TEST_F(LibraryStorageTest, SavedTreeLoadsBackWithItsFiles) {
     outer->insertChild(inner, 0);
     outer->insertChild(makeItem("Second", "https://example.org/second.xml?a=1&b=%C3%A9"), 1);
     manager.setFeeds({first, std::make_shared<FeedSeparator>(), outer});
-    {
-        StdoutCapture output;
-        auto writer = storage();
-        writer.save(manager);
-        EXPECT_TRUE(output.text().contains("Removing FeedGroup __SAVED_FEED_GROUP__\n"));
-    }
+    EXPECT_TRUE(storage().save(manager));
     EXPECT_EQ(first->parent(), nullptr);
     EXPECT_EQ(inner->parent(), outer);
     const QByteArray archive = fileBytes(library.path("Feeds.newsdrop"));
@@ -100,7 +95,7 @@ TEST_F(LibraryStorageTest, LoadGivesEverySubscriptionTheLibrarysDelegate) {
     auto group = std::make_shared<FeedGroup>("Group");
     group->insertChild(makeItem("Nested", "https://example.org/nested.xml"), 0);
     saved.setFeeds({makeItem("Top", "https://example.org/top.xml"), group});
-    storage().save(saved);
+    EXPECT_TRUE(storage().save(saved));
 
     auto dispatcher = std::make_shared<RecordingDelegate>();
     FeedsManager manager(dispatcher);
@@ -146,7 +141,7 @@ TEST_P(LibraryFixtures, LoadAsExpectedAndKeepWhatCannotBeRead) {
     QString printed;
     {
         StdoutCapture output;
-        store.save(manager);
+        EXPECT_TRUE(store.save(manager));
         printed = output.text();
     }
     const QString backup = library.path("Feeds.unreadable.newsdrop");
@@ -169,9 +164,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Roots that are no group load nothing and print nothing, but are not overwritten.
         LibraryFixtureCase{"root-is-array.newsdrop", "", "", true},
         LibraryFixtureCase{"root-is-item.newsdrop", "", "", true},
-        // Hostile or broken archives end in the unarchive message.
-        LibraryFixtureCase{"unknown-class.newsdrop", "", "Could not unarchive feeds, error: ", true},
-        LibraryFixtureCase{"cyclic.newsdrop", "", "Could not unarchive feeds, error: ", true},
+        // A damaged entry costs that entry alone: every other subscription and group loads.
+        LibraryFixtureCase{"damaged-entries.newsdrop",
+                           "First|5|, [Kept group: Inner|5|, Inner two|5|], [Loop: ], Last|5|",
+                           "Could not read all of the library, skipped an element of a list (unknown class: "
+                           "class \"Evil.Payload\" is unknown)",
+                           true},
+        LibraryFixtureCase{"unknown-class.newsdrop", "",
+                           "Could not read all of the library, skipped an element of a list (unknown class",
+                           true},
+        LibraryFixtureCase{"cyclic.newsdrop", "",
+                           "Could not read all of the library, skipped an element of a list (reference cycle",
+                           true},
+        // Archives beyond the caps, or no property list at all, end in the unarchive message.
         LibraryFixtureCase{"deep-nesting.newsdrop", "", "Could not unarchive feeds, error: ", true},
         LibraryFixtureCase{"truncated.newsdrop", "", "Could not unarchive feeds, error: ", true}),
     [](const auto& testInfo) {
@@ -194,7 +199,7 @@ TEST_F(LibraryStorageTest, EveryLeftOutPartIsPrinted) {
 TEST_F(LibraryStorageTest, DamagedKeyNamesAreNotTakenForAnEmptyLibrary) {
     FeedsManager manager;
     manager.setFeeds({makeItem("One", "https://example.org/one.xml"), std::make_shared<FeedGroup>("Group")});
-    storage().save(manager);
+    EXPECT_TRUE(storage().save(manager));
     const QByteArray saved = fileBytes(library.path("Feeds.newsdrop"));
     for (const QByteArray key : {"groupList", "feedURL", "feedRefreshrate"}) {
         SCOPED_TRACE(key.constData());
@@ -224,10 +229,11 @@ TEST_F(LibraryStorageTest, TextsSurviveALoadAndSave) {
     group->insertChild(item, 0);
     manager.setFeeds({group});
     StdoutCapture output;
-    storage().save(manager);
+    EXPECT_TRUE(storage().save(manager));
     EXPECT_FALSE(output.text().contains("Could not")) << output.text().toStdString();
     const auto loaded = reload();
-    EXPECT_EQ(describeFeeds(loaded), "[" + bom + "Group: " + bom + "Marked" + nul + " name|30|" + bom + "user]");
+    EXPECT_EQ(describeFeeds(loaded),
+              "[" + bom + "Group: " + bom + "Marked" + nul + " name|30|" + bom + "user]");
     const auto items = FeedsManager::feedItems(loaded);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]->articleStateCache(), cache);
@@ -252,7 +258,7 @@ TEST_F(LibraryStorageTest, OversizedLibraryIsRefusedAndKept) {
     StdoutCapture output;
     store.load(manager);
     EXPECT_TRUE(output.text().startsWith("Could not load library, error: ")) << output.text().toStdString();
-    store.save(manager);
+    EXPECT_TRUE(store.save(manager));
     EXPECT_EQ(QFileInfo(library.path("Feeds.unreadable.newsdrop")).size(), size);
     EXPECT_FALSE(QFileInfo::exists(library.path("Feeds.newsdrop")));
 }
@@ -260,20 +266,20 @@ TEST_F(LibraryStorageTest, OversizedLibraryIsRefusedAndKept) {
 TEST_F(LibraryStorageTest, LibraryEmptiedByTheUserStaysEmpty) {
     FeedsManager manager;
     manager.setFeeds({makeItem("Gone", "https://example.org/gone.xml")});
-    storage().save(manager);
+    EXPECT_TRUE(storage().save(manager));
 
     FeedsManager next;
     auto store = storage();
     store.load(next);
     ASSERT_EQ(next.feeds().size(), 1u);
     next.setFeeds({});
-    store.save(next);
+    EXPECT_TRUE(store.save(next));
     EXPECT_EQ(reload().size(), 0u);
 }
 
 TEST_F(LibraryStorageTest, EmptyLibraryWritesNothingUnlessALibraryWasRead) {
     FeedsManager manager;
-    storage().save(manager);
+    EXPECT_TRUE(storage().save(manager));
     EXPECT_FALSE(QFileInfo::exists(library.path("Feeds.newsdrop")));
 
     // After an unreadable file was kept aside there is nothing to empty.
@@ -281,7 +287,7 @@ TEST_F(LibraryStorageTest, EmptyLibraryWritesNothingUnlessALibraryWasRead) {
     auto store = storage();
     StdoutCapture output;
     store.load(manager);
-    store.save(manager);
+    EXPECT_TRUE(store.save(manager));
     EXPECT_TRUE(QFileInfo::exists(library.path("Feeds.unreadable.newsdrop")));
     EXPECT_FALSE(QFileInfo::exists(library.path("Feeds.newsdrop")));
 }
@@ -310,7 +316,7 @@ TEST_F(LibraryStorageTest, WriteFailureIsPrintedAndItemFilesStillWritten) {
     item->setData("text");
     manager.setFeeds({item});
     StdoutCapture output;
-    storage().save(manager);
+    EXPECT_FALSE(storage().save(manager));
     EXPECT_TRUE(output.text().startsWith("Could not write Feeds Library, error: "));
     EXPECT_EQ(fileBytes(library.path("Data/" + model::uuidText(item->uuid()))), "text");
 }

@@ -96,7 +96,7 @@ TEST_F(SavedArticlesTest, SavedTextStaysTheSameAcrossRestarts) {
         next->load();
         ASSERT_EQ(next->savedArticles().size(), 1u);
         EXPECT_EQ(next->savedArticles()[0]->entry()->content()->content(), "Fish &amp;lt; chips &lt;b&gt;");
-        next->save();
+        EXPECT_TRUE(next->save());
     }
 }
 
