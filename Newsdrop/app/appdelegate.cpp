@@ -18,8 +18,10 @@
 #include "browser/splash/splashwindowcontroller.h"
 #include "buildconfig.h"
 #include "model/collectionentitymanager.h"
+#include "model/defaultfeedreader.h"
 #include "model/feedsmanager.h"
 #include "model/libraryhelper.h"
+#include "model/librarysavescheduler.h"
 #include "model/librarystorage.h"
 #include "model/preferencekeys.h"
 #include "model/preferences.h"
@@ -27,14 +29,11 @@
 #include "platform/autostartentry.h"
 #include "platform/console.h"
 #include "platform/launcherbadge.h"
-#include "platform/mimeappsregistry.h"
 #include "platform/programlayout.h"
 #include "platform/terminatelauncher.h"
 #include "platform/userdefaults.h"
 #include "platform/xdgfolders.h"
 #include "ui/localizedstrings.h"
-#include "ui/localizedstrings.h"
-#include "ui/uisyncdispatcher.h"
 #include "ui/uisyncdispatcher.h"
 
 namespace {
@@ -92,6 +91,8 @@ AppDelegate::~AppDelegate() {
         sharedDelegate = nullptr;
     if (UISyncDispatcher::shared()->shell() == this)
         UISyncDispatcher::shared()->setShell(nullptr);
+    if (m_feedsManager)
+        m_feedsManager->removeObserver(*UISyncDispatcher::shared());
 }
 
 AppDelegate* AppDelegate::shared() {
@@ -103,6 +104,8 @@ FeedsManager& AppDelegate::feedsManager() {
         // Every subscription the library loads or inserts reports to the dispatcher.
         m_feedsManager = std::make_unique<FeedsManager>(UISyncDispatcher::shared());
         m_feedsManager->setAllowUpdates(true);
+        // First of the observers: the screen follows every change the library announces.
+        m_feedsManager->addObserver(*UISyncDispatcher::shared());
     }
     return *m_feedsManager;
 }
@@ -244,11 +247,8 @@ void AppDelegate::askToBecomeDefaultFeedReader(std::function<void()> completion)
         completion();
         return;
     }
-    const QString ownHandler = QString::fromUtf8(buildconfig::appId) + QStringLiteral(".desktop");
-    const platform::MimeAppsRegistry registry;
-    const std::optional<platform::MimeAppsRegistry::Handler> handler =
-        registry.defaultHandler(QStringLiteral("feed"));
-    if (handler && handler->desktopFileId == ownHandler) {
+    DefaultFeedReader reader(*m_defaults, QString::fromUtf8(buildconfig::appId) + QStringLiteral(".desktop"));
+    if (reader.isDefault()) {
         completion();
         return;
     }
@@ -258,17 +258,12 @@ void AppDelegate::askToBecomeDefaultFeedReader(std::function<void()> completion)
         localizedString(QStringLiteral("askForDefaultFeedReaderMessage")),
         {localizedString(QStringLiteral("buttonOK")), localizedString(QStringLiteral("buttonCancel"))}};
     // The start sequence waits for the answer, without a nested event loop.
-    AlertPresenter::runSheetOrModal(alert, [self = QPointer<AppDelegate>(this), this, handler, ownHandler,
-                                            registry, completion = std::move(completion)](int response) {
+    AlertPresenter::runSheetOrModal(alert, [self = QPointer<AppDelegate>(this), reader,
+                                            completion = std::move(completion)](int response) mutable {
         if (!self)
             return;
-        if (response == AlertPresenter::FirstButtonReturn) {
-            if (handler)
-                m_defaults->setValue(keys::previousFeedReader, handler->desktopFileId);
-            // Only a handler that was written makes this the default reader.
-            if (registry.setDefaultHandler(QStringLiteral("feed"), ownHandler))
-                m_defaults->setValue(keys::isDefaultReader, true);
-        }
+        if (response == AlertPresenter::FirstButtonReturn)
+            (void)reader.becomeDefault();
         completion();
     });
 }
@@ -279,10 +274,15 @@ void AppDelegate::createLibraryFolders() {
 
 void AppDelegate::loadLibrary() {
     libraryStorage().load(feedsManager());
+    m_isLibraryLoaded = true;
+    // From now on every change the library announces is on disk a few seconds later.
+    m_librarySaver = std::make_unique<LibrarySaveScheduler>(feedsManager(), libraryStorage());
 }
 
 bool AppDelegate::saveLibrary() {
-    return libraryStorage().save(feedsManager()).ok();
+    // Before the load (a quit or logout during the first-run splash or question) the
+    // list in memory is not the user's library: writing it would replace the file.
+    return !m_isLibraryLoaded || m_librarySaver->saveNow().ok();
 }
 
 void AppDelegate::scheduleUpdates() {
@@ -301,10 +301,11 @@ void AppDelegate::scheduleUpdates() {
 
 void AppDelegate::loadSavedArticles() {
     savedArticlesManager().load();
+    m_areSavedArticlesLoaded = true;
 }
 
 bool AppDelegate::saveSavedArticles() {
-    return savedArticlesManager().save().ok();
+    return !m_areSavedArticlesLoaded || savedArticlesManager().save().ok();
 }
 
 void AppDelegate::showFeedsBrowserAtStart() {

@@ -22,6 +22,7 @@
 class CollectionEntityManager;
 class FeedsManager;
 class LibraryStorage;
+class LibrarySaveScheduler;
 class MenuExtraManager;
 class SavedArticlesManager;
 class StatusItem;
@@ -130,8 +131,12 @@ class AppDelegate : public QObject,
     // Addresses and files handed over by the desktop or a second start; ignored
     // outside the time the system observers are registered.
     void openArguments(const QStringList& arguments);
-    // A desktop action of the program (its launcher's menu).
+    // A desktop action of the program (its launcher's menu). Before the start
+    // sequence has run it waits for it.
     void activateAction(const QString& name);
+    // The launcher or a second start without arguments: shows the feeds browser when
+    // no tray entry is on screen to reach the program by.
+    void activate();
     virtual void showFeedsBrowser();
     [[nodiscard]] bool isObservingSystemEvents() const { return m_isObservingSystemEvents; }
     // The delay between a wake and the restart of updates (five seconds).
@@ -171,6 +176,7 @@ class AppDelegate : public QObject,
     [[nodiscard]] virtual std::unique_ptr<StatusItem> makeStatusItem();
 
   private:
+    void showFeedsBrowserWhenStarted();
     void showOPMLOpenPanel(bool replace);
     // What the import panel's file gave: appended, or in place of the library when it
     // gave anything at all; then saved.
@@ -187,6 +193,8 @@ class AppDelegate : public QObject,
     std::unique_ptr<LibraryStorage> m_libraryStorage;
     std::unique_ptr<FeedsManager> m_feedsManager;
     std::unique_ptr<SavedArticlesManager> m_savedArticlesManager;
+    // After the storage and the library: it goes first.
+    std::unique_ptr<LibrarySaveScheduler> m_librarySaver;
     std::unique_ptr<CollectionEntityManager> m_collectionEntityManager;
     std::unique_ptr<platform::LauncherBadge> m_launcherBadge;
     std::unique_ptr<MenuExtraManager> m_menuExtraManager;
@@ -194,7 +202,10 @@ class AppDelegate : public QObject,
     std::unique_ptr<SystemEvents> m_systemEvents;
     std::unique_ptr<ExternalOpener> m_externalOpener;
     std::unique_ptr<ModifierSource> m_modifierSource;
+    bool m_isLibraryLoaded = false;
+    bool m_areSavedArticlesLoaded = false;
     bool m_isObservingSystemEvents = false;
+    bool m_isFeedsBrowserRequested = false;
     bool m_isSuspended = false;
     int m_restartDelayMs = 5000;
     std::vector<std::unique_ptr<QTimer>> m_restartTimers;

@@ -117,8 +117,8 @@ QString FeedItem::articleStateKey(const FeedItemArticle& article) {
     return article.entry() ? model::articleStateKey(*article.entry()) : QStringLiteral("&");
 }
 
-void FeedItem::markArticle(const FeedItemArticle& article, ArticleStateFilter state) {
-    m_store.markArticle(article, state);
+bool FeedItem::markArticle(const FeedItemArticle& article, ArticleStateFilter state) {
+    return m_store.markArticle(article, state);
 }
 
 void FeedItem::handleFinishedParsing() {
@@ -126,6 +126,8 @@ void FeedItem::handleFinishedParsing() {
     const auto newArticles = m_store.rebuild(feed ? feed->entries() : std::vector<VellumEntryPtr>{}, self());
     m_data = feed && feed->data() ? *feed->data() : QByteArray();
     ++m_storedRevision;
+    if (const auto library = m_library.lock())
+        library->feedItemDidFinishParsing(self(), newArticles);
     if (const auto receiver = delegate())
         receiver->feedItemDidFinishParsing(self(), newArticles);
 }
@@ -178,6 +180,8 @@ void FeedItem::handleFetchedIcon(const QByteArray& data) {
         m_feedImageDataLastDiscoveryDate = QDateTime::currentDateTimeUtc();
     }
     ++m_storedRevision;
+    if (const auto library = m_library.lock())
+        library->feedItemHasImageData(self());
     if (const auto receiver = delegate())
         receiver->feedItemHasImageData(self());
 }
