@@ -3,9 +3,9 @@
 #include <QUrl>
 #include <functional>
 
+class AppDelegate;
 class ArticlePreviewViewController;
 class FeedsBrowserArticleViewController;
-class SavedArticlesManager;
 class FeedsBrowserWindowController;
 class MediaPlayerWindowController;
 class NewFeedGroupViewController;
@@ -40,8 +40,7 @@ void releaseFeedsBrowserWindowController();
 [[nodiscard]] ArticlePreviewViewController* sharedArticlePreviewViewController();
 
 // A new article pane on every call, without a parent: the window made around it owns it.
-[[nodiscard]] FeedsBrowserArticleViewController*
-newFeedsBrowserArticleViewController(SavedArticlesManager& savedArticlesManager,
-                                     std::function<void(const QUrl&)> openURL);
+// It opens addresses and plays enclosures through `app` while that exists.
+[[nodiscard]] FeedsBrowserArticleViewController* newFeedsBrowserArticleViewController(AppDelegate& app);
 
 } // namespace storyboard

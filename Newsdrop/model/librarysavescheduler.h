@@ -33,12 +33,14 @@ class LibrarySaveScheduler : public QObject, public FeedTreeObserver {
 
     void feedsWereInserted(const std::shared_ptr<FeedGroup>&, int, int) override { schedule(); }
     void feedsWereRemoved(const std::shared_ptr<FeedGroup>&, int, int) override { schedule(); }
-    void feedDidMove(const std::shared_ptr<FeedGroup>&, int, const std::shared_ptr<FeedGroup>&, int) override {
+    void feedDidMove(const std::shared_ptr<FeedGroup>&, int, const std::shared_ptr<FeedGroup>&,
+                     int) override {
         schedule();
     }
     void feedsWereReset() override { schedule(); }
     void articleStatesDidChange(const std::vector<std::shared_ptr<FeedItem>>&) override { schedule(); }
-    void articlesWereReplaced(const std::shared_ptr<FeedItem>&, const std::vector<FeedItemArticlePtr>&) override {
+    void articlesWereReplaced(const std::shared_ptr<FeedItem>&,
+                              const std::vector<FeedItemArticlePtr>&) override {
         schedule();
     }
     void feedWasEdited(const std::shared_ptr<Feed>&) override { schedule(); }

@@ -11,6 +11,7 @@
 #include "model/feedurl.h"
 #include "model/libraryfiles.h"
 #include "model/statecachefile.h"
+#include "model/validatorsfile.h"
 #include "model/uuidtext.h"
 #include "platform/archive/keyedarchiveclasses.h"
 #include "platform/archive/keyedarchivelayout.h"
@@ -45,6 +46,9 @@ std::optional<qint64> legacyUpdateRate(const PlistValue& rate) {
         return std::nullopt;
     return static_cast<qint64>(value);
 }
+
+// Two header values and two numbers; anything larger is not ours.
+constexpr qint64 maxValidatorsFileBytes = 64 * 1024;
 
 QStringList libraryRootClasses() {
     return {feedarchive::feedClass,
@@ -198,6 +202,7 @@ void LibraryStorage::addItemFiles(SaveJob& job, const std::vector<FeedPtr>& feed
         files.item = item;
         files.revision = item->storedRevision();
         files.data = item->data();
+        files.validators = item->validators();
         files.cache = item->articleStateCache();
         files.image = item->feedImageData();
         if (stored != m_storedItems.constEnd())
@@ -240,11 +245,14 @@ void LibraryStorage::SaveJob::run() {
     std::vector<Target> targets;
     const auto consider = [&](ItemFiles& item, File file, const QString& folder, QByteArray bytes,
                               const Fingerprint& known) {
-        const QString path = m_folder + QLatin1Char('/') + folder + QLatin1Char('/') + item.uuid;
+        QString path = m_folder + QLatin1Char('/') + folder + QLatin1Char('/') + item.uuid;
+        if (file == File::validators)
+            path += validatorsfile::suffix;
         const Fingerprint fingerprint = Fingerprint::of(bytes);
-        Fingerprint& written = file == File::data    ? item.written.data
-                               : file == File::cache ? item.written.cache
-                                                     : item.written.image;
+        Fingerprint& written = file == File::data         ? item.written.data
+                               : file == File::validators ? item.written.validators
+                               : file == File::cache      ? item.written.cache
+                                                          : item.written.image;
         if (fingerprint == known) {
             written = fingerprint;
             return;
@@ -259,6 +267,12 @@ void LibraryStorage::SaveJob::run() {
     };
     for (ItemFiles& item : m_items) {
         consider(item, File::data, libraryfiles::dataFolder, item.data, item.known.data);
+        // Left out, an older file no longer matches the text and is not read.
+        if (!item.validators.isEmpty() && !item.data.isEmpty())
+            consider(item, File::validators, libraryfiles::dataFolder,
+                     validatorsfile::encode(item.validators, item.data), item.known.validators);
+        else
+            item.written.validators = item.known.validators;
         if (item.cache) {
             if (auto bytes = statecachefile::encode(*item.cache))
                 consider(item, File::cache, libraryfiles::cachesFolder, std::move(*bytes), item.known.cache);
@@ -281,6 +295,9 @@ void LibraryStorage::SaveJob::run() {
         switch (target.file) {
         case File::data:
             target.item->written.data = target.fingerprint;
+            break;
+        case File::validators:
+            target.item->written.validators = target.fingerprint;
             break;
         case File::cache:
             target.item->written.cache = target.fingerprint;
@@ -316,6 +333,7 @@ platform::Status LibraryStorage::finishSave(SaveJob& job) {
         StoredItem& stored = m_storedItems[files.uuid];
         stored.item = files.item;
         stored.data = files.written.data;
+        stored.validators = files.written.validators;
         stored.cache = files.written.cache;
         stored.image = files.written.image;
         // A file that failed keeps its subscription pending: the next save tries again.
@@ -369,7 +387,9 @@ void LibraryStorage::removeWriteLeftovers() const {
         for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
             const QString base = name.section(QLatin1Char('.'), 0, 0);
             const auto uuid = model::uuidFromText(base);
-            if (uuid && model::uuidText(*uuid) == base && platform::isAtomicWriteLeftover(name, base))
+            if (uuid && model::uuidText(*uuid) == base &&
+                (platform::isAtomicWriteLeftover(name, base) ||
+                 platform::isAtomicWriteLeftover(name, base + validatorsfile::suffix)))
                 QFile::remove(dir.filePath(name));
         }
     }
@@ -393,6 +413,16 @@ void LibraryStorage::loadItemFiles(const std::vector<FeedPtr>& feeds) {
             } else {
                 keepItemFileAside(dataPath, QStringLiteral("feed text of \"%1\"").arg(item->name()));
                 complete = false;
+            }
+        }
+        // Optional: none is written without validators, and one that does not match the
+        // text is not used.
+        const QString validatorsPath = dataPath + validatorsfile::suffix;
+        if (!item->data().isEmpty() && QFileInfo::exists(validatorsPath)) {
+            if (auto read = libraryfiles::readWholeFile(validatorsPath, maxValidatorsFileBytes); read.bytes) {
+                stored.validators = Fingerprint::of(*read.bytes);
+                if (auto validators = validatorsfile::decode(*read.bytes, item->data()))
+                    item->setValidators(*validators);
             }
         }
         const QString cachePath = itemFilePath(libraryfiles::cachesFolder, *item);
@@ -457,6 +487,8 @@ void LibraryStorage::removeItemFiles(const FeedItemPtr& item) {
             continue;
         if (item) {
             QFile::remove(itemFilePath(folderName, *item));
+            if (folderName == libraryfiles::dataFolder)
+                QFile::remove(itemFilePath(folderName, *item) + validatorsfile::suffix);
             continue;
         }
         QDir dir(folder);

@@ -83,12 +83,13 @@ class LibraryStorage {
         [[nodiscard]] static Fingerprint of(QByteArrayView bytes);
         bool operator==(const Fingerprint&) const = default;
     };
-    // What the three files of one subscription hold, and the subscription's stored
-    // revision when all three were last found up to date.
+    // What the files of one subscription hold, and the subscription's stored revision
+    // when they were last found up to date.
     struct StoredItem {
         std::weak_ptr<FeedItem> item;
         std::optional<quint64> revision;
         Fingerprint data;
+        Fingerprint validators;
         Fingerprint cache;
         Fingerprint image;
     };
@@ -121,12 +122,13 @@ class LibraryStorage::SaveJob {
 
   private:
     friend class LibraryStorage;
-    enum class File { data, cache, image };
+    enum class File { data, validators, cache, image };
     struct ItemFiles {
         QString uuid;
         std::weak_ptr<FeedItem> item;
         quint64 revision = 0;
         QByteArray data;
+        VellumValidators validators;
         std::optional<ArticleStateStore::StateCache> cache;
         std::optional<QByteArray> image;
         StoredItem known;

@@ -217,11 +217,7 @@ void AppDelegate::presentNewFeedWindow(NewFeedWindowController::Kind kind) {
 }
 
 void AppDelegate::showArticleWindow(const FeedItemArticlePtr& article) {
-    FeedsBrowserArticleViewController* pane = storyboard::newFeedsBrowserArticleViewController(
-        savedArticlesManager(), [self = QPointer<AppDelegate>(this)](const QUrl& url) {
-            if (self)
-                self->openExternalURL(url);
-        });
+    FeedsBrowserArticleViewController* pane = storyboard::newFeedsBrowserArticleViewController(*this);
     // The pane refers to the saved articles, which go with the delegate.
     connect(this, &QObject::destroyed, pane, [pane] { delete pane; });
     presentArticleWindow(pane, article);

@@ -65,8 +65,6 @@ TEST(KeyedUnarchiver, RefusesHostileAndBrokenArchivesWithItsKind) {
     const Case cases[] = {
         // Secure-coding refusal of the root itself.
         {"archive_unknown_class.plist", PlistErrorKind::UnknownClass},
-        // A graph that would exhaust the stack.
-        {"archive_too_deep.plist", PlistErrorKind::TooDeep},
         // Damaged files and property lists of another layout.
         {"archive_truncated.plist", PlistErrorKind::Malformed},
         {"archive_corrupt_trailer.plist", PlistErrorKind::Malformed},
@@ -107,6 +105,21 @@ TEST(KeyedUnarchiver, LeavesARefusedListElementOutAndNotesWhy) {
         EXPECT_TRUE(skipped.first().startsWith(QStringLiteral("an element of a list (") + c.noted))
             << skipped.first().toStdString();
     }
+}
+
+TEST(KeyedUnarchiver, ReadsADeepArchiveDownToTheDepthCapOnly) {
+    // 300 groups, each inside the previous one: the decoding stops at the cap (the
+    // stack stays bounded) and fails only the list that lies beyond it.
+    const auto read = unarchiveFixture("archive_too_deep.plist");
+    ASSERT_TRUE(read.ok()) << read.error().description().toStdString();
+    int levels = 0;
+    for (auto group = read.value().objectAs<archivetest::Group>(); group;) {
+        ++levels;
+        EXPECT_EQ(group->name, QStringLiteral("level %1").arg(300 - levels));
+        group = group->children.empty() ? nullptr
+                                        : std::dynamic_pointer_cast<archivetest::Group>(group->children[0]);
+    }
+    EXPECT_EQ(levels, platform::PlistLimits().maxObjectDepth / 2);
 }
 
 TEST(KeyedUnarchiver, RefusesARootOutsideTheAllowList) {
