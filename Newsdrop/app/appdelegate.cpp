@@ -21,6 +21,7 @@
 #include "model/defaultfeedreader.h"
 #include "model/feedsmanager.h"
 #include "model/libraryhelper.h"
+#include "model/librarysavescheduler.h"
 #include "model/librarystorage.h"
 #include "model/preferencekeys.h"
 #include "model/preferences.h"
@@ -275,13 +276,14 @@ void AppDelegate::createLibraryFolders() {
 void AppDelegate::loadLibrary() {
     libraryStorage().load(feedsManager());
     m_isLibraryLoaded = true;
+    // From now on every change the library announces is on disk a few seconds later.
+    m_librarySaver = std::make_unique<LibrarySaveScheduler>(feedsManager(), libraryStorage());
 }
 
-void AppDelegate::saveLibrary() {
+bool AppDelegate::saveLibrary() {
     // Before the load (a quit or logout during the first-run splash or question) the
     // list in memory is not the user's library: writing it would replace the file.
-    if (m_isLibraryLoaded)
-        libraryStorage().save(feedsManager());
+    return !m_isLibraryLoaded || m_librarySaver->saveNow().ok();
 }
 
 void AppDelegate::scheduleUpdates() {
@@ -310,9 +312,8 @@ void AppDelegate::loadSavedArticles() {
     m_areSavedArticlesLoaded = true;
 }
 
-void AppDelegate::saveSavedArticles() {
-    if (m_areSavedArticlesLoaded)
-        savedArticlesManager().save();
+bool AppDelegate::saveSavedArticles() {
+    return !m_areSavedArticlesLoaded || savedArticlesManager().save().ok();
 }
 
 void AppDelegate::showFeedsBrowserAtStart() {

@@ -22,6 +22,7 @@
 class CollectionEntityManager;
 class FeedsManager;
 class LibraryStorage;
+class LibrarySaveScheduler;
 class MenuExtraManager;
 class SavedArticlesManager;
 class StatusItem;
@@ -79,11 +80,12 @@ class AppDelegate : public QObject,
     // The start and termination run in the order of StartSequence over the steps below.
     void applicationWillFinishLaunching() { m_startSequence.applicationWillFinishLaunching(); }
     void applicationDidFinishLaunching() { m_startSequence.applicationDidFinishLaunching(); }
-    void applicationWillTerminate() { m_startSequence.applicationWillTerminate(); }
+    // False when something could not be saved: the program then ends with a failure status.
+    bool applicationWillTerminate() { return m_startSequence.applicationWillTerminate(); }
     void startApplication() { m_startSequence.startApplication(); }
     // The session manager asks for unsaved data before a logout: the same files
     // as at quit are written, so a logout loses nothing even if no quit follows.
-    void saveForLogout() { m_startSequence.saveForLogout(); }
+    bool saveForLogout() { return m_startSequence.saveForLogout(); }
 
     // Turns starting at login on or off; false (after printing a line) when the
     // desktop's autostart entry could not be changed.
@@ -105,8 +107,8 @@ class AppDelegate : public QObject,
     void showFeedsBrowserAtStart() override;
     void terminateLauncherIfRunning() override;
     void unregisterSystemObservers() override;
-    void saveLibrary() override;
-    void saveSavedArticles() override;
+    bool saveLibrary() override;
+    bool saveSavedArticles() override;
 
     // What the sync dispatcher asks of the shell; the start asks for the menu too.
     void updateCollections() override;
@@ -199,6 +201,8 @@ class AppDelegate : public QObject,
     std::unique_ptr<LibraryStorage> m_libraryStorage;
     std::unique_ptr<FeedsManager> m_feedsManager;
     std::unique_ptr<SavedArticlesManager> m_savedArticlesManager;
+    // After the storage and the library: it goes first.
+    std::unique_ptr<LibrarySaveScheduler> m_librarySaver;
     std::unique_ptr<CollectionEntityManager> m_collectionEntityManager;
     std::unique_ptr<platform::LauncherBadge> m_launcherBadge;
     std::unique_ptr<MenuExtraManager> m_menuExtraManager;

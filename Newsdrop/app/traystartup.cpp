@@ -87,7 +87,11 @@ int runNewsdrop(int argc, char** argv) {
     const int exitCode = app.exec();
     // The settings changed last (at quit too) are written now, while a failure can
     // still show in the exit status; it has been printed.
-    if (!delegate.defaults().sync())
+    const bool settingsSaved = delegate.defaults().sync().ok();
+    // What could not be saved was printed; the status says so to whoever started us.
+    if (termination.saveFailed())
+        platform::printLine("Newsdrop quit without saving everything.");
+    if (!settingsSaved || termination.saveFailed())
         return exitCode != 0 ? exitCode : 1;
     return exitCode;
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "model/feedarchiving.h"
+#include "model/lifetimelog.h"
 #include "platform/archive/keyedarchiver.h"
 #include "platform/archive/keyedunarchiver.h"
-#include "platform/console.h"
 
 FeedGroup::FeedGroup(const QString& name) : Feed(name, Kind::group) {}
 
@@ -13,7 +13,8 @@ FeedGroup::FeedGroup(const QString& name, std::vector<FeedPtr> feeds)
     : Feed(name, Kind::group), m_feeds(std::move(feeds)) {}
 
 FeedGroup::~FeedGroup() {
-    platform::printLine(QStringLiteral("Removing FeedGroup ") + name());
+    if (newsdropLifetime().isDebugEnabled())
+        model::printLifetimeLine(QStringLiteral("Removing FeedGroup ") + name());
 }
 
 void FeedGroup::insertChild(const FeedPtr& feed, qint64 index) {

@@ -5,6 +5,7 @@
 #include "buildconfig.h"
 #include "model/feedarchiving.h"
 #include "model/feedurl.h"
+#include "model/lifetimelog.h"
 #include "model/uuidtext.h"
 #include "platform/archive/keyedarchiver.h"
 #include "platform/archive/keyedunarchiver.h"
@@ -53,7 +54,8 @@ FeedItem::~FeedItem() {
     m_vellumSessionTimer.reset();
     m_store.setArticles({});
     m_vellumSession->setDelegate({});
-    platform::printLine(QStringLiteral("Removing FeedItem: ") + name());
+    if (newsdropLifetime().isDebugEnabled())
+        model::printLifetimeLine(QStringLiteral("Removing FeedItem: ") + name());
 }
 
 QString FeedItem::name() const {
@@ -81,6 +83,7 @@ std::optional<QByteArray> FeedItem::feedImageData() const {
 void FeedItem::setFeedImageData(std::optional<QByteArray> data) {
     std::lock_guard lock(m_iconMutex);
     m_feedImageData = std::move(data);
+    ++m_storedRevision;
 }
 
 std::optional<QDateTime> FeedItem::feedImageDataLastDiscoveryDate() const {
@@ -127,6 +130,7 @@ void FeedItem::handleFinishedParsing() {
     const auto feed = m_vellumSession->feed();
     const auto newArticles = m_store.rebuild(feed ? feed->entries() : std::vector<VellumEntryPtr>{}, self());
     m_data = feed && feed->data() ? *feed->data() : QByteArray();
+    ++m_storedRevision;
     if (const auto library = m_library.lock())
         library->feedItemDidFinishParsing(self(), newArticles);
     if (const auto receiver = delegate())
@@ -190,6 +194,7 @@ void FeedItem::handleFetchedIcon(const QByteArray& data) {
         m_feedImageData = data;
         m_feedImageDataLastDiscoveryDate = QDateTime::currentDateTimeUtc();
     }
+    ++m_storedRevision;
     if (const auto library = m_library.lock())
         library->feedItemHasImageData(self());
     if (const auto receiver = delegate())

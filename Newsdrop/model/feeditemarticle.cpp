@@ -1,13 +1,13 @@
 #include "model/feeditemarticle.h"
 
+#include "model/lifetimelog.h"
 #include "model/feedurl.h"
-#include "platform/console.h"
 
 FeedItemArticle::FeedItemArticle(VellumEntryPtr entry, std::weak_ptr<FeedItem> feedItem)
     : m_entry(std::move(entry)), m_feedItem(std::move(feedItem)) {}
 
 FeedItemArticle::~FeedItemArticle() {
-    platform::printLine("Removing FeedItemArticle");
+    model::printLifetimeLine(QStringLiteral("Removing FeedItemArticle"));
 }
 
 QString model::articleStateKey(const VellumEntry& entry) {

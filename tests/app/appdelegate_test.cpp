@@ -28,7 +28,8 @@ namespace {
 void writeLibrary(const QString& folder, const std::vector<FeedPtr>& feeds) {
     FeedsManager manager;
     manager.appendFeeds(feeds);
-    LibraryStorage(folder).save(manager);
+    // Only the library file: the folder has no subfolders for the subscriptions' files.
+    (void)LibraryStorage(folder).save(manager);
     manager.stopSubscriptions(manager.feeds());
 }
 
@@ -166,7 +167,7 @@ TEST(AppTermination, QuitDuringTheFirstRunSplashOrQuestionLeavesTheLibraryFiles)
         writeLibrary(library.path(), {mine});
         SavedArticlesManager saved(library.path());
         saved.setSavedArticles({mine->articles().front()});
-        saved.save();
+        EXPECT_TRUE(saved.save());
         const auto bytes = [&](const QString& name) {
             QFile file(library.filePath(name));
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -1,6 +1,7 @@
 #include <QDateTime>
 #include <QThread>
 #include <climits>
+#include <QLoggingCategory>
 #include <gtest/gtest.h>
 
 #include "fakefeedsession.h"
@@ -285,17 +286,29 @@ TEST_F(FeedItemTest, TimerFetchesEveryInterval) {
     RefreshTimer::setMillisecondsPerSecondForTesting(1000);
 }
 
-TEST_F(FeedItemTest, DestructionStopsEverythingAndSaysGoodbye) {
-    std::shared_ptr<FakeFeedSession> session;
-    testsupport::StdoutCapture capture;
-    {
-        auto item = makeItem("");
-        session = std::static_pointer_cast<FakeFeedSession>(sessions.made.back());
-        session->feed()->setTitle("Titled");
-        item->startUpdating(false);
+// The goodbye line is printed only with the lifetime debug category on: a quit would
+// otherwise print one line per subscription and per article.
+TEST_F(FeedItemTest, DestructionStopsEverythingAndSaysGoodbyeOnlyWhenAskedTo) {
+    for (const bool lifetimeLines : {false, true}) {
+        SCOPED_TRACE(lifetimeLines);
+        QLoggingCategory::setFilterRules(lifetimeLines ? "newsdrop.lifetime.debug=true" : "");
+        std::shared_ptr<FakeFeedSession> session;
+        QString printed;
+        {
+            testsupport::StdoutCapture capture;
+            {
+                auto item = makeItem("");
+                session = std::static_pointer_cast<FakeFeedSession>(sessions.made.back());
+                session->feed()->setTitle("Titled");
+                item->setArticles({std::make_shared<FeedItemArticle>(std::make_shared<VellumEntry>(), item)});
+                item->startUpdating(false);
+            }
+            printed = capture.text();
+        }
+        QLoggingCategory::setFilterRules("");
+        EXPECT_EQ(session->delegate(), nullptr);
+        EXPECT_EQ(printed, lifetimeLines ? "Removing FeedItemArticle\nRemoving FeedItem: Titled\n" : "");
     }
-    EXPECT_EQ(session->delegate(), nullptr);
-    EXPECT_EQ(capture.text(), "Removing FeedItem: Titled\n");
 }
 
 TEST(RefreshInterval, MinutesBecomeSecondsThroughSinglePrecision) {

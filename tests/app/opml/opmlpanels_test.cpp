@@ -21,9 +21,9 @@ namespace {
 class PanelsAppDelegate : public SystemEventsAppDelegate {
   public:
     using SystemEventsAppDelegate::SystemEventsAppDelegate;
-    void saveLibrary() override {
+    bool saveLibrary() override {
         ++saves;
-        SystemEventsAppDelegate::saveLibrary();
+        return SystemEventsAppDelegate::saveLibrary();
     }
     int saves = 0;
 };
