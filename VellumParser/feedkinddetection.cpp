@@ -4,7 +4,7 @@
 #include "VellumParser/feedtextdecoding.h"
 #include "VellumParser/jsonsupport.h"
 #include "VellumParser/markupdocument.h"
-#include "platform/console.h"
+#include "platform/logging.h"
 
 namespace {
 
@@ -37,7 +37,8 @@ bool isJson(const QByteArray& utf8) {
 VellumFeedKind rewrittenFeedKind(const QByteArray& utf8, QByteArray& textToParse) {
     const MarkupDocument::ParseResult parsed = MarkupDocument::parseXml(QString::fromUtf8(utf8));
     if (!parsed.document) {
-        platform::printLine(QStringLiteral("Could not parse feed: ") + parsed.errorDescription);
+        platform::logging::debugLine(platform::logging::feed(),
+                                     QStringLiteral("Could not parse feed: ") + parsed.errorDescription);
         return VellumFeedKind::unknown;
     }
     const std::optional<QString> rootName = parsed.document->rootElementName();

@@ -9,6 +9,7 @@
 #include "platform/archive/keyedarchiver.h"
 #include "platform/archive/keyedunarchiver.h"
 #include "platform/console.h"
+#include "platform/logging.h"
 #include "platform/mainqueue.h"
 
 namespace {
@@ -53,7 +54,8 @@ FeedItem::~FeedItem() {
     m_vellumSessionTimer.reset();
     m_store.setArticles({});
     m_vellumSession->setDelegate({});
-    platform::printLine(QStringLiteral("Removing FeedItem: ") + name());
+    if (platform::logging::library().isDebugEnabled())
+        platform::printLine(QStringLiteral("Removing FeedItem: ") + name());
 }
 
 QString FeedItem::name() const {
@@ -131,8 +133,9 @@ void FeedItem::handleFinishedParsing() {
 void FeedItem::handleFailure(const VellumSessionError& error) {
     if (error.kind() == VellumSessionError::Case::connection) {
         const auto& underlying = error.underlying();
-        platform::printLine(QStringLiteral("A connection error occured: ") +
-                            (underlying ? underlying->description : QStringLiteral("unknown")));
+        platform::logging::debugLine(platform::logging::feed(),
+                                     QStringLiteral("A connection error occured: ") +
+                                         (underlying ? underlying->description : QStringLiteral("unknown")));
         // The fetch that replaced this one reports for both: no cached re-parse, no failure.
         if (underlying && underlying->code == VellumSessionError::replacedCode)
             return;

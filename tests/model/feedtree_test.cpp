@@ -3,6 +3,8 @@
 
 #include "model/feedgroup.h"
 #include "model/feedseparator.h"
+#include "platform/logging.h"
+#include "support/debugcategory.h"
 #include "support/stdoutcapture.h"
 
 namespace {
@@ -99,6 +101,7 @@ TEST(FeedGroup, RemoveAllChildrenClearsEveryParentIncludingDuplicates) {
 
 TEST(FeedGroup, ChildOutlivesItsGroupWithAnEmptyParentAndTheGroupSaysGoodbye) {
     auto child = std::make_shared<FeedSeparator>();
+    const testsupport::DebugCategoryOn on(platform::logging::library());
     testsupport::StdoutCapture capture;
     {
         auto group = std::make_shared<FeedGroup>("News");

@@ -9,6 +9,8 @@
 #include "model/uuidtext.h"
 #include "platform/archive/plistlimits.h"
 #include "recordingdelegate.h"
+#include "platform/logging.h"
+#include "support/debugcategory.h"
 #include "support/stdoutcapture.h"
 
 namespace {
@@ -62,6 +64,7 @@ TEST_F(LibraryStorageTest, SavedTreeLoadsBackWithItsFiles) {
     outer->insertChild(makeItem("Second", "https://example.org/second.xml?a=1&b=%C3%A9"), 1);
     manager.setFeeds({first, std::make_shared<FeedSeparator>(), outer});
     {
+        const testsupport::DebugCategoryOn on(platform::logging::library());
         StdoutCapture output;
         auto writer = storage();
         writer.save(manager);

@@ -90,7 +90,8 @@ const std::vector<FeedPtr>& FeedsOutlineMirror::liveList(const FeedGroupPtr& gro
     return group ? group->feeds() : m_feedsManager.feeds();
 }
 
-std::unique_ptr<Node> FeedsOutlineMirror::makeCollectionItem(feedsoutline::CollectionItemKind kind, Node* parent) {
+std::unique_ptr<Node> FeedsOutlineMirror::makeCollectionItem(feedsoutline::CollectionItemKind kind,
+                                                             Node* parent) {
     auto item = std::make_unique<Node>();
     item->type = Node::Type::collection;
     item->itemKind = kind;
@@ -98,8 +99,8 @@ std::unique_ptr<Node> FeedsOutlineMirror::makeCollectionItem(feedsoutline::Colle
     return item;
 }
 
-std::unique_ptr<Node> FeedsOutlineMirror::makeCollectionsGroup(const feedsoutline::CollectionSwitches& switches,
-                                                               Node* root) {
+std::unique_ptr<Node>
+FeedsOutlineMirror::makeCollectionsGroup(const feedsoutline::CollectionSwitches& switches, Node* root) {
     auto group = std::make_unique<Node>();
     group->type = Node::Type::collectionGroup;
     group->groupKind = CollectionGroupKind::collections;
@@ -195,7 +196,8 @@ void FeedsOutlineMirror::removeFeeds(Node& list, int first, int last) {
 void FeedsOutlineMirror::moveFeed(Node& source, int sourceRow, Node& destination, int destinationRow) {
     std::unique_ptr<Node> moved = std::move(source.children[static_cast<size_t>(sourceRow)]);
     source.children.erase(source.children.begin() + sourceRow);
-    const int row = &source == &destination && destinationRow > sourceRow ? destinationRow - 1 : destinationRow;
+    const int row =
+        &source == &destination && destinationRow > sourceRow ? destinationRow - 1 : destinationRow;
     moved->parent = &destination;
     destination.children.insert(destination.children.begin() + row, std::move(moved));
 }

@@ -76,8 +76,8 @@ class FeedsOutlineMirror {
 
     // Builds the collections group anew; the feeds group keeps its rows.
     void rebuildCollections(const feedsoutline::CollectionSwitches& switches);
-    [[nodiscard]] static std::unique_ptr<Node> makeCollectionsGroup(const feedsoutline::CollectionSwitches& switches,
-                                                                    Node* root);
+    [[nodiscard]] static std::unique_ptr<Node>
+    makeCollectionsGroup(const feedsoutline::CollectionSwitches& switches, Node* root);
     [[nodiscard]] static std::unique_ptr<Node> makeCollectionItem(feedsoutline::CollectionItemKind kind,
                                                                   Node* parent);
     // Reads the library's tree again into the feeds group.

@@ -124,8 +124,9 @@ QVariant FeedsOutlineRowData::data(const Node& node, int role) const {
     switch (node.type) {
     case Node::Type::collectionGroup:
         if (role == Qt::DisplayRole)
-            return localizedString(node.groupKind == CollectionGroupKind::feeds ? QStringLiteral("Feeds")
-                                                                                : QStringLiteral("Collections"));
+            return localizedString(node.groupKind == CollectionGroupKind::feeds
+                                       ? QStringLiteral("Feeds")
+                                       : QStringLiteral("Collections"));
         return role == feedsoutline::RowKindRole ? QVariant(static_cast<int>(RowKind::collectionGroup))
                                                  : QVariant();
     case Node::Type::collection:

@@ -11,7 +11,8 @@ class FeedsManager;
 // A feed row's unread count is kept on its node until a refresh clears it.
 class FeedsOutlineRowData {
   public:
-    FeedsOutlineRowData(const FeedsManager& feedsManager, const CollectionEntityManager& collectionEntityManager);
+    FeedsOutlineRowData(const FeedsManager& feedsManager,
+                        const CollectionEntityManager& collectionEntityManager);
 
     [[nodiscard]] QVariant data(const feedsoutline::Node& node, int role) const;
     [[nodiscard]] static Qt::ItemFlags flags(const feedsoutline::Node& node);
