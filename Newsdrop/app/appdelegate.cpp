@@ -137,7 +137,8 @@ CollectionEntityManager& AppDelegate::collectionEntityManager() {
 namespace {
 template <typename Collection> MenuCollection menuCollection(const std::shared_ptr<Collection>& collection) {
     return MenuCollection{[collection] { return collection->entities(); },
-                          [collection] { collection->reload(); }};
+                          [collection] { collection->reload(); },
+                          [collection] { return collection->entities().size(); }};
 }
 } // namespace
 
@@ -286,11 +287,18 @@ void AppDelegate::saveLibrary() {
 void AppDelegate::scheduleUpdates() {
     FeedsManager& manager = feedsManager();
     manager.setAllowUpdates(true);
+    startUpdatesInTurns(manager.feeds());
+}
+
+void AppDelegate::startUpdatesInTurns(const std::vector<FeedPtr>& feeds) {
+    // Paused or asleep: they start with the others when updates resume.
+    if (!feedsManager().allowUpdates())
+        return;
     // Every timer starts now; the first fetches go out a slice per turn of the event
-    // loop, so a large library neither holds the start (nor a quit asked for meanwhile)
-    // while every session begins.
+    // loop, so a large library (or import) neither holds the event loop (nor a quit
+    // asked for meanwhile) while every session begins.
     auto items = std::make_shared<std::vector<std::weak_ptr<FeedItem>>>();
-    for (const auto& item : FeedsManager::feedItems(manager.feeds())) {
+    for (const auto& item : FeedsManager::feedItems(feeds)) {
         item->startUpdating(false);
         items->push_back(item);
     }
@@ -317,6 +325,14 @@ void AppDelegate::updateCollections() {
 
 void AppDelegate::requestMenuUpdate() {
     menuExtraManager().requestMenuUpdate();
+}
+
+void AppDelegate::updateCollections(const std::vector<FeedItemPtr>& items) {
+    collectionEntityManager().updateCollections(items);
+}
+
+void AppDelegate::requestMenuUpdate(const std::vector<FeedItemPtr>& items) {
+    menuExtraManager().requestMenuUpdate(items);
 }
 
 void AppDelegate::notifyNewArticles(const FeedItemPtr& item,

@@ -111,6 +111,8 @@ class AppDelegate : public QObject,
     // What the sync dispatcher asks of the shell; the start asks for the menu too.
     void updateCollections() override;
     void requestMenuUpdate() override;
+    void updateCollections(const std::vector<FeedItemPtr>& items) override;
+    void requestMenuUpdate(const std::vector<FeedItemPtr>& items) override;
     void notifyNewArticles(const FeedItemPtr& item, const std::vector<FeedItemArticlePtr>& articles) override;
     void notifyError(const FeedItemPtr& item) override;
 
@@ -121,9 +123,10 @@ class AppDelegate : public QObject,
     void machineDidWake();
     void machineActivatedSession();
     void delayedStartFeedUpdates();
-    // Subscribes to a "feed", http or https address; anything else adds nothing.
+    // Subscribes to a "feed", http or https address; anything else adds nothing, and
+    // an address the library holds already is shown selected, with a word why.
     virtual void subscribeToURL(const QString& text);
-    // Files opened with the program: the OPML ones are imported and appended.
+    // Files opened with the program: the OPML ones are imported, appended and started.
     virtual void openURLs(const QList<QUrl>& urls);
     virtual void appendImportedFeeds(const std::vector<FeedPtr>& feeds);
     // Addresses and files handed over by the desktop or a second start; ignored
@@ -174,11 +177,16 @@ class AppDelegate : public QObject,
     [[nodiscard]] virtual std::unique_ptr<StatusItem> makeStatusItem();
 
   private:
+    // Gives every subscription in the trees its timer and fetches each, a slice per
+    // turn of the event loop; nothing while updates are not allowed.
+    void startUpdatesInTurns(const std::vector<FeedPtr>& feeds);
+    // An import's entries are in the library: they start updating.
+    void didImportFeeds(const std::vector<FeedPtr>& feeds);
     void showFeedsBrowserWhenStarted();
     void showOPMLOpenPanel(bool replace);
     // What the import panel's file gave: appended, or in place of the library when it
     // gave anything at all; then saved.
-    void importFeedsFromPanel(const std::vector<FeedPtr>& feeds, bool replace);
+    void importFeedsFromPanel(const std::vector<FeedPtr>& feeds, const QStringList& failures, bool replace);
     // `value`, inverted while Shift is held.
     [[nodiscard]] bool invertedByShift(bool value) const;
     [[nodiscard]] const QString& libraryFolder();

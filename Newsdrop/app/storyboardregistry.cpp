@@ -55,10 +55,26 @@ std::optional<NewFeedEnvironment> newFeedEnvironment() {
     AppDelegate* delegate = AppDelegate::shared();
     if (!delegate)
         return std::nullopt;
-    return NewFeedEnvironment{delegate->feedsManager(), platform::NotificationCenter::defaultCenter(),
-                              [delegate] { delegate->saveLibrary(); }, presentSheetAlert,
-                              delegate->sessionFactory()};
+    return NewFeedEnvironment{delegate->feedsManager(),
+                              platform::NotificationCenter::defaultCenter(),
+                              [delegate] { delegate->saveLibrary(); },
+                              presentSheetAlert,
+                              delegate->sessionFactory(),
+                              [app = QPointer<AppDelegate>(delegate)](const FeedPtr& feed) {
+                                  if (app)
+                                      app->showFeedsBrowserWithSelection(feed);
+                              }};
 }
+
+// An engine that fails to start ends the process (an abort, an exit) before any
+// termination step can run: what quitting writes is written first.
+void saveBeforeEngineStarts() {
+    if (AppDelegate* app = AppDelegate::shared()) {
+        app->saveForLogout();
+        (void)app->defaults().sync();
+    }
+}
+
 } // namespace
 
 void setUserDefaults(platform::UserDefaults* defaults) {
@@ -122,8 +138,11 @@ NewFeedWindowController* sharedNewFeedWindowController() {
 }
 
 MediaPlayerWindowController* sharedMediaPlayerWindowController() {
-    static MediaPlayerWindowController* controller =
-        new MediaPlayerWindowController(std::make_unique<QtMediaPlayerBackendFactory>());
+    static MediaPlayerWindowController* controller = [] {
+        // The media back end can crash the process on a system without its plug-ins.
+        saveBeforeEngineStarts();
+        return new MediaPlayerWindowController(std::make_unique<QtMediaPlayerBackendFactory>());
+    }();
     return controller;
 }
 
@@ -163,7 +182,8 @@ FeedsBrowserArticleViewController* newFeedsBrowserArticleViewController(AppDeleg
          [delegate](const VellumEnclosurePtr& enclosure, const QString& title) {
              if (delegate)
                  delegate->showEnclosure(enclosure, title);
-         }});
+         },
+         &saveBeforeEngineStarts});
 }
 
 } // namespace storyboard

@@ -59,6 +59,11 @@ FeedItem::~FeedItem() {
 }
 
 QString FeedItem::name() const {
+    QString known = knownName();
+    return known.isEmpty() ? m_vellumSession->url().host() : known;
+}
+
+QString FeedItem::knownName() const {
     if (!storedName().isEmpty())
         return storedName();
     const auto feed = m_vellumSession->feed();
@@ -133,8 +138,18 @@ void FeedItem::handleFinishedParsing() {
 void FeedItem::handleFailure(const VellumSessionError& error) {
     if (error.kind() == VellumSessionError::Case::connection) {
         const auto& underlying = error.underlying();
+        // 304: the stored text is the feed. Without one, ask again for the whole feed.
+        if (underlying && underlying->code == VellumSessionError::notModifiedCode) {
+            if (!m_data.isEmpty()) {
+                m_vellumSession->start(m_data);
+            } else {
+                m_vellumSession->setValidators({});
+                m_vellumSession->start();
+            }
+            return;
+        }
         platform::logging::debugLine(platform::logging::feed(),
-                                     QStringLiteral("A connection error occured: ") +
+                                     QStringLiteral("A connection error occurred: ") +
                                          (underlying ? underlying->description : QStringLiteral("unknown")));
         // The fetch that replaced this one reports for both: no cached re-parse, no failure.
         if (underlying && underlying->code == VellumSessionError::replacedCode)
@@ -152,7 +167,7 @@ void FeedItem::handleFailure(const VellumSessionError& error) {
         return;
     }
     const QString host = m_vellumSession->url().host();
-    if (name().isEmpty() && !host.isEmpty())
+    if (knownName().isEmpty() && !host.isEmpty())
         setName(host);
     if (const auto receiver = delegate())
         receiver->feedItemDidFail(self(), FeedItemFailure(error));
@@ -225,7 +240,7 @@ QStringList FeedItem::archiveClassNames() const {
 }
 
 void FeedItem::encodeWithArchiver(platform::KeyedArchiver& archiver) const {
-    archiver.encodeString(QStringLiteral("feedName"), name());
+    archiver.encodeString(QStringLiteral("feedName"), knownName());
     archiver.encodeString(QStringLiteral("feedURL"), model::canonicalUrlText(m_vellumSession->url()));
     archiver.encodeInteger(QStringLiteral("feedRefreshrate"), m_updateRate);
     archiver.encodeString(QStringLiteral("feedUsername"), m_username);

@@ -61,24 +61,36 @@ void AppDelegate::showOPMLOpenPanel(bool replace) {
             return;
         QPointer<AppDelegate> self(this);
         FeedsOPMLReader::create(m_sessionFactory)
-            ->read({urls.last()}, [self, replace](const std::vector<FeedPtr>& feeds) {
-                if (self)
-                    self->importFeedsFromPanel(feeds, replace);
-            });
+            ->read({urls.last()},
+                   [self, replace](const std::vector<FeedPtr>& feeds, const QStringList& failures) {
+                       if (self)
+                           self->importFeedsFromPanel(feeds, failures, replace);
+                   });
     });
     present(panel);
 }
 
-void AppDelegate::importFeedsFromPanel(const std::vector<FeedPtr>& feeds, bool replace) {
-    // An unreadable or empty file must not cost the user the library.
-    if (!feedsManager().importFeeds(feeds, replace)) {
+void AppDelegate::importFeedsFromPanel(const std::vector<FeedPtr>& feeds, const QStringList& failures,
+                                       bool replace) {
+    // An unreadable, broken or empty file must not cost the user the library.
+    if (!failures.isEmpty() || !feedsManager().importFeeds(feeds, replace)) {
+        const QString message = failures.isEmpty() ? localizedString(QStringLiteral("importNothingMessage"))
+                                                   : localizedString(QStringLiteral("importFailedMessage"))
+                                                         .arg(failures.join(QLatin1Char('\n')));
         AlertPresenter::runSheetOrModal({localizedString(QStringLiteral("importNothingTitle")),
-                                         localizedString(QStringLiteral("importNothingMessage")),
+                                         message,
                                          {localizedString(QStringLiteral("buttonOK"))},
                                          QMessageBox::Warning});
         return;
     }
     saveLibrary();
+    didImportFeeds(feeds);
+}
+
+void AppDelegate::didImportFeeds(const std::vector<FeedPtr>& feeds) {
+    // Fetched now, not at the next start; the transfers' per-host limits still hold.
+    // The menu and the collections follow the library's announcements of the import.
+    startUpdatesInTurns(feeds);
 }
 
 void AppDelegate::showExportToOPML() {

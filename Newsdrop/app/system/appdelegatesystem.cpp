@@ -20,6 +20,8 @@
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
 #include "model/notificationnames.h"
+#include "ui/alertpresenter.h"
+#include "ui/alreadysubscribedalert.h"
 #include "ui/uisyncdispatcher.h"
 
 namespace {
@@ -116,6 +118,12 @@ void AppDelegate::subscribeToURL(const QString& text) {
     const std::optional<QUrl> url = model::normalizedFeedURL(text);
     if (!url)
         return;
+    // A feed link clicked again shows the subscription there is instead of a copy.
+    if (const FeedItemPtr existing = feedsManager().feedItemWithURL(*url)) {
+        showFeedsBrowserWithSelection(existing);
+        AlertPresenter::runSheetOrModal(alreadySubscribedAlert({existing}));
+        return;
+    }
     FeedItemPtr item =
         FeedItem::create(QString(), *url, subscribedFeedUpdateRate, QString(), QString(), m_sessionFactory);
     item->startUpdating(true);
@@ -135,15 +143,18 @@ void AppDelegate::openURLs(const QList<QUrl>& urls) {
     if (opml.isEmpty())
         return;
     QPointer<AppDelegate> self(this);
-    FeedsOPMLReader::create(m_sessionFactory)->read(opml, [self](const std::vector<FeedPtr>& feeds) {
-        if (self)
-            self->appendImportedFeeds(feeds);
-    });
+    // A file that failed has printed why, and the import then holds nothing.
+    FeedsOPMLReader::create(m_sessionFactory)
+        ->read(opml, [self](const std::vector<FeedPtr>& feeds, const QStringList&) {
+            if (self)
+                self->appendImportedFeeds(feeds);
+        });
 }
 
 void AppDelegate::appendImportedFeeds(const std::vector<FeedPtr>& feeds) {
     // Subscriptions inside imported groups report too, not only those at the top.
     feedsManager().importFeeds(feeds, false);
+    didImportFeeds(feeds);
 }
 
 void AppDelegate::openArguments(const QStringList& arguments) {

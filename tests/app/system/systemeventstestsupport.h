@@ -18,10 +18,15 @@ class FakeSystemEvents : public SystemEvents {
 };
 
 // The real system-event and hand-over steps, over fake events, sessions that never
-// fetch, a library folder of its own and a tray entry without a tray host.
+// fetch, a library folder of its own, a tray entry without a tray host and no
+// feeds browser.
 class SystemEventsAppDelegate : public AppDelegate {
   public:
     using AppDelegate::AppDelegate;
+
+    // The feeds browser is not made here; what it was asked to select is kept.
+    void showFeedsBrowserWithSelection(const FeedPtr& feed) override { shownInBrowser.push_back(feed); }
+    std::vector<FeedPtr> shownInBrowser;
 
   protected:
     std::unique_ptr<StatusItem> makeStatusItem() override { return std::make_unique<RecordingStatusItem>(); }
