@@ -218,6 +218,7 @@ TEST_F(HostileServer, DrippingTransfersEndAtTheirDeadlineAndLeaveTheHostToOthers
     // A drip is cut off at the deadline.
     delegate->clear();
     NetworkScheduler::setTransferDeadlineMs(300);
+    const testsupport::DebugCategoryOn debugOn(platform::logging::network());
     StdoutCapture output;
     auto cutOff = makeSession("/drip");
     cutOff->start();
