@@ -5,11 +5,11 @@
 #include "buildconfig.h"
 #include "model/feedarchiving.h"
 #include "model/feedurl.h"
-#include "model/lifetimelog.h"
 #include "model/uuidtext.h"
 #include "platform/archive/keyedarchiver.h"
 #include "platform/archive/keyedunarchiver.h"
 #include "platform/console.h"
+#include "platform/logging.h"
 #include "platform/mainqueue.h"
 
 namespace {
@@ -54,8 +54,8 @@ FeedItem::~FeedItem() {
     m_vellumSessionTimer.reset();
     m_store.setArticles({});
     m_vellumSession->setDelegate({});
-    if (newsdropLifetime().isDebugEnabled())
-        model::printLifetimeLine(QStringLiteral("Removing FeedItem: ") + name());
+    if (platform::logging::library().isDebugEnabled())
+        platform::printLine(QStringLiteral("Removing FeedItem: ") + name());
 }
 
 QString FeedItem::name() const {
@@ -150,8 +150,9 @@ void FeedItem::handleFailure(const VellumSessionError& error) {
             }
             return;
         }
-        platform::printLine(QStringLiteral("A connection error occurred: ") +
-                            (underlying ? underlying->description : QStringLiteral("unknown")));
+        platform::logging::debugLine(platform::logging::feed(),
+                                     QStringLiteral("A connection error occurred: ") +
+                                         (underlying ? underlying->description : QStringLiteral("unknown")));
         // The fetch that replaced this one reports for both: no cached re-parse, no failure.
         if (underlying && underlying->code == VellumSessionError::replacedCode)
             return;

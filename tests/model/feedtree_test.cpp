@@ -4,6 +4,8 @@
 
 #include "model/feedgroup.h"
 #include "model/feedseparator.h"
+#include "platform/logging.h"
+#include "support/debugcategory.h"
 #include "support/stdoutcapture.h"
 
 namespace {
@@ -101,7 +103,7 @@ TEST(FeedGroup, RemoveAllChildrenClearsEveryParentIncludingDuplicates) {
 TEST(FeedGroup, ChildOutlivesItsGroupWithAnEmptyParentAndTheGroupSaysGoodbyeOnlyWhenAskedTo) {
     for (const bool lifetimeLines : {false, true}) {
         SCOPED_TRACE(lifetimeLines);
-        QLoggingCategory::setFilterRules(lifetimeLines ? "newsdrop.lifetime.debug=true" : "");
+        QLoggingCategory::setFilterRules(lifetimeLines ? "newsdrop.library.debug=true" : "");
         auto child = std::make_shared<FeedSeparator>();
         testsupport::StdoutCapture capture;
         {

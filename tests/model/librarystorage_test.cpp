@@ -10,6 +10,8 @@
 #include "model/uuidtext.h"
 #include "platform/archive/plistlimits.h"
 #include "recordingdelegate.h"
+#include "platform/logging.h"
+#include "support/debugcategory.h"
 #include "support/stdoutcapture.h"
 
 namespace {
