@@ -10,6 +10,7 @@
 #include "app/actions/modifiersource.h"
 #include "ui/alertpresenter.h"
 #include "app/notifier/feedeventnotifier.h"
+#include "app/opml/opmlpanels.h"
 #include "app/statusmenu/menuextramanager.h"
 #include "app/statusmenu/traystatusitem.h"
 #include "app/storyboardregistry.h"
@@ -132,6 +133,13 @@ CollectionEntityManager& AppDelegate::collectionEntityManager() {
         m_collectionEntityManager =
             std::make_unique<CollectionEntityManager>(feedsManager(), savedArticlesManager(), *m_defaults);
     return *m_collectionEntityManager;
+}
+
+OPMLPanels& AppDelegate::opmlPanels() {
+    if (!m_opmlPanels)
+        m_opmlPanels =
+            std::make_unique<OPMLPanels>(feedsManager(), m_sessionFactory, [this] { saveLibrary(); });
+    return *m_opmlPanels;
 }
 
 namespace {

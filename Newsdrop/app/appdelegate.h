@@ -23,6 +23,7 @@ class CollectionEntityManager;
 class FeedsManager;
 class LibraryStorage;
 class MenuExtraManager;
+class OPMLPanels;
 class SavedArticlesManager;
 class StatusItem;
 
@@ -70,6 +71,7 @@ class AppDelegate : public QObject,
     virtual SavedArticlesManager& savedArticlesManager();
     virtual MenuExtraManager& menuExtraManager();
     virtual CollectionEntityManager& collectionEntityManager();
+    OPMLPanels& opmlPanels();
 
     [[nodiscard]] FeedEventNotifier& feedEventNotifier() const { return *m_feedEventNotifier; }
     [[nodiscard]] const QString& launcherApplicationBundleID() const { return m_launcherApplicationBundleID; }
@@ -160,9 +162,6 @@ class AppDelegate : public QObject,
     virtual void showArticleWindow(const FeedItemArticlePtr& article);
     virtual void showEnclosure(const VellumEnclosurePtr& enclosure, const QString& title);
 
-    // The OPML panels (app/opml/appdelegateopml.cpp); both return at once.
-    void showImportFromOPML();
-    void showExportToOPML();
     // Hands an address to the desktop's default program for it.
     void openExternalURL(const QUrl& url);
 
@@ -175,10 +174,6 @@ class AppDelegate : public QObject,
 
   private:
     void showFeedsBrowserWhenStarted();
-    void showOPMLOpenPanel(bool replace);
-    // What the import panel's file gave: appended, or in place of the library when it
-    // gave anything at all; then saved.
-    void importFeedsFromPanel(const std::vector<FeedPtr>& feeds, bool replace);
     // `value`, inverted while Shift is held.
     [[nodiscard]] bool invertedByShift(bool value) const;
     [[nodiscard]] const QString& libraryFolder();
@@ -194,6 +189,7 @@ class AppDelegate : public QObject,
     std::unique_ptr<CollectionEntityManager> m_collectionEntityManager;
     std::unique_ptr<platform::LauncherBadge> m_launcherBadge;
     std::unique_ptr<MenuExtraManager> m_menuExtraManager;
+    std::unique_ptr<OPMLPanels> m_opmlPanels;
     std::unique_ptr<FeedEventNotifier> m_feedEventNotifier;
     std::unique_ptr<SystemEvents> m_systemEvents;
     std::unique_ptr<ExternalOpener> m_externalOpener;

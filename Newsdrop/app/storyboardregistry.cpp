@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/appdelegate.h"
+#include "app/opml/opmlpanels.h"
 #include "app/preferencesshell.h"
 #include "app/statusmenu/articlepreviewviewcontroller.h"
 #include "browser/addfeed/newfeedgroupviewcontroller.h"
@@ -41,10 +42,10 @@ void performAddMenuItem(FeedsBrowserWindowController::AddMenuItem item) {
         app->newSeparator();
         break;
     case Item::importOPML:
-        app->showImportFromOPML();
+        app->opmlPanels().showImportFromOPML();
         break;
     case Item::exportOPML:
-        app->showExportToOPML();
+        app->opmlPanels().showExportToOPML();
         break;
     }
 }

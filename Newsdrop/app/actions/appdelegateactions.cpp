@@ -7,6 +7,7 @@
 #include "app/actions/externalopener.h"
 #include "app/actions/modifiersource.h"
 #include "app/appdelegate.h"
+#include "app/opml/opmlpanels.h"
 #include "app/storyboardregistry.h"
 #include "browser/article/feedsbrowserarticleviewcontroller.h"
 #include "browser/feeds/feedsbrowserwindowcontroller.h"
@@ -43,10 +44,10 @@ void AppDelegate::performMenuAction(MenuAction action, QAction* sender) {
         showNewFeedGroupWindow();
         break;
     case MenuAction::importOPML:
-        showImportFromOPML();
+        opmlPanels().showImportFromOPML();
         break;
     case MenuAction::exportOPML:
-        showExportToOPML();
+        opmlPanels().showExportToOPML();
         break;
     case MenuAction::markArticlesAsRead:
         markArticles(feed, ArticleStateFilter::read);

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "app/opml/opmlpanels.h"
 #include "browser/opml/opmlexportaccessoryview.h"
 #include "model/feedgroup.h"
 #include "model/feedsmanager.h"
@@ -185,7 +186,7 @@ TEST(OPMLPanels, ReplaceWithAFileThatGivesNothingKeepsTheLibraryAndSaysSo) {
         const std::vector<FeedPtr> before = f.app->feedsManager().feeds();
         const QString file = f.writeFile("bad.opml", row.text);
 
-        f.app->showImportFromOPML();
+        f.app->opmlPanels().showImportFromOPML();
         QMessageBox* question = shownAlert();
         ASSERT_TRUE(question);
         click(*question, "Replace");

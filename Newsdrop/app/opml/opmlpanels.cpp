@@ -1,12 +1,10 @@
-// The AppDelegate's OPML panels: importing a file into the library, exporting the
-// library to one. Neither runs a nested event loop: each panel opens window-modal on
-// the active window (or alone) and finishes in its completion.
+#include "app/opml/opmlpanels.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QPointer>
 
-#include "app/appdelegate.h"
 #include "browser/opml/opmlexportaccessoryview.h"
 #include "model/feedsmanager.h"
 #include "model/feedsopmlreader.h"
@@ -37,8 +35,13 @@ void present(QFileDialog* panel) {
 
 } // namespace
 
-void AppDelegate::showImportFromOPML() {
-    if (feedsManager().feeds().empty()) {
+OPMLPanels::OPMLPanels(FeedsManager& feedsManager, FeedSessionFactory sessionFactory,
+                       std::function<void()> saveLibrary, QObject* parent)
+    : QObject(parent), m_feedsManager(feedsManager), m_sessionFactory(std::move(sessionFactory)),
+      m_saveLibrary(std::move(saveLibrary)) {}
+
+void OPMLPanels::showImportFromOPML() {
+    if (m_feedsManager.feeds().empty()) {
         showOPMLOpenPanel(false);
         return;
     }
@@ -47,19 +50,19 @@ void AppDelegate::showImportFromOPML() {
                                       {localizedString(QStringLiteral("addReplaceDialogReplaceButton")),
                                        localizedString(QStringLiteral("addReplaceDialogOKButton")),
                                        localizedString(QStringLiteral("addReplaceDialogCancelButton"))}};
-    AlertPresenter::runSheetOrModal(alert, [self = QPointer<AppDelegate>(this)](int response) {
+    AlertPresenter::runSheetOrModal(alert, [self = QPointer<OPMLPanels>(this)](int response) {
         if (self && response != AlertPresenter::ThirdButtonReturn)
             self->showOPMLOpenPanel(response == AlertPresenter::FirstButtonReturn);
     });
 }
 
-void AppDelegate::showOPMLOpenPanel(bool replace) {
+void OPMLPanels::showOPMLOpenPanel(bool replace) {
     QFileDialog* panel = makePanel(QFileDialog::AcceptOpen);
     QObject::connect(panel, &QDialog::finished, this, [this, panel, replace](int result) {
         const QList<QUrl> urls = panel->selectedUrls();
         if (result != QDialog::Accepted || urls.isEmpty())
             return;
-        QPointer<AppDelegate> self(this);
+        QPointer<OPMLPanels> self(this);
         FeedsOPMLReader::create(m_sessionFactory)
             ->read({urls.last()}, [self, replace](const std::vector<FeedPtr>& feeds) {
                 if (self)
@@ -69,19 +72,19 @@ void AppDelegate::showOPMLOpenPanel(bool replace) {
     present(panel);
 }
 
-void AppDelegate::importFeedsFromPanel(const std::vector<FeedPtr>& feeds, bool replace) {
+void OPMLPanels::importFeedsFromPanel(const std::vector<FeedPtr>& feeds, bool replace) {
     // An unreadable or empty file must not cost the user the library.
-    if (!feedsManager().importFeeds(feeds, replace)) {
+    if (!m_feedsManager.importFeeds(feeds, replace)) {
         AlertPresenter::runSheetOrModal({localizedString(QStringLiteral("importNothingTitle")),
                                          localizedString(QStringLiteral("importNothingMessage")),
                                          {localizedString(QStringLiteral("buttonOK"))},
                                          QMessageBox::Warning});
         return;
     }
-    saveLibrary();
+    m_saveLibrary();
 }
 
-void AppDelegate::showExportToOPML() {
+void OPMLPanels::showExportToOPML() {
     QFileDialog* panel = makePanel(QFileDialog::AcceptSave);
     // The desktop's own dialog could not hold the options.
     panel->setOption(QFileDialog::DontUseNativeDialog);
@@ -99,7 +102,7 @@ void AppDelegate::showExportToOPML() {
         const QList<QUrl> urls = panel->selectedUrls();
         if (urls.isEmpty())
             return;
-        (void)FeedsOPMLWriter().writeFeeds(feedsManager().feeds(), urls.first(), keepGroups);
+        (void)FeedsOPMLWriter().writeFeeds(m_feedsManager.feeds(), urls.first(), keepGroups);
     });
     present(panel);
 }
