@@ -6,8 +6,10 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "app/actions/applicationactions.h"
 #include "app/actions/externalopener.h"
 #include "app/actions/modifiersource.h"
+#include "app/actions/storyboardwindows.h"
 #include "ui/alertpresenter.h"
 #include "app/notifier/feedeventnotifier.h"
 #include "app/opml/opmlpanels.h"
@@ -74,6 +76,7 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
                                               : std::make_unique<DesktopExternalOpener>()),
       m_modifierSource(options.modifierSource ? std::move(options.modifierSource)
                                               : std::make_unique<KeyboardModifierSource>()),
+      m_windows(std::move(options.windows)),
       m_launcherApplicationBundleID(QString::fromUtf8(buildconfig::launcherId)),
       m_startSequence(*this, *m_defaults) {
     sharedDelegate = this;
@@ -142,6 +145,19 @@ OPMLPanels& AppDelegate::opmlPanels() {
     return *m_opmlPanels;
 }
 
+ActionWindows& AppDelegate::windows() {
+    if (!m_windows)
+        m_windows = std::make_unique<StoryboardWindows>(savedArticlesManager(), *m_externalOpener);
+    return *m_windows;
+}
+
+ApplicationActions& AppDelegate::actions() {
+    if (!m_actions)
+        m_actions = std::make_unique<ApplicationActions>(feedsManager(), *m_defaults, windows(), opmlPanels(),
+                                                         *m_externalOpener, *m_modifierSource);
+    return *m_actions;
+}
+
 namespace {
 template <typename Collection> MenuCollection menuCollection(const std::shared_ptr<Collection>& collection) {
     return MenuCollection{[collection] { return collection->entities(); },
@@ -153,7 +169,7 @@ MenuExtraManager& AppDelegate::menuExtraManager() {
     if (!m_menuExtraManager) {
         MenuExtraManager::Environment environment{feedsManager(), *m_defaults, makeStatusItem()};
         environment.launcherBadge = m_launcherBadge.get();
-        environment.responder = this;
+        environment.responder = &actions();
         environment.articlePreview = [] { return storyboard::sharedArticlePreviewViewController(); };
         environment.todayCollection = [this] {
             return menuCollection(collectionEntityManager().todayCollectionEntity());
@@ -316,7 +332,7 @@ void AppDelegate::saveSavedArticles() {
 }
 
 void AppDelegate::showFeedsBrowserAtStart() {
-    showFeedsBrowser();
+    windows().showFeedsBrowser(nullptr);
 }
 
 void AppDelegate::updateCollections() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/actions/actionwindows.h"
 #include "app/actions/externalopener.h"
 #include "app/actions/modifiersource.h"
 #include "app/notifier/feedeventnotifier.h"
@@ -16,9 +17,9 @@
 #include "model/articlestatefilter.h"
 #include "model/feeditem.h"
 #include "model/feedsession.h"
-#include "ui/menuaction.h"
 #include "ui/uisyncdispatcher.h"
 
+class ApplicationActions;
 class CollectionEntityManager;
 class FeedsManager;
 class LibraryStorage;
@@ -36,10 +37,7 @@ class UserDefaults;
 // program comes up and what is saved when it ends, and owns the long-lived
 // services that every other part reaches through AppDelegate::shared(). Exactly
 // one lives at a time, on the main thread, for the whole run.
-class AppDelegate : public QObject,
-                    public MenuActionResponder,
-                    public StartSteps,
-                    public UISyncDispatcher::Shell {
+class AppDelegate : public QObject, public StartSteps, public UISyncDispatcher::Shell {
     Q_OBJECT
   public:
     struct Options {
@@ -57,6 +55,7 @@ class AppDelegate : public QObject,
         std::unique_ptr<SystemEvents> systemEvents;           // null: logind on the system bus
         std::unique_ptr<ExternalOpener> externalOpener;       // null: the desktop's default programs
         std::unique_ptr<ModifierSource> modifierSource;       // null: the keyboard's state
+        std::unique_ptr<ActionWindows> windows;               // null: the program's own windows
     };
 
     AppDelegate();
@@ -72,6 +71,9 @@ class AppDelegate : public QObject,
     virtual MenuExtraManager& menuExtraManager();
     virtual CollectionEntityManager& collectionEntityManager();
     OPMLPanels& opmlPanels();
+    ActionWindows& windows();
+    // The responder of the menu items without a target of their own.
+    ApplicationActions& actions();
 
     [[nodiscard]] FeedEventNotifier& feedEventNotifier() const { return *m_feedEventNotifier; }
     [[nodiscard]] const QString& launcherApplicationBundleID() const { return m_launcherApplicationBundleID; }
@@ -137,36 +139,10 @@ class AppDelegate : public QObject,
     // The launcher or a second start without arguments: shows the feeds browser when
     // no tray entry is on screen to reach the program by.
     void activate();
-    virtual void showFeedsBrowser();
     [[nodiscard]] bool isObservingSystemEvents() const { return m_isObservingSystemEvents; }
     // The delay between a wake and the restart of updates (five seconds).
     void setRestartDelay(int milliseconds) { m_restartDelayMs = milliseconds; }
     [[nodiscard]] int pendingRestarts() const { return static_cast<int>(m_restartTimers.size()); }
-
-    // Application actions (app/actions/appdelegateactions.cpp).
-    void newSeparator();
-    // A feed's articles, or with none those of every top-level entry in turn.
-    void markArticles(const FeedPtr& feed, ArticleStateFilter state);
-    void openAllUnreadArticles(const FeedPtr& feed);
-    void openArticles(const std::vector<FeedItemArticlePtr>& articles);
-    void showArticle(const FeedItemArticlePtr& article);
-    void openArticle(const FeedItemArticlePtr& article);
-    void openFeed(const FeedPtr& feed);
-    virtual void showFeedsBrowserWithSelection(const FeedPtr& feed);
-    virtual void showPreferences();
-    // The new-feed sheet adding a subscription, or editing `feedItem`.
-    virtual void showNewFeedItemWindow(const FeedItemPtr& feedItem = nullptr);
-    // The group sheet adding a group, or renaming `feedGroup`.
-    virtual void showNewFeedGroupWindow(const FeedGroupPtr& feedGroup = nullptr);
-    void presentNewFeedWindow(NewFeedWindowController::Kind kind);
-    virtual void showArticleWindow(const FeedItemArticlePtr& article);
-    virtual void showEnclosure(const VellumEnclosurePtr& enclosure, const QString& title);
-
-    // Hands an address to the desktop's default program for it.
-    void openExternalURL(const QUrl& url);
-
-    void performMenuAction(MenuAction action, QAction* sender) override;
-    [[nodiscard]] bool validateMenuItem(MenuAction action, const QAction& item) override;
 
   protected:
     // The tray entry; tests hand in one without a tray host.
@@ -174,8 +150,6 @@ class AppDelegate : public QObject,
 
   private:
     void showFeedsBrowserWhenStarted();
-    // `value`, inverted while Shift is held.
-    [[nodiscard]] bool invertedByShift(bool value) const;
     [[nodiscard]] const QString& libraryFolder();
     [[nodiscard]] LibraryStorage& libraryStorage();
 
@@ -189,11 +163,13 @@ class AppDelegate : public QObject,
     std::unique_ptr<CollectionEntityManager> m_collectionEntityManager;
     std::unique_ptr<platform::LauncherBadge> m_launcherBadge;
     std::unique_ptr<MenuExtraManager> m_menuExtraManager;
-    std::unique_ptr<OPMLPanels> m_opmlPanels;
     std::unique_ptr<FeedEventNotifier> m_feedEventNotifier;
     std::unique_ptr<SystemEvents> m_systemEvents;
     std::unique_ptr<ExternalOpener> m_externalOpener;
     std::unique_ptr<ModifierSource> m_modifierSource;
+    std::unique_ptr<OPMLPanels> m_opmlPanels;
+    std::unique_ptr<ActionWindows> m_windows;
+    std::unique_ptr<ApplicationActions> m_actions;
     bool m_isLibraryLoaded = false;
     bool m_areSavedArticlesLoaded = false;
     bool m_isObservingSystemEvents = false;

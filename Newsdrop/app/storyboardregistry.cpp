@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <optional>
 
+#include "app/actions/applicationactions.h"
 #include "app/appdelegate.h"
 #include "app/opml/opmlpanels.h"
 #include "app/preferencesshell.h"
@@ -33,13 +34,13 @@ void performAddMenuItem(FeedsBrowserWindowController::AddMenuItem item) {
     using Item = FeedsBrowserWindowController::AddMenuItem;
     switch (item) {
     case Item::newFeed:
-        app->showNewFeedItemWindow();
+        app->actions().showNewFeedItemWindow();
         break;
     case Item::newGroup:
-        app->showNewFeedGroupWindow();
+        app->actions().showNewFeedGroupWindow();
         break;
     case Item::newSeparator:
-        app->newSeparator();
+        app->actions().newSeparator();
         break;
     case Item::importOPML:
         app->opmlPanels().showImportFromOPML();
@@ -85,17 +86,17 @@ FeedsBrowserWindowController* sharedFeedsBrowserWindowController() {
                  },
                  [delegate](const FeedItemPtr& item) {
                      if (delegate)
-                         delegate->showNewFeedItemWindow(item);
+                         delegate->actions().showNewFeedItemWindow(item);
                  },
                  [delegate](const FeedGroupPtr& group) {
                      if (delegate)
-                         delegate->showNewFeedGroupWindow(group);
+                         delegate->actions().showNewFeedGroupWindow(group);
                  },
                  [app, delegate]() -> std::unique_ptr<FeedsBrowserArticlePane> {
                      return std::unique_ptr<FeedsBrowserArticlePane>(newFeedsBrowserArticleViewController(
                          app->savedArticlesManager(), [delegate](const QUrl& url) {
                              if (delegate)
-                                 delegate->openExternalURL(url);
+                                 delegate->actions().openExternalURL(url);
                          }));
                  }})
                 .release();

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+#include "app/actions/actionwindows.h"
 #include "app/storyboardregistry.h"
 #include "app/terminationhandler.h"
 #include "browser/splash/splashwindowcontroller.h"
@@ -339,13 +340,34 @@ TEST(AppStart, LauncherBadgeOnlyWithALauncherIcon) {
 
 namespace {
 
-// Records when the feeds browser would come up, with the library size at that moment,
-// and lends the test its tray entry.
-class BrowserRecordingAppDelegate : public TrayFreeAppDelegate {
+// Records when the feeds browser would come up, with the library size at that moment.
+class BrowserRecordingWindows : public ActionWindows {
   public:
-    using TrayFreeAppDelegate::TrayFreeAppDelegate;
-    void showFeedsBrowser() override { browserShownWith.push_back(feedsManager().feeds().size()); }
-    std::vector<size_t> browserShownWith;
+    std::function<size_t()> librarySize;
+    std::vector<size_t> shownWith;
+    void showFeedsBrowser(const FeedPtr&) override { shownWith.push_back(librarySize()); }
+    void showArticleWindow(const FeedItemArticlePtr&) override {}
+    void showEnclosure(const VellumEnclosurePtr&, const QString&) override {}
+};
+
+AppDelegate::Options recordingBrowserOptions(platform::UserDefaults& defaults, CountingSessions& sessions,
+                                             const QString& libraryFolder) {
+    AppDelegate::Options options{&defaults, sessions.factory(), "http://127.0.0.1/default.xml",
+                                 libraryFolder};
+    options.windows = std::make_unique<BrowserRecordingWindows>();
+    return options;
+}
+
+// Lends the test its feeds browser and tray entry.
+class BrowserRecordingAppDelegate : public AppDelegate {
+  public:
+    BrowserRecordingAppDelegate(platform::UserDefaults& defaults, CountingSessions& sessions,
+                                const QString& libraryFolder)
+        : AppDelegate(recordingBrowserOptions(defaults, sessions, libraryFolder)),
+          browser(static_cast<BrowserRecordingWindows&>(windows())) {
+        browser.librarySize = [this] { return feedsManager().feeds().size(); };
+    }
+    BrowserRecordingWindows& browser;
     RecordingStatusItem* statusItem = nullptr;
 
   protected:
@@ -371,12 +393,12 @@ TEST(AppStart, FeedsBrowserAskedForDuringTheFirstRunComesUpOnceTheLibraryIsLoade
     app.activateAction("show-feeds-browser");
     app.activate();
     testsupport::drainEvents();
-    EXPECT_TRUE(app.browserShownWith.empty());
+    EXPECT_TRUE(app.browser.shownWith.empty());
 
     storyboard::sharedSplashWindowController()->findChild<QPushButton*>("splashButton")->click();
     testsupport::drainEvents();
     // Once, with the loaded library and the default feed ("hideFBOnStartup" is set).
-    EXPECT_EQ(app.browserShownWith, std::vector<size_t>{2});
+    EXPECT_EQ(app.browser.shownWith, std::vector<size_t>{2});
 }
 
 TEST(AppStart, ActivateShowsTheFeedsBrowserWhenNoTrayEntryIsOnScreen) {
@@ -395,9 +417,9 @@ TEST(AppStart, ActivateShowsTheFeedsBrowserWhenNoTrayEntryIsOnScreen) {
 
         app.activate();
         testsupport::drainEvents();
-        EXPECT_EQ(app.browserShownWith.size(), hasTrayHost ? 0u : 1u);
+        EXPECT_EQ(app.browser.shownWith.size(), hasTrayHost ? 0u : 1u);
         // The launcher's action shows it either way.
         app.activateAction("show-feeds-browser");
-        EXPECT_EQ(app.browserShownWith.size(), hasTrayHost ? 1u : 2u);
+        EXPECT_EQ(app.browser.shownWith.size(), hasTrayHost ? 1u : 2u);
     }
 }

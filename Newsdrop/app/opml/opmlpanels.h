@@ -16,8 +16,8 @@ class OPMLPanels : public QObject {
     Q_OBJECT
   public:
     // `saveLibrary` runs after an import changed the library.
-    OPMLPanels(FeedsManager& feedsManager, FeedSessionFactory sessionFactory, std::function<void()> saveLibrary,
-               QObject* parent = nullptr);
+    OPMLPanels(FeedsManager& feedsManager, FeedSessionFactory sessionFactory,
+               std::function<void()> saveLibrary, QObject* parent = nullptr);
 
     void showImportFromOPML();
     void showExportToOPML();

@@ -11,7 +11,7 @@
 #include "app/statusmenu/menuextramanager.h"
 #include "app/statusmenu/statusitem.h"
 #include "app/storyboardregistry.h"
-#include "browser/feeds/feedsbrowserwindowcontroller.h"
+#include "app/actions/actionwindows.h"
 #include "app/system/logindsystemevents.h"
 #include "model/feedsmanager.h"
 #include "model/feedsopmlreader.h"
@@ -40,7 +40,7 @@ void AppDelegate::registerSystemObservers() {
     m_isObservingSystemEvents = true;
     // Asked for during the first-run splash or question: shown once the start is done.
     if (std::exchange(m_isFeedsBrowserRequested, false))
-        QTimer::singleShot(0, this, [this] { showFeedsBrowser(); });
+        QTimer::singleShot(0, this, [this] { windows().showFeedsBrowser(nullptr); });
 }
 
 void AppDelegate::unregisterSystemObservers() {
@@ -183,15 +183,7 @@ void AppDelegate::showFeedsBrowserWhenStarted() {
     // Before the library is loaded the browser would show, and its Add menu save, an
     // empty library.
     if (m_isObservingSystemEvents)
-        showFeedsBrowser();
+        windows().showFeedsBrowser(nullptr);
     else
         m_isFeedsBrowserRequested = true;
-}
-
-void AppDelegate::showFeedsBrowser() {
-    FeedsBrowserWindowController* browser = storyboard::sharedFeedsBrowserWindowController();
-    if (!browser)
-        return;
-    browser->setSelectedFeed(nullptr);
-    browser->showWindow();
 }

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "app/actions/applicationactions.h"
 #include "app/opml/opmlpanels.h"
 #include "browser/opml/opmlexportaccessoryview.h"
 #include "model/feedgroup.h"
@@ -132,7 +133,7 @@ TEST(OPMLPanels, ImportAsksWhetherToReplaceOrAddThenSavesOnce) {
         const QString file = f.writeFile("import.opml", importedOpml);
         const int fetchesBefore = f.sessions.fetches();
 
-        f.app->performMenuAction(MenuAction::importOPML, nullptr);
+        f.app->actions().performMenuAction(MenuAction::importOPML, nullptr);
         QMessageBox* question = shownAlert();
         ASSERT_EQ(question != nullptr, row.button != nullptr);
         if (question) {
@@ -220,7 +221,7 @@ TEST(OPMLPanels, ExportKeepsGroupsOnlyWithTheSecondOptionOn) {
         SCOPED_TRACE(row.name);
         PanelsFixture f;
         f.fillLibrary();
-        f.app->performMenuAction(MenuAction::exportOPML, nullptr);
+        f.app->actions().performMenuAction(MenuAction::exportOPML, nullptr);
         QFileDialog* panel = shownPanel();
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->findChild<QLineEdit*>("fileNameEdit")->text(), "Newsdrop feeds.opml");
@@ -279,7 +280,7 @@ TEST(OPMLPanels, PanelsAreWindowModalOnTheActiveWindowElseAlone) {
                 window.activateWindow();
                 ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::activeWindow() == &window; }));
             }
-            f.app->performMenuAction(row.action, nullptr); // returns at once
+            f.app->actions().performMenuAction(row.action, nullptr); // returns at once
             if (row.hasLibrary) {
                 ASSERT_TRUE(shownAlert());
                 click(*shownAlert(), "Add");
