@@ -76,30 +76,26 @@ FeedsBrowserWindowController* sharedFeedsBrowserWindowController() {
     AppDelegate* app = AppDelegate::shared();
     if (!feedsBrowser && app) {
         const QPointer<AppDelegate> delegate(app);
-        feedsBrowser =
-            makeFeedsBrowser(
-                {app->feedsManager(), app->savedArticlesManager(), app->collectionEntityManager(),
-                 app->defaults(), platform::NotificationCenter::defaultCenter(), &performAddMenuItem,
-                 [delegate] {
-                     if (delegate)
-                         delegate->requestMenuUpdate();
-                 },
-                 [delegate](const FeedItemPtr& item) {
-                     if (delegate)
-                         delegate->actions().showNewFeedItemWindow(item);
-                 },
-                 [delegate](const FeedGroupPtr& group) {
-                     if (delegate)
-                         delegate->actions().showNewFeedGroupWindow(group);
-                 },
-                 [app, delegate]() -> std::unique_ptr<FeedsBrowserArticlePane> {
-                     return std::unique_ptr<FeedsBrowserArticlePane>(newFeedsBrowserArticleViewController(
-                         app->savedArticlesManager(), [delegate](const QUrl& url) {
-                             if (delegate)
-                                 delegate->actions().openExternalURL(url);
-                         }));
-                 }})
-                .release();
+        feedsBrowser = makeFeedsBrowser({app->feedsManager(), app->savedArticlesManager(),
+                                         app->collectionEntityManager(), app->defaults(),
+                                         platform::NotificationCenter::defaultCenter(), &performAddMenuItem,
+                                         [delegate] {
+                                             if (delegate)
+                                                 delegate->requestMenuUpdate();
+                                         },
+                                         [delegate](const FeedItemPtr& item) {
+                                             if (delegate)
+                                                 delegate->actions().showNewFeedItemWindow(item);
+                                         },
+                                         [delegate](const FeedGroupPtr& group) {
+                                             if (delegate)
+                                                 delegate->actions().showNewFeedGroupWindow(group);
+                                         },
+                                         [app]() -> std::unique_ptr<FeedsBrowserArticlePane> {
+                                             return std::unique_ptr<FeedsBrowserArticlePane>(
+                                                 newFeedsBrowserArticleViewController(*app));
+                                         }})
+                           .release();
     }
     return feedsBrowser;
 }
@@ -156,13 +152,27 @@ ArticlePreviewViewController* sharedArticlePreviewViewController() {
     return controller;
 }
 
-FeedsBrowserArticleViewController*
-newFeedsBrowserArticleViewController(SavedArticlesManager& savedArticlesManager,
-                                     std::function<void(const QUrl&)> openURL) {
+FeedsBrowserArticleViewController* newFeedsBrowserArticleViewController(AppDelegate& app) {
+    const QPointer<AppDelegate> delegate(&app);
+    return newFeedsBrowserArticleViewController(
+        app.savedArticlesManager(),
+        [delegate](const QUrl& url) {
+            if (delegate)
+                delegate->actions().openExternalURL(url);
+        },
+        [delegate](const VellumEnclosurePtr& enclosure, const QString& title) {
+            if (delegate)
+                delegate->windows().showEnclosure(enclosure, title);
+        });
+}
+
+FeedsBrowserArticleViewController* newFeedsBrowserArticleViewController(
+    SavedArticlesManager& savedArticlesManager, std::function<void(const QUrl&)> openURL,
+    std::function<void(const VellumEnclosurePtr&, const QString&)> playEnclosure) {
     return new FeedsBrowserArticleViewController(
         {registryDefaults ? *registryDefaults : platform::UserDefaults::standard(), savedArticlesManager,
          platform::NotificationCenter::defaultCenter(), std::move(openURL),
-         [] { UISyncDispatcher::syncUserInterface(); }, nullptr});
+         [] { UISyncDispatcher::syncUserInterface(); }, nullptr, std::move(playEnclosure)});
 }
 
 } // namespace storyboard

@@ -8,8 +8,8 @@
 #include "browser/feeds/feedsbrowserwindowcontroller.h"
 #include "browser/media/mediaplayerwindowcontroller.h"
 
-StoryboardWindows::StoryboardWindows(SavedArticlesManager& savedArticlesManager, ExternalOpener& externalOpener,
-                                     QObject* parent)
+StoryboardWindows::StoryboardWindows(SavedArticlesManager& savedArticlesManager,
+                                     ExternalOpener& externalOpener, QObject* parent)
     : QObject(parent), m_savedArticlesManager(savedArticlesManager), m_externalOpener(externalOpener) {}
 
 void StoryboardWindows::showFeedsBrowser(const FeedPtr& selection) {
@@ -22,9 +22,15 @@ void StoryboardWindows::showFeedsBrowser(const FeedPtr& selection) {
 
 void StoryboardWindows::showArticleWindow(const FeedItemArticlePtr& article) {
     FeedsBrowserArticleViewController* pane = storyboard::newFeedsBrowserArticleViewController(
-        m_savedArticlesManager, [self = QPointer<StoryboardWindows>(this)](const QUrl& url) {
+        m_savedArticlesManager,
+        [self = QPointer<StoryboardWindows>(this)](const QUrl& url) {
             if (self)
                 self->m_externalOpener.open(url);
+        },
+        [self = QPointer<StoryboardWindows>(this)](const VellumEnclosurePtr& enclosure,
+                                                   const QString& title) {
+            if (self)
+                self->showEnclosure(enclosure, title);
         });
     connect(this, &QObject::destroyed, pane, [pane] { delete pane; });
     presentArticleWindow(pane, article);

@@ -32,8 +32,11 @@ class ArticleWebView : public QObject {
     void loadFinished(bool ok);
     // The page's own title; empty when it has none.
     void titleChanged(const QString& title);
-    // A link the user clicked, or a new window a page asked for; the page stays put.
+    // A link the user clicked, a form the user sent from our own page, or a new window
+    // a page asked for; the page stays put.
     void linkActivated(const QUrl& url);
     // A main-frame navigation other than a click, allowed or refused.
     void navigationDecided(const QUrl& url, bool allowed);
+    // The address the page shows now: one of our own pages, or a web page.
+    void urlChanged(const QUrl& url);
 };

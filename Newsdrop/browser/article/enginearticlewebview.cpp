@@ -36,6 +36,7 @@ void EngineArticleWebView::newPage() {
     });
     connect(m_page, &ArticlePage::linkActivated, this, &ArticleWebView::linkActivated);
     connect(m_page, &ArticlePage::navigationDecided, this, &ArticleWebView::navigationDecided);
+    connect(m_page, &QWebEnginePage::urlChanged, this, &ArticleWebView::urlChanged);
     if (m_view)
         m_view->setPage(m_page);
     if (previous) {

@@ -5,9 +5,11 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "browser/addfeed/newfeedenvironment.h"
 #include "browser/feeds/feedsbrowsersplitviewcontroller.h"
@@ -58,6 +60,7 @@ FeedsBrowserWindowController::FeedsBrowserWindowController(Environment environme
     setUpAddMenu();
     resize(1200, 760);
     restoreWindowState();
+    fitToScreen();
     setWindowTitle(windowTitleText());
     // After the sidebar, which observes the same name from its creation: the row of a
     // new feed exists before showFeed() selects it.
@@ -92,6 +95,7 @@ void FeedsBrowserWindowController::setUpToolbar() {
     m_feedPopUpButton = new QToolButton(toolbar);
     m_feedPopUpButton->setText(localizedString(QStringLiteral("Add")));
     m_feedPopUpButton->setToolTip(localizedString(QStringLiteral("Add")));
+    m_feedPopUpButton->setAccessibleName(m_feedPopUpButton->toolTip());
     m_feedPopUpButton->setIcon(toolbarIcon("list-add", QStyle::SP_FileDialogNewFolder, *this));
     m_feedPopUpButton->setPopupMode(QToolButton::InstantPopup);
     m_addMenu = new QMenu(m_feedPopUpButton);
@@ -101,7 +105,10 @@ void FeedsBrowserWindowController::setUpToolbar() {
     auto* removeAction = new QAction(toolbarIcon("list-remove", QStyle::SP_TrashIcon, *this),
                                      localizedString(QStringLiteral("Remove")), this);
     connect(removeAction, &QAction::triggered, this, &FeedsBrowserWindowController::deleteSelectedFeed);
+    removeAction->setToolTip(localizedString(QStringLiteral("Delete the selected feed")));
     toolbar->addAction(removeAction);
+    if (QWidget* removeButton = toolbar->widgetForAction(removeAction))
+        removeButton->setAccessibleName(removeAction->text());
     m_removeFeedToolbarItem = std::make_unique<RemoveFeedToolbarItem>(*removeAction);
     m_removeFeedToolbarItem->validate();
 
@@ -110,6 +117,8 @@ void FeedsBrowserWindowController::setUpToolbar() {
     toolbar->addWidget(spacer);
     m_searchField = new QLineEdit(toolbar);
     m_searchField->setPlaceholderText(localizedString(QStringLiteral("Search")));
+    m_searchField->setToolTip(localizedString(QStringLiteral("Search the titles of all articles")));
+    m_searchField->setAccessibleName(m_searchField->placeholderText());
     m_searchField->setClearButtonEnabled(true);
     m_searchField->setMaximumWidth(260);
     connect(m_searchField, &QLineEdit::textChanged, this, &FeedsBrowserWindowController::filterArticles);
@@ -145,6 +154,8 @@ void FeedsBrowserWindowController::setUpAddMenu() {
 void FeedsBrowserWindowController::showWindow() {
     m_sidebar->setSelectedFeed(m_selectedFeed.lock());
     setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!isVisible())
+        fitToScreen();
     show();
     raise();
     activateWindow();
@@ -187,9 +198,17 @@ void FeedsBrowserWindowController::showArticle(const FeedItemArticlePtr& article
     setWindowTitle(article && article->entry() ? article->entry()->title() : windowTitleText());
 }
 
+void FeedsBrowserWindowController::openArticle(const FeedItemArticlePtr& article) {
+    if (!article)
+        return;
+    if (m_articlePane->article() != article)
+        showArticle(article);
+    m_articlePane->openArticleInWebBrowser();
+}
+
 void FeedsBrowserWindowController::deleteSelectedFeed() {
     if (const FeedPtr feed = m_selectedFeed.lock())
-        m_sidebar->removeFeed(feed);
+        m_sidebar->confirmRemoval(feed);
 }
 
 void FeedsBrowserWindowController::filterArticles() {
@@ -235,6 +254,26 @@ void FeedsBrowserWindowController::didAddFeed(const void* object) {
 void FeedsBrowserWindowController::clearArticlePane() {
     m_articlePane->setArticle(nullptr);
     m_articlePane->articleDidSet();
+}
+
+void FeedsBrowserWindowController::fitToScreen() {
+    const QScreen* shown = screen();
+    if (!shown)
+        return;
+    // At a scale factor of 2 a 1280-pixel screen is 640 wide: the first size, or one
+    // kept from a larger screen, would open past its edges. Before the window is shown
+    // its frame is unknown; a frame and title bar are allowed for.
+    const QRect available = shown->availableGeometry();
+    const QSize frame = isVisible() ? frameGeometry().size() - size() : frameAllowance;
+    const QSize fitting = size().boundedTo(available.size() - frame).expandedTo(minimumSizeHint());
+    if (fitting != size())
+        resize(fitting);
+    const QRect placed(pos(), frame + size());
+    if (!available.contains(placed))
+        move(std::clamp(pos().x(), available.left(),
+                        std::max(available.left(), available.right() - placed.width())),
+             std::clamp(pos().y(), available.top(),
+                        std::max(available.top(), available.bottom() - placed.height())));
 }
 
 void FeedsBrowserWindowController::hideEvent(QHideEvent* event) {

@@ -55,6 +55,8 @@ class FeedsBrowserWindowController : public QMainWindow,
     };
 
     static inline const QString autosaveName = QStringLiteral("FeedsBrowserWindowController");
+    // What is kept free for a frame and title bar while the window's frame is not known yet.
+    static constexpr QSize frameAllowance{16, 40};
 
     explicit FeedsBrowserWindowController(Environment environment, QWidget* parent = nullptr);
     ~FeedsBrowserWindowController() override;
@@ -68,8 +70,9 @@ class FeedsBrowserWindowController : public QMainWindow,
     void showFeed(const FeedPtr& feed) override;
     void showCollectionArticles(const std::vector<FeedItemArticlePtr>& articles) override;
     void showArticle(const FeedItemArticlePtr& article) override;
+    void openArticle(const FeedItemArticlePtr& article) override;
 
-    // Removes the shown feed at once, without asking (the remove button).
+    // Asks whether to remove the shown feed, as Delete in the sidebar does (the remove button).
     void deleteSelectedFeed();
     // Lists the library's articles whose titles hold the search text.
     void filterArticles();
@@ -97,6 +100,8 @@ class FeedsBrowserWindowController : public QMainWindow,
     void clearArticlePane();
     void saveWindowState();
     void restoreWindowState();
+    // Shrinks and moves the window onto the available part of its screen.
+    void fitToScreen();
 
     Environment m_environment;
     std::unique_ptr<FeedsBrowserSidebarPane> m_sidebar;

@@ -1,7 +1,11 @@
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -209,7 +213,57 @@ TEST_F(FeedsBrowserWindowTest, ShowArticleFillsThePaneAndRefreshesTheShownSubscr
     EXPECT_EQ(window->windowTitle(), "Feeds Browser");
 }
 
-TEST_F(FeedsBrowserWindowTest, RemoveButtonRemovesTheShownFeedWithoutAsking) {
+TEST_F(FeedsBrowserWindowTest, OpeningAnArticleShowsItFirstWhenThePaneShowsAnother) {
+    const auto item = makeItem("Item", {{"First"}, {"Second"}});
+    library.feedsManager.setFeeds({item});
+    window->showArticle(item->articles()[0]);
+    log.clear();
+    window->openArticle(item->articles()[0]);
+    EXPECT_EQ(log, QStringList({"pane.openArticleInWebBrowser"}));
+    log.clear();
+    window->openArticle(item->articles()[1]);
+    EXPECT_EQ(log,
+              QStringList({"pane.setArticle Second", "pane.articleDidSet", "pane.openArticleInWebBrowser"}));
+}
+
+TEST_F(FeedsBrowserWindowTest, TheWindowOpensWithinTheAvailableScreen) {
+    // The test screen is smaller than the window's first size, as a 1280-pixel
+    // screen is at a scale factor of 2.
+    const QRect available = window->screen()->availableGeometry();
+    ASSERT_LT(available.width(), 1200);
+    window->showWindow();
+    EXPECT_TRUE(available.contains(window->frameGeometry()));
+    EXPECT_LE(window->height() + FeedsBrowserWindowController::frameAllowance.height(), available.height());
+    window->hide();
+
+    // A size kept from a larger screen is fitted too.
+    window->resize(2400, 1600);
+    window->showWindow();
+    EXPECT_TRUE(available.contains(window->frameGeometry()));
+    window->hide();
+}
+
+TEST_F(FeedsBrowserWindowTest, EveryToolbarControlHasATooltipAndAnAccessibleName) {
+    const QList<QWidget*> controls =
+        window->findChild<QToolBar*>()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    int named = 0;
+    for (QWidget* control : controls) {
+        if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QLineEdit*>(control))
+            continue;
+        // The bar's own extension button shows only when the bar is too narrow.
+        if (control->objectName() == QLatin1String("qt_toolbar_ext_button"))
+            continue;
+        SCOPED_TRACE(control->metaObject()->className());
+        EXPECT_FALSE(control->toolTip().isEmpty());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_TRUE(accessible);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty());
+        ++named;
+    }
+    EXPECT_EQ(named, 3) << "Add, remove, search";
+}
+
+TEST_F(FeedsBrowserWindowTest, RemoveButtonAsksAboutTheShownFeedAsDeleteDoes) {
     const auto item = makeItem("Item");
     library.feedsManager.setFeeds({item});
     window->removeFeedToolbarItem().action().trigger();
@@ -220,7 +274,7 @@ TEST_F(FeedsBrowserWindowTest, RemoveButtonRemovesTheShownFeedWithoutAsking) {
     window->showFeed(item);
     log.clear();
     window->removeFeedToolbarItem().action().trigger();
-    EXPECT_EQ(log, QStringList({"sidebar.removeFeed Item"}));
+    EXPECT_EQ(log, QStringList({"sidebar.confirmRemoval Item"}));
 }
 
 TEST_F(FeedsBrowserWindowTest, AnnouncedNewFeedIsShownUnlessItIsASeparatorOrUnknown) {
@@ -280,14 +334,14 @@ TEST_F(FeedsBrowserWindowTest, PanesCannotCollapseAndTheGeometryOutlivesTheWindo
     EXPECT_EQ(split.articleView(), articlePane->view());
 
     window->show();
-    window->resize(900, 610);
-    split.setSizes({300, 600});
+    window->resize(700, 480);
+    split.setSizes({300, 400});
     window->close();
     const QList<int> sidebarWidth = split.sizes();
 
     window = makeWindow();
     window->show();
-    EXPECT_EQ(window->size(), QSize(900, 610));
+    EXPECT_EQ(window->size(), QSize(700, 480));
     EXPECT_EQ(window->splitViewController().sizes().first(), sidebarWidth.first());
     window->close();
 }
