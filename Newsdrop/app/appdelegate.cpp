@@ -16,7 +16,7 @@
 #include "app/statusmenu/menuextramanager.h"
 #include "app/statusmenu/traystatusitem.h"
 #include "app/storyboardregistry.h"
-#include "app/system/systemevents.h"
+#include "app/system/systemeventhandler.h"
 #include "browser/splash/splashviewcontroller.h"
 #include "browser/splash/splashwindowcontroller.h"
 #include "buildconfig.h"
@@ -71,12 +71,11 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
       m_libraryFolder(std::move(options.libraryFolder)),
       m_feedEventNotifier(options.feedEventNotifier ? std::move(options.feedEventNotifier)
                                                     : std::make_unique<FeedEventNotifier>(*m_defaults)),
-      m_systemEvents(std::move(options.systemEvents)),
       m_externalOpener(options.externalOpener ? std::move(options.externalOpener)
                                               : std::make_unique<DesktopExternalOpener>()),
       m_modifierSource(options.modifierSource ? std::move(options.modifierSource)
                                               : std::make_unique<KeyboardModifierSource>()),
-      m_windows(std::move(options.windows)),
+      m_windows(std::move(options.windows)), m_systemEvents(std::move(options.systemEvents)),
       m_launcherApplicationBundleID(QString::fromUtf8(buildconfig::launcherId)),
       m_startSequence(*this, *m_defaults) {
     sharedDelegate = this;
@@ -86,7 +85,6 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
 
 AppDelegate::~AppDelegate() {
     storyboard::releaseFeedsBrowserWindowController();
-    m_restartTimers.clear();
     // The menu and the collections refer to the managers; they go first.
     m_menuExtraManager.reset();
     m_collectionEntityManager.reset();
@@ -156,6 +154,23 @@ ApplicationActions& AppDelegate::actions() {
         m_actions = std::make_unique<ApplicationActions>(feedsManager(), *m_defaults, windows(), opmlPanels(),
                                                          *m_externalOpener, *m_modifierSource);
     return *m_actions;
+}
+
+SystemEventHandler& AppDelegate::systemEventHandler() {
+    if (!m_systemEventHandler) {
+        m_systemEventHandler = std::make_unique<SystemEventHandler>(SystemEventHandler::Environment{
+            feedsManager(), *m_defaults, windows(), m_sessionFactory, std::move(m_systemEvents),
+            [this] { return m_menuExtraManager && m_menuExtraManager->statusItem().isVisibleInTray(); }});
+    }
+    return *m_systemEventHandler;
+}
+
+void AppDelegate::registerSystemObservers() {
+    systemEventHandler().registerSystemObservers();
+}
+
+void AppDelegate::unregisterSystemObservers() {
+    systemEventHandler().unregisterSystemObservers();
 }
 
 namespace {

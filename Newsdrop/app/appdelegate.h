@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,6 +26,7 @@ class MenuExtraManager;
 class OPMLPanels;
 class SavedArticlesManager;
 class StatusItem;
+class SystemEventHandler;
 
 namespace platform {
 class LauncherBadge;
@@ -74,6 +74,7 @@ class AppDelegate : public QObject, public StartSteps, public UISyncDispatcher::
     ActionWindows& windows();
     // The responder of the menu items without a target of their own.
     ApplicationActions& actions();
+    SystemEventHandler& systemEventHandler();
 
     [[nodiscard]] FeedEventNotifier& feedEventNotifier() const { return *m_feedEventNotifier; }
     [[nodiscard]] const QString& launcherApplicationBundleID() const { return m_launcherApplicationBundleID; }
@@ -118,38 +119,11 @@ class AppDelegate : public QObject, public StartSteps, public UISyncDispatcher::
     void notifyNewArticles(const FeedItemPtr& item, const std::vector<FeedItemArticlePtr>& articles) override;
     void notifyError(const FeedItemPtr& item) override;
 
-    // System events and what the desktop hands over (appdelegatesystem.cpp).
-    void pauseOrResumeForSleep(bool wake);
-    void machineWillSleep();
-    void machineResignedSession();
-    void machineDidWake();
-    void machineActivatedSession();
-    void delayedStartFeedUpdates();
-    // Subscribes to a "feed", http or https address; anything else adds nothing.
-    virtual void subscribeToURL(const QString& text);
-    // Files opened with the program: the OPML ones are imported and appended.
-    virtual void openURLs(const QList<QUrl>& urls);
-    virtual void appendImportedFeeds(const std::vector<FeedPtr>& feeds);
-    // Addresses and files handed over by the desktop or a second start; ignored
-    // outside the time the system observers are registered.
-    void openArguments(const QStringList& arguments);
-    // A desktop action of the program (its launcher's menu). Before the start
-    // sequence has run it waits for it.
-    void activateAction(const QString& name);
-    // The launcher or a second start without arguments: shows the feeds browser when
-    // no tray entry is on screen to reach the program by.
-    void activate();
-    [[nodiscard]] bool isObservingSystemEvents() const { return m_isObservingSystemEvents; }
-    // The delay between a wake and the restart of updates (five seconds).
-    void setRestartDelay(int milliseconds) { m_restartDelayMs = milliseconds; }
-    [[nodiscard]] int pendingRestarts() const { return static_cast<int>(m_restartTimers.size()); }
-
   protected:
     // The tray entry; tests hand in one without a tray host.
     [[nodiscard]] virtual std::unique_ptr<StatusItem> makeStatusItem();
 
   private:
-    void showFeedsBrowserWhenStarted();
     [[nodiscard]] const QString& libraryFolder();
     [[nodiscard]] LibraryStorage& libraryStorage();
 
@@ -164,19 +138,15 @@ class AppDelegate : public QObject, public StartSteps, public UISyncDispatcher::
     std::unique_ptr<platform::LauncherBadge> m_launcherBadge;
     std::unique_ptr<MenuExtraManager> m_menuExtraManager;
     std::unique_ptr<FeedEventNotifier> m_feedEventNotifier;
-    std::unique_ptr<SystemEvents> m_systemEvents;
     std::unique_ptr<ExternalOpener> m_externalOpener;
     std::unique_ptr<ModifierSource> m_modifierSource;
     std::unique_ptr<OPMLPanels> m_opmlPanels;
     std::unique_ptr<ActionWindows> m_windows;
     std::unique_ptr<ApplicationActions> m_actions;
+    std::unique_ptr<SystemEvents> m_systemEvents; // until the handler takes it
+    std::unique_ptr<SystemEventHandler> m_systemEventHandler;
     bool m_isLibraryLoaded = false;
     bool m_areSavedArticlesLoaded = false;
-    bool m_isObservingSystemEvents = false;
-    bool m_isFeedsBrowserRequested = false;
-    bool m_isSuspended = false;
-    int m_restartDelayMs = 5000;
-    std::vector<std::unique_ptr<QTimer>> m_restartTimers;
     const QString m_launcherApplicationBundleID;
     StartSequence m_startSequence;
 };

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+#include "app/system/systemeventhandler.h"
 #include "app/actions/actionwindows.h"
 #include "app/storyboardregistry.h"
 #include "app/terminationhandler.h"
@@ -130,11 +131,11 @@ TEST(AppStart, FirstRunAddsTheDefaultFeedToTheLoadedLibraryOnce) {
         ASSERT_TRUE(splash);
         EXPECT_TRUE(splash->isVisible());
         EXPECT_TRUE(defaults->boolForKey(preferencekeys::isFrstLaunch));
-        EXPECT_FALSE(app.isObservingSystemEvents());
+        EXPECT_FALSE(app.systemEventHandler().isObservingSystemEvents());
         EXPECT_TRUE(sessions.made.empty()) << "no library before the splash is dismissed";
         splash->findChild<QPushButton*>("splashButton")->click();
         EXPECT_FALSE(splash->isVisible());
-        EXPECT_TRUE(app.isObservingSystemEvents());
+        EXPECT_TRUE(app.systemEventHandler().isObservingSystemEvents());
         EXPECT_FALSE(defaults->boolForKey(preferencekeys::isFrstLaunch));
 
         QStringList addresses;
@@ -215,7 +216,7 @@ TEST(AppStart, ClosingTheSplashByItsTitleBarStartsTheProgramOnce) {
     SplashWindowController* splash = storyboard::sharedSplashWindowController();
     ASSERT_TRUE(splash->isVisible());
     splash->close();
-    EXPECT_TRUE(app.isObservingSystemEvents());
+    EXPECT_TRUE(app.systemEventHandler().isObservingSystemEvents());
     ASSERT_EQ(sessions.made.size(), 1u);
     EXPECT_EQ(sessions.made[0]->fetches, 1);
 
@@ -390,8 +391,8 @@ TEST(AppStart, FeedsBrowserAskedForDuringTheFirstRunComesUpOnceTheLibraryIsLoade
     app.applicationWillFinishLaunching();
 
     // The launcher's action and a second start while the splash is up.
-    app.activateAction("show-feeds-browser");
-    app.activate();
+    app.systemEventHandler().activateAction("show-feeds-browser");
+    app.systemEventHandler().activate();
     testsupport::drainEvents();
     EXPECT_TRUE(app.browser.shownWith.empty());
 
@@ -415,11 +416,11 @@ TEST(AppStart, ActivateShowsTheFeedsBrowserWhenNoTrayEntryIsOnScreen) {
         ASSERT_TRUE(app.statusItem && app.statusItem->isShown);
         app.statusItem->hasTrayHost = hasTrayHost;
 
-        app.activate();
+        app.systemEventHandler().activate();
         testsupport::drainEvents();
         EXPECT_EQ(app.browser.shownWith.size(), hasTrayHost ? 0u : 1u);
         // The launcher's action shows it either way.
-        app.activateAction("show-feeds-browser");
+        app.systemEventHandler().activateAction("show-feeds-browser");
         EXPECT_EQ(app.browser.shownWith.size(), hasTrayHost ? 1u : 2u);
     }
 }

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "app/system/systemeventhandler.h"
 #include "app/system/desktopapplication.h"
 #include "model/feedgroup.h"
 #include "model/feedsmanager.h"
@@ -57,7 +58,7 @@ TEST(Handover, AddressesSubscribeOnlyAsWebFeedsWithAHost) {
         auto observation = platform::NotificationCenter::defaultCenter().addObserver(
             "NewFeedWindowControllerDidAddFeed", nullptr,
             [&](const platform::Notification& n) { announced.push_back(n.object); });
-        f.app->openArguments({row.text});
+        f.app->systemEventHandler().openArguments({row.text});
         const QString expected = QString::fromUtf8(row.subscribed);
         if (expected.isEmpty()) {
             EXPECT_TRUE(f.app->feedsManager().feeds().empty());
@@ -78,15 +79,15 @@ TEST(Handover, AddressesSubscribeOnlyAsWebFeedsWithAHost) {
 TEST(Handover, OnlyBetweenRegistrationAndUnregistrationAndNoDuplicateCheck) {
     SystemEventsFixture f;
     // Before the start sequence (the first-run splash) nothing is taken.
-    f.app->openArguments({"feed://127.0.0.1/a.xml"});
+    f.app->systemEventHandler().openArguments({"feed://127.0.0.1/a.xml"});
     EXPECT_TRUE(f.app->feedsManager().feeds().empty());
     f.app->registerSystemObservers();
-    f.app->openArguments({"feed://127.0.0.1/a.xml", "https://127.0.0.1/b.xml"});
-    f.app->openArguments({"feed://127.0.0.1/a.xml"});
+    f.app->systemEventHandler().openArguments({"feed://127.0.0.1/a.xml", "https://127.0.0.1/b.xml"});
+    f.app->systemEventHandler().openArguments({"feed://127.0.0.1/a.xml"});
     EXPECT_EQ(topLevelAddresses(*f.app),
               QStringList({"http://127.0.0.1/a.xml", "https://127.0.0.1/b.xml", "http://127.0.0.1/a.xml"}));
     f.app->unregisterSystemObservers();
-    f.app->openArguments({"feed://127.0.0.1/c.xml"});
+    f.app->systemEventHandler().openArguments({"feed://127.0.0.1/c.xml"});
     EXPECT_EQ(f.app->feedsManager().feeds().size(), 3u);
 }
 
@@ -103,8 +104,8 @@ TEST(Handover, OpenedOpmlFilesAreAppendedInOrderWithEveryNestedSubscriptionRepor
     f.app->registerSystemObservers();
 
     // Paths as a later start forwards them, and a file: URL.
-    f.app->openArguments(argumentsForOpen({"b.OPML", "a.xml"}, files.path()) +
-                         QStringList{QUrl::fromLocalFile(c).toString()});
+    f.app->systemEventHandler().openArguments(argumentsForOpen({"b.OPML", "a.xml"}, files.path()) +
+                                              QStringList{QUrl::fromLocalFile(c).toString()});
     ASSERT_TRUE(testsupport::waitUntil([&] { return f.app->feedsManager().feeds().size() == 4; }));
     testsupport::drainEvents();
     const auto& feeds = f.app->feedsManager().feeds();

@@ -4,6 +4,7 @@
 
 #include "app/appdelegate.h"
 #include "app/notifier/feedeventnotifier.h"
+#include "app/system/systemeventhandler.h"
 #include "app/system/systemevents.h"
 #include "menutestsupport.h"
 #include "model/preferencekeys.h"
