@@ -104,7 +104,7 @@ void VellumIconDiscovery::requestPage() {
 
 void VellumIconDiscovery::pageFinished(const HttpTransfer::Result& result) {
     if (result.error) {
-        platform::printLine(QStringLiteral("Could not fetch feed icon because an error occured: ") +
+        platform::printLine(QStringLiteral("Could not fetch feed icon because an error occurred: ") +
                             result.error->description);
         tryFavicon();
         return;

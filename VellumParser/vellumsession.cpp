@@ -101,6 +101,7 @@ void VellumSession::setDelegate(std::weak_ptr<VellumSessionDelegate> delegate) {
 
 void VellumSession::start(const QByteArray& data) {
     if (!data.isEmpty()) {
+        m_lastHttpStatus = 0;
         handleData(data, m_url, false, 200);
         return;
     }
@@ -145,6 +146,7 @@ void VellumSession::connect(std::optional<QUrl> target, bool isDiscoveryHop) {
     m_targetIsSessionURL = !target.has_value();
     m_wasChallengeAsked = false;
     m_credential.reset();
+    m_lastHttpStatus = 0;
     sendRequest(target.value_or(m_url));
 }
 
@@ -152,6 +154,7 @@ void VellumSession::sendRequest(const QUrl& target) {
     m_currentTarget = target;
     // Refused before any transfer, so a redirect to file: never reaches Qt.
     if (!isFetchableScheme(target)) {
+        m_lastHttpStatus = 0;
         failConnection({QNetworkReply::ProtocolUnknownError,
                         QStringLiteral("Protocol \"%1\" is unknown").arg(target.scheme())});
         return;
@@ -181,6 +184,7 @@ void VellumSession::cancelCurrentTransfer() {
 void VellumSession::handleTransferFinished(const TransferResult& result) {
     if (m_transfer)
         std::exchange(m_transfer, nullptr)->deleteLater();
+    m_lastHttpStatus = result.error ? 0 : result.status;
     if (result.error) {
         failConnection(*result.error);
         return;

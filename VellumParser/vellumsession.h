@@ -57,6 +57,11 @@ class VellumSession : public std::enable_shared_from_this<VellumSession> {
     // The monitor's last reading.
     [[nodiscard]] bool isReachable() const { return m_isReachable; }
 
+    // The HTTP status of the last response this session received (after redirects),
+    // 0 before the first, after a transfer that got none, and for a start() with data.
+    // Read it when the delegate hears of the outcome, to say what the server answered.
+    [[nodiscard]] int lastHttpStatus() const { return m_lastHttpStatus; }
+
     [[nodiscard]] QString customUserAgent() const { return m_customUserAgent; }
     // Used from the next connection on.
     void setCustomUserAgent(const QString& userAgent) { m_customUserAgent = userAgent; }
@@ -109,6 +114,7 @@ class VellumSession : public std::enable_shared_from_this<VellumSession> {
     std::weak_ptr<VellumSessionDelegate> m_delegate;
     QString m_customUserAgent;
     bool m_isReachable = false;
+    int m_lastHttpStatus = 0;
     bool m_isQueued = false;
     bool m_didConnect = false;
     std::optional<QUrl> m_queuedTarget;

@@ -17,6 +17,7 @@
 #include "app/statusmenu/traystatusitem.h"
 #include "app/storyboardregistry.h"
 #include "app/system/systemeventhandler.h"
+#include "app/updatesinturns.h"
 #include "browser/splash/splashviewcontroller.h"
 #include "browser/splash/splashwindowcontroller.h"
 #include "buildconfig.h"
@@ -41,24 +42,6 @@
 namespace {
 AppDelegate* sharedDelegate = nullptr;
 
-// Enough to keep every transfer slot busy without holding the event loop for long.
-constexpr size_t firstFetchesPerTurn = 16;
-
-// Fetches `items[next...]` a slice per turn, in library order. A subscription removed or
-// stopped in the meantime (it has no timer then) is skipped.
-void startFirstFetches(QObject* context, std::shared_ptr<std::vector<std::weak_ptr<FeedItem>>> items,
-                       size_t next) {
-    const size_t end = std::min(items->size(), next + firstFetchesPerTurn);
-    for (; next < end; ++next) {
-        if (const auto item = (*items)[next].lock(); item && item->vellumSessionTimer())
-            item->parse();
-    }
-    if (next < items->size()) {
-        QTimer::singleShot(0, context, [context, items = std::move(items), next]() mutable {
-            startFirstFetches(context, std::move(items), next);
-        });
-    }
-}
 } // namespace
 
 AppDelegate::AppDelegate() : AppDelegate(Options{}) {}
@@ -325,15 +308,7 @@ void AppDelegate::saveLibrary() {
 void AppDelegate::scheduleUpdates() {
     FeedsManager& manager = feedsManager();
     manager.setAllowUpdates(true);
-    // Every timer starts now; the first fetches go out a slice per turn of the event
-    // loop, so a large library neither holds the start (nor a quit asked for meanwhile)
-    // while every session begins.
-    auto items = std::make_shared<std::vector<std::weak_ptr<FeedItem>>>();
-    for (const auto& item : FeedsManager::feedItems(manager.feeds())) {
-        item->startUpdating(false);
-        items->push_back(item);
-    }
-    startFirstFetches(this, std::move(items), 0);
+    startUpdatesInTurns(manager, manager.feeds(), this);
 }
 
 void AppDelegate::loadSavedArticles() {

@@ -57,9 +57,15 @@ std::optional<NewFeedEnvironment> newFeedEnvironment() {
     AppDelegate* delegate = AppDelegate::shared();
     if (!delegate)
         return std::nullopt;
-    return NewFeedEnvironment{delegate->feedsManager(), platform::NotificationCenter::defaultCenter(),
-                              [delegate] { delegate->saveLibrary(); }, presentSheetAlert,
-                              delegate->sessionFactory()};
+    return NewFeedEnvironment{delegate->feedsManager(),
+                              platform::NotificationCenter::defaultCenter(),
+                              [delegate] { delegate->saveLibrary(); },
+                              presentSheetAlert,
+                              delegate->sessionFactory(),
+                              [app = QPointer<AppDelegate>(delegate)](const FeedPtr& feed) {
+                                  if (app)
+                                      app->windows().showFeedsBrowser(feed);
+                              }};
 }
 } // namespace
 

@@ -57,6 +57,11 @@ FeedItem::~FeedItem() {
 }
 
 QString FeedItem::name() const {
+    QString known = knownName();
+    return known.isEmpty() ? m_vellumSession->url().host() : known;
+}
+
+QString FeedItem::knownName() const {
     if (!storedName().isEmpty())
         return storedName();
     const auto feed = m_vellumSession->feed();
@@ -131,7 +136,7 @@ void FeedItem::handleFinishedParsing() {
 void FeedItem::handleFailure(const VellumSessionError& error) {
     if (error.kind() == VellumSessionError::Case::connection) {
         const auto& underlying = error.underlying();
-        platform::printLine(QStringLiteral("A connection error occured: ") +
+        platform::printLine(QStringLiteral("A connection error occurred: ") +
                             (underlying ? underlying->description : QStringLiteral("unknown")));
         // The fetch that replaced this one reports for both: no cached re-parse, no failure.
         if (underlying && underlying->code == VellumSessionError::replacedCode)
@@ -149,7 +154,7 @@ void FeedItem::handleFailure(const VellumSessionError& error) {
         return;
     }
     const QString host = m_vellumSession->url().host();
-    if (name().isEmpty() && !host.isEmpty())
+    if (knownName().isEmpty() && !host.isEmpty())
         setName(host);
     if (const auto receiver = delegate())
         receiver->feedItemDidFail(self(), FeedItemFailure(error));
@@ -222,7 +227,7 @@ QStringList FeedItem::archiveClassNames() const {
 }
 
 void FeedItem::encodeWithArchiver(platform::KeyedArchiver& archiver) const {
-    archiver.encodeString(QStringLiteral("feedName"), name());
+    archiver.encodeString(QStringLiteral("feedName"), knownName());
     archiver.encodeString(QStringLiteral("feedURL"), model::canonicalUrlText(m_vellumSession->url()));
     archiver.encodeInteger(QStringLiteral("feedRefreshrate"), m_updateRate);
     archiver.encodeString(QStringLiteral("feedUsername"), m_username);

@@ -35,8 +35,12 @@ class FeedItem : public Feed, public VellumSessionDelegate {
                                                           FeedSessionFactory sessionFactory = {});
     ~FeedItem() override;
 
-    // The stored name, or the feed's title while that is empty.
+    // The name shown everywhere: knownName(), or while that is empty the host of the
+    // feed address, so a subscription that never loaded is never a blank row.
     [[nodiscard]] QString name() const override;
+    // The stored name, or the feed's title while that is empty; what the library
+    // file, an export and the edit sheet keep, so the host never sticks as a name.
+    [[nodiscard]] QString knownName() const;
 
     [[nodiscard]] std::shared_ptr<FeedItemDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<FeedItemDelegate> delegate) { m_delegate = std::move(delegate); }
@@ -109,7 +113,7 @@ class FeedItem : public Feed, public VellumSessionDelegate {
     void sessionDidFetchIcon(VellumSession& session, const QByteArray& data) override;
 
     [[nodiscard]] QStringList archiveClassNames() const override;
-    // "feedName" (through name()), "feedURL", "feedRefreshrate", "feedUsername" and
+    // "feedName" (through knownName()), "feedURL", "feedRefreshrate", "feedUsername" and
     // "feedUUID"; nothing else, the password least of all.
     void encodeWithArchiver(platform::KeyedArchiver& archiver) const override;
     // None without a text "feedName" or a "feedURL" text that parses; the rate falls

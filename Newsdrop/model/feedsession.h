@@ -24,6 +24,8 @@ class FeedSession {
     virtual void setCustomUserAgent(const QString& userAgent) = 0;
     // Empty data fetches the feed; other data is parsed as if it had been fetched.
     virtual void start(const QByteArray& data = {}) = 0;
+    // The HTTP status the server last answered with; 0 when none is known.
+    [[nodiscard]] virtual int lastHttpStatus() const { return 0; }
 };
 
 using FeedSessionFactory = std::function<std::shared_ptr<FeedSession>(const QUrl& url)>;

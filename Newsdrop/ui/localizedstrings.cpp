@@ -36,8 +36,12 @@ QString localizedString(const QString& key) {
         {"%1 has %2 new %3.", "%1 has %2 new %3."},
         {"article", "article"},
         {"articles", "articles"},
-        {"An error occured while accessing %1.", "An error occured while accessing %1."},
+        {"An error occurred while accessing %1.", "An error occurred while accessing %1."},
         {"Feed requested authentication.", "Feed requested authentication."},
+        {"alreadySubscribedTitle", "Already subscribed"},
+        {"alreadySubscribedMessage", "%1 is already in your library, so it was not added again."},
+        {"alreadySubscribedManyMessage", "Already in your library, so not added again: %1."},
+        {"serverAnsweredMessage", "The server answered %1. Please check the URL is correct and try again."},
         {"invalidURLDialogTitle", "Invalid URL"},
         {"invalidURLDialogMessage", "Please enter an http or https address of a feed or a web page."},
         {"splashMessage", "Newsdrop lives in your panel's tray. Add feeds from its menu, or open the feeds "

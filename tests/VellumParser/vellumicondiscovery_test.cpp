@@ -152,7 +152,7 @@ TEST(VellumIconDiscovery, PrintsWhyTheStartPageGaveNoIcon) {
     EXPECT_TRUE(
         text.contains("Could not fetch icon data because the status code was not in the range of 2xx\n"));
     EXPECT_TRUE(text.contains("Could not fetch icon data because the HTML data was empty\n"));
-    EXPECT_TRUE(text.contains("Could not fetch feed icon because an error occured: "));
+    EXPECT_TRUE(text.contains("Could not fetch feed icon because an error occurred: "));
 }
 
 TEST(VellumIconDiscovery, SiteAddressKeepsSchemeAndHostOnly) {

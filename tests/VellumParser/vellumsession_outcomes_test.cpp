@@ -161,6 +161,43 @@ TEST_F(SessionOutcomes, ErrorPagesAreRecognisedLikeAnyBody) {
     EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didDiscoverFeeds(none)"});
 }
 
+TEST_F(SessionOutcomes, TheStatusOfTheLastResponseIsKeptForTheDelegate) {
+    server.setRoute("/feed.xml", HttpResponseScript::ok(rssDocument({"A"})));
+    server.setRoute("/moved", HttpResponseScript::redirect(server.url("/feed.xml").toString()));
+    HttpResponseScript notFound = HttpResponseScript::ok("<html><body>Not here</body></html>", "text/html");
+    notFound.status = 404;
+    server.setRoute("/missing", notFound);
+    HttpResponseScript errorPageWithLink =
+        HttpResponseScript::ok(pageWithFeedLinks({{"One", server.url("/missing").toString()}}), "text/html");
+    errorPageWithLink.status = 503;
+    server.setRoute("/busy", errorPageWithLink);
+    server.setRoute("/dropped", HttpResponseScript::dropConnection());
+    const struct Row {
+        const char* path;
+        int status;
+    } rows[] = {
+        {"/missing", 404},
+        {"/moved", 200}, // the answer after the redirect
+        {"/busy", 404},  // the page's feed link was fetched last
+        {"/dropped", 0}, // no answer at all
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        delegate = std::make_shared<RecordingSessionDelegate>();
+        auto session = makeSession(row.path);
+        EXPECT_EQ(session->lastHttpStatus(), 0);
+        session->start();
+        ASSERT_TRUE(waitForOutcomes(1));
+        settle();
+        EXPECT_EQ(session->lastHttpStatus(), row.status);
+        // Parsing what is at hand involves no server.
+        session->start(rssDocument({"B"}));
+        EXPECT_EQ(session->lastHttpStatus(), 0);
+        ASSERT_TRUE(waitForOutcomes(2));
+        settle();
+    }
+}
+
 TEST_F(SessionOutcomes, WithoutDelegateAParseStillFillsTheFeedAndItsData) {
     server.setRoute("/feed.xml", HttpResponseScript::ok(rssDocument({"A", "B", "C"})));
     auto session = makeSession("/feed.xml");

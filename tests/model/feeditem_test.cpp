@@ -66,11 +66,14 @@ TEST(FeedItemUserAgent, NamesProgramVersionAndMaker) {
               "Newsdrop/1.0 (Linux; https://maker.example)");
 }
 
-TEST_F(FeedItemTest, EmptyNameShowsTheFeedTitleOnceParsed) {
+TEST_F(FeedItemTest, EmptyNameShowsTheHostUntilTheFeedTitleIsKnown) {
     auto item = makeItem("");
-    EXPECT_EQ(item->name(), "");
+    // Never loaded: shown by its host, but no name is known (none is kept).
+    EXPECT_EQ(item->name(), "example.org");
+    EXPECT_EQ(item->knownName(), "");
     sessionOf(item).feed()->setTitle("Parsed Title");
     EXPECT_EQ(item->name(), "Parsed Title");
+    EXPECT_EQ(item->knownName(), "Parsed Title");
     item->setName("Mine");
     EXPECT_EQ(item->name(), "Mine");
 }
@@ -92,17 +95,17 @@ TEST_F(FeedItemTest, FailuresAreRoutedByKind) {
     } rows[] = {
         // A connection failure re-parses the last good text and reports nothing.
         {"connection with cached text", VellumSessionError::connection(timeout), "<rss/>", "N", "", true,
-         false, "A connection error occured: Operation timed out\n", "N"},
+         false, "A connection error occurred: Operation timed out\n", "N"},
         // Without cached text the failure is reported.
         {"connection without cached text", VellumSessionError::connection(timeout), "", "N", "", false, true,
-         "A connection error occured: Operation timed out\n", "N"},
+         "A connection error occurred: Operation timed out\n", "N"},
         {"connection without underlying error", VellumSessionError::connection(), "", "N", "", false, true,
-         "A connection error occured: unknown\n", "N"},
+         "A connection error occurred: unknown\n", "N"},
         // A transfer replaced by a newer fetch is no failure: the newer fetch reports.
         {"replaced, with cached text", VellumSessionError::connection(replaced), "<rss/>", "N", "", false,
-         false, "A connection error occured: Operation canceled\n", "N"},
+         false, "A connection error occurred: Operation canceled\n", "N"},
         {"replaced, without cached text", VellumSessionError::connection(replaced), "", "N", "", false, false,
-         "A connection error occured: Operation canceled\n", "N"},
+         "A connection error occurred: Operation canceled\n", "N"},
         // Other failures never use the cached text; a nameless item takes its host.
         {"invalid feed, nameless", VellumSessionError::invalidFeed(), "<rss/>", "", "", false, true, "",
          "example.org"},

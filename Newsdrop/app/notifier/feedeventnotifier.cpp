@@ -74,7 +74,7 @@ void FeedEventNotifier::notifyError(const FeedItemPtr& item) {
     if (!m_defaults.boolForKey(preferencekeys::notifyOnOtherError))
         return;
     const QString text =
-        localizedString(QStringLiteral("An error occured while accessing %1.")).arg(item->name());
+        localizedString(QStringLiteral("An error occurred while accessing %1.")).arg(item->name());
     const QString title = eventTitle(Error{item});
     showUserNotification(title, text);
     speak(text);

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QPointer>
 
+#include "app/updatesinturns.h"
 #include "browser/opml/opmlexportaccessoryview.h"
 #include "model/feedsmanager.h"
 #include "model/feedsopmlreader.h"
@@ -82,6 +83,9 @@ void OPMLPanels::importFeedsFromPanel(const std::vector<FeedPtr>& feeds, bool re
         return;
     }
     m_saveLibrary();
+    // Fetched now, not at the next start; the transfers' per-host limits still hold.
+    // The menu and the collections follow the library's announcements of the import.
+    startUpdatesInTurns(m_feedsManager, feeds, this);
 }
 
 void OPMLPanels::showExportToOPML() {

@@ -9,6 +9,7 @@
 
 #include "app/actions/actionwindows.h"
 #include "app/system/logindsystemevents.h"
+#include "app/updatesinturns.h"
 #include "model/feedsmanager.h"
 #include "model/feedsopmlreader.h"
 #include "model/feedurl.h"
@@ -16,6 +17,8 @@
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
 #include "model/notificationnames.h"
+#include "ui/alertpresenter.h"
+#include "ui/alreadysubscribedalert.h"
 
 namespace {
 constexpr qint64 subscribedFeedUpdateRate = 30;
@@ -118,6 +121,12 @@ void SystemEventHandler::subscribeToURL(const QString& text) {
     const std::optional<QUrl> url = model::normalizedFeedURL(text);
     if (!url)
         return;
+    // A feed link clicked again shows the subscription there is instead of a copy.
+    if (const FeedItemPtr existing = m_feedsManager.feedItemWithURL(*url)) {
+        m_windows.showFeedsBrowser(existing);
+        AlertPresenter::runSheetOrModal(alreadySubscribedAlert({existing}));
+        return;
+    }
     FeedItemPtr item =
         FeedItem::create(QString(), *url, subscribedFeedUpdateRate, QString(), QString(), m_sessionFactory);
     item->startUpdating(true);
@@ -146,6 +155,7 @@ void SystemEventHandler::openURLs(const QList<QUrl>& urls) {
 void SystemEventHandler::appendImportedFeeds(const std::vector<FeedPtr>& feeds) {
     // Subscriptions inside imported groups report too, not only those at the top.
     m_feedsManager.importFeeds(feeds, false);
+    startUpdatesInTurns(m_feedsManager, feeds, this);
 }
 
 void SystemEventHandler::openArguments(const QStringList& arguments) {

@@ -53,9 +53,10 @@ class SystemEventHandler : public QObject {
     void setRestartDelay(int milliseconds) { m_restartDelayMs = milliseconds; }
     [[nodiscard]] int pendingRestarts() const { return static_cast<int>(m_restartTimers.size()); }
 
-    // Subscribes to a "feed", http or https address; anything else adds nothing.
+    // Subscribes to a "feed", http or https address; anything else adds nothing, and
+    // an address the library holds already is shown selected, with a word why.
     void subscribeToURL(const QString& text);
-    // Files opened with the program: the OPML ones are imported and appended.
+    // Files opened with the program: the OPML ones are imported, appended and started.
     void openURLs(const QList<QUrl>& urls);
     void appendImportedFeeds(const std::vector<FeedPtr>& feeds);
     // Addresses and files handed over by the desktop or a second start; ignored

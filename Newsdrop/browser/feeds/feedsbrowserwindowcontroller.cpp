@@ -237,6 +237,9 @@ void FeedsBrowserWindowController::articlesWereReplaced(const FeedItemPtr& item,
     const FeedPtr shown = m_sidebar->selectedFeed();
     if (!shown || !m_searchField->text().isEmpty())
         return;
+    // A subscription shown by its host until it loaded now has its title.
+    if (shown == item && !m_articlePane->article())
+        setWindowTitle(shown->name());
     FeedPtr around = item;
     while (around && around != shown)
         around = around->parent();

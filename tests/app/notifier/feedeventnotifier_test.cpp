@@ -80,7 +80,7 @@ TEST(FeedEventNotifier, NewArticlesReachEachSwitchedOnChannelWithTheUnreadCount)
                 }
 }
 
-TEST(FeedEventNotifier, NamesAreInsertedAsWrittenAndFallBackToTheFeedTitle) {
+TEST(FeedEventNotifier, NamesAreInsertedAsWrittenAndFallBackToTheFeedTitleThenTheHost) {
     struct Row {
         const char* what;
         QString storedName;
@@ -89,10 +89,14 @@ TEST(FeedEventNotifier, NamesAreInsertedAsWrittenAndFallBackToTheFeedTitle) {
     } rows[] = {
         {"placeholders in the name", "50% off %1 %2", "", "50% off %1 %2 has new articles!",
          "50% off %1 %2 has 1 new article.", "50% off %1 %2 could not be updated because of an error.",
-         "An error occured while accessing 50% off %1 %2."},
+         "An error occurred while accessing 50% off %1 %2."},
         {"empty stored name", "", "Parsed Title", "Parsed Title has new articles!",
          "Parsed Title has 1 new article.", "Parsed Title could not be updated because of an error.",
-         "An error occured while accessing Parsed Title."},
+         "An error occurred while accessing Parsed Title."},
+        // One that never loaded: its address's host, never a blank.
+        {"neither name nor title", "", "", "127.0.0.1 has new articles!", "127.0.0.1 has 1 new article.",
+         "127.0.0.1 could not be updated because of an error.",
+         "An error occurred while accessing 127.0.0.1."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -194,5 +198,5 @@ TEST(FeedEventNotifier, FailuresReachTheNotifierThroughTheDispatcherExceptARepla
     item->handleFailure(
         VellumSessionError::connection(VellumSessionError::Underlying{4, "Operation timed out"}));
     ASSERT_EQ(notifications.delivered.size(), 1u);
-    EXPECT_EQ(notifications.delivered[0].second, "An error occured while accessing Feed.");
+    EXPECT_EQ(notifications.delivered[0].second, "An error occurred while accessing Feed.");
 }

@@ -9,6 +9,7 @@
 
 #include "app/actions/applicationactions.h"
 #include "app/opml/opmlpanels.h"
+#include "app/statusmenu/menuextramanager.h"
 #include "browser/opml/opmlexportaccessoryview.h"
 #include "model/feedgroup.h"
 #include "model/feedsmanager.h"
@@ -105,6 +106,19 @@ bool isRunning(const FeedItemPtr& item) {
     return item->delegate() == UISyncDispatcher::shared() && item->vellumSessionTimer();
 }
 
+// The names the status menu lists at its top level, counts left off, once its
+// pending rebuild has run.
+QStringList menuNames(AppDelegate& app) {
+    MenuExtraManager& menu = app.menuExtraManager();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !menu.isMenuUpdatePending(); }));
+    QStringList names;
+    for (const QAction* item : menu.menu()->actions()) {
+        if (!item->isSeparator() && item->isVisible())
+            names << item->text().section(QStringLiteral(" ("), 0, 0);
+    }
+    return names;
+}
+
 const QByteArray importedOpml = R"(<?xml version="1.0"?><opml version="1.0"><body>
 <outline title="X" xmlUrl="http://127.0.0.1/x.xml"/>
 <outline title="H"><outline title="Y" xmlUrl="http://127.0.0.1/y.xml"/></outline>
@@ -132,6 +146,8 @@ TEST(OPMLPanels, ImportAsksWhetherToReplaceOrAddThenSavesOnce) {
             f.fillLibrary();
         const QString file = f.writeFile("import.opml", importedOpml);
         const int fetchesBefore = f.sessions.fetches();
+        f.app->requestMenuUpdate(); // as the start does
+        EXPECT_EQ(menuNames(*f.app).contains("A"), row.hasLibrary);
 
         f.app->actions().performMenuAction(MenuAction::importOPML, nullptr);
         QMessageBox* question = shownAlert();
@@ -151,22 +167,44 @@ TEST(OPMLPanels, ImportAsksWhetherToReplaceOrAddThenSavesOnce) {
         EXPECT_EQ(dump(f.app->feedsManager().feeds()), row.library);
         EXPECT_EQ(f.app->saves, row.saves);
 
-        // Imported subscriptions, those in groups too, report to the dispatcher but
-        // are first fetched at the next start of updates.
+        // Imported subscriptions, those in groups too, report to the dispatcher and
+        // are fetched at once.
+        int imported = 0;
         for (const FeedItemPtr& item : FeedsManager::feedItems(f.app->feedsManager().feeds())) {
             if (item->name() == "X" || item->name() == "Y") {
-                EXPECT_EQ(item->delegate(), UISyncDispatcher::shared()) << item->name().toStdString();
-                EXPECT_FALSE(item->vellumSessionTimer());
+                EXPECT_TRUE(isRunning(item)) << item->name().toStdString();
+                ++imported;
             }
         }
-        EXPECT_EQ(f.sessions.fetches(), fetchesBefore);
+        EXPECT_EQ(f.sessions.fetches(), fetchesBefore + imported);
+        // The menu follows at once: the imported tree in, what a replace removed out.
+        const QStringList menu = menuNames(*f.app);
+        EXPECT_EQ(menu.contains("X") && menu.contains("H"), row.saves > 0) << menu.join(", ").toStdString();
+        const bool replaced = QString(row.button) == "Replace";
+        EXPECT_EQ(menu.contains("A") || menu.contains("G"), row.hasLibrary && !replaced)
+            << menu.join(", ").toStdString();
         if (row.hasLibrary) {
             // Replaced subscriptions stop, those inside a group as well; kept ones go on.
-            const bool replaced = QString(row.button) == "Replace";
             EXPECT_EQ(isRunning(f.a), !replaced);
             EXPECT_EQ(isRunning(f.b), !replaced);
         }
     }
+}
+
+TEST(OPMLPanels, AnImportWhileUpdatesArePausedWaitsForThemToResume) {
+    PanelsFixture f;
+    f.app->feedsManager().setAllowUpdates(false);
+    f.app->requestMenuUpdate();
+    const QString file = f.writeFile("import.opml", importedOpml);
+    f.app->opmlPanels().showImportFromOPML();
+    choose(file);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f.app->saves > 0; }));
+    testsupport::drainEvents();
+    EXPECT_EQ(dump(f.app->feedsManager().feeds()), "X, H[Y]");
+    EXPECT_EQ(runningTimers(f.app->feedsManager()), 0);
+    EXPECT_EQ(f.sessions.fetches(), 0);
+    const QStringList menu = menuNames(*f.app);
+    EXPECT_TRUE(menu.contains("X") && menu.contains("H")) << menu.join(", ").toStdString();
 }
 
 TEST(OPMLPanels, ReplaceWithAFileThatGivesNothingKeepsTheLibraryAndSaysSo) {

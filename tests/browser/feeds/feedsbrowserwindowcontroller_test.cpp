@@ -461,6 +461,28 @@ TEST_F(FeedsBrowserAssemblyTest, TheOpenListShowsNewArticlesOfItsFeedAndKeepsThe
     EXPECT_EQ(list->feedItemArticles(), before);
 }
 
+TEST_F(FeedsBrowserAssemblyTest, ANamelessSubscriptionIsShownByItsHostUntilItsTitleIsKnown) {
+    ASSERT_TRUE(sidebar && list);
+    auto parsed = std::make_shared<VellumFeed>(VellumFeedKind::rss);
+    const FeedItemPtr nameless =
+        FeedItem::create({}, QUrl("http://news.example/feed"), 30, {}, {}, [parsed](const QUrl& url) {
+            return std::make_shared<InertFeedSession>(url, parsed);
+        });
+    library.feedsManager.insertFeed(nameless, -1, nullptr);
+    sidebar->setSelectedFeed(nameless);
+    const auto shownName = [&] {
+        FeedsOutlineViewDataController& outline = sidebar->dataController();
+        return outline.data(outline.indexForFeed(nameless), Qt::DisplayRole).toString();
+    };
+    EXPECT_EQ(shownName(), "news.example");
+    EXPECT_EQ(window->windowTitle(), "news.example");
+
+    parsed->setTitle("Alpha News");
+    nameless->handleFinishedParsing();
+    EXPECT_EQ(shownName(), "Alpha News");
+    EXPECT_EQ(window->windowTitle(), "Alpha News");
+}
+
 TEST_F(FeedsBrowserAssemblyTest, ReadingAnArticleInTheListLowersTheSidebarCount) {
     ASSERT_TRUE(sidebar && list);
     window->showFeed(item);
