@@ -50,6 +50,8 @@ std::optional<QUrl> VellumIconDiscovery::siteAddress(const QUrl& address) {
     QUrl site;
     site.setScheme(address.scheme().isEmpty() ? QStringLiteral("http") : address.scheme());
     site.setHost(address.host());
+    // A site on another port serves its pages there too.
+    site.setPort(address.port());
     if (!site.isValid())
         return std::nullopt;
     return site;

@@ -147,6 +147,9 @@ void VellumSession::connect(std::optional<QUrl> target, bool isDiscoveryHop) {
     m_wasChallengeAsked = false;
     m_credential.reset();
     m_lastHttpStatus = 0;
+    m_movedURL.reset();
+    m_targetsFeedAddress = !target.has_value();
+    m_isConditional = m_targetsFeedAddress && !m_validators.isEmpty();
     sendRequest(target.value_or(m_url));
 }
 
@@ -163,6 +166,12 @@ void VellumSession::sendRequest(const QUrl& target) {
     options.userAgent = m_customUserAgent.toUtf8();
     options.cookies = m_cookies.get();
     options.credential = m_credential;
+    if (m_isConditional) {
+        if (!m_validators.entityTag.isEmpty())
+            options.headers.append({"If-None-Match", m_validators.entityTag});
+        if (!m_validators.lastModified.isEmpty())
+            options.headers.append({"If-Modified-Since", m_validators.lastModified});
+    }
     m_transfer = new HttpTransfer(
         target, std::move(options),
         [this](HttpTransfer::Result result) {
@@ -197,7 +206,36 @@ void VellumSession::handleTransferFinished(const TransferResult& result) {
     }
     if (result.status == 401 && askForSessionChallenge(result))
         return;
-    handleData(result.body, m_currentTarget, m_isDiscoveryHop, result.status, result.header("Content-Type"));
+    if (result.status == 304 && m_isConditional) {
+        handleNotModified();
+        return;
+    }
+    // An error page may carry a feed (a stale copy, a login form's feed): it is no
+    // refresh, whatever it says.
+    if (result.status >= 400) {
+        failConnection({VellumSessionError::errorStatusCode,
+                        QStringLiteral("The server answered with HTTP status %1").arg(result.status)});
+        return;
+    }
+    std::optional<VellumValidators> validators;
+    if (m_targetsFeedAddress)
+        validators = VellumValidators{result.header("ETag"), result.header("Last-Modified")};
+    handleData(result.body, m_currentTarget, m_isDiscoveryHop, result.status, result.header("Content-Type"),
+               m_movedURL, validators);
+}
+
+void VellumSession::handleNotModified() {
+    if (m_movedURL)
+        m_url = *m_movedURL;
+    // The feed parsed from the validated response stands, and nothing changed.
+    if (m_feed->kind() != VellumFeedKind::unknown && m_feed->kind() != VellumFeedKind::html)
+        return;
+    queueToDelegate([](VellumSessionDelegate& delegate, VellumSession& session) {
+        delegate.sessionDidFail(session,
+                                VellumSessionError::connection(VellumSessionError::Underlying{
+                                    VellumSessionError::notModifiedCode,
+                                    QStringLiteral("The feed has not changed since it was stored")}));
+    });
 }
 
 bool VellumSession::followRedirect(const TransferResult& result) {
@@ -211,9 +249,11 @@ bool VellumSession::followRedirect(const TransferResult& result) {
     // A temporary redirect serves this fetch only; a permanent one after it moves
     // the temporary address, not ours. Only a web address may become ours: the
     // next request refuses any other, and the subscription must keep its own.
+    // The move is adopted once the chain ends in a feed: a chain ending in an error
+    // would otherwise take the subscription to an address that never worked.
     if (m_targetIsSessionURL && isPermanentRedirectStatus(result.status) && isFetchableScheme(next) &&
         !next.host().isEmpty())
-        m_url = next;
+        m_movedURL = next;
     else
         m_targetIsSessionURL = false;
     sendRequest(next);

@@ -4,12 +4,15 @@
 #include <QNetworkReply>
 #include <QStringEncoder>
 
+#include "VellumParser/documentend.h"
+#include "VellumParser/documentlimit.h"
 #include "VellumParser/feedkinddetection.h"
 #include "VellumParser/feedtextdecoding.h"
 #include "VellumParser/fetchablescheme.h"
 #include "VellumParser/vellumdiscovery.h"
 #include "VellumParser/vellumfeedparser.h"
 #include "VellumParser/vellumicondiscovery.h"
+#include "platform/console.h"
 #include "platform/mainqueue.h"
 #include "platform/serialqueue.h"
 
@@ -20,11 +23,17 @@ struct VellumSession::FetchContext {
     QStringConverter::Encoding encoding = QStringConverter::Utf8;
     bool isDiscoveryHop = false;
     bool isSuccessStatus = true;
+    // Where permanent redirects moved the feed; adopted with the parse.
+    std::optional<QUrl> movedURL;
+    // The response's validators, adopted with the parse; none for a text handed in.
+    std::optional<VellumValidators> validators;
     // The session's feed when the fetch began, and the copy the reader fills in its
     // place (none when the feed is still empty or a page and gets replaced).
     VellumFeedPtr base;
     VellumFeedPtr working;
 };
+
+static_assert(VellumSession::maximumBodyBytes == maximumFeedDocumentBytes);
 
 namespace {
 
@@ -78,7 +87,19 @@ void refill(const VellumFeedPtr& feed, const VellumFeed& parsed) {
 } // namespace
 
 void VellumSession::handleData(const QByteArray& data, const QUrl& pageURL, bool isDiscoveryHop,
-                               int httpStatus, const QByteArray& contentType) {
+                               int httpStatus, const QByteArray& contentType,
+                               const std::optional<QUrl>& movedURL,
+                               const std::optional<VellumValidators>& validators) {
+    // Given data has not passed the transfer's bound; nothing is decoded or copied
+    // beyond it.
+    if (data.size() > maximumFeedDocumentBytes) {
+        platform::printLine(QStringLiteral("Could not parse feed: The document is larger than %1 MiB.")
+                                .arg(maximumFeedDocumentBytes >> 20));
+        queueToDelegate([](VellumSessionDelegate& delegate, VellumSession& session) {
+            delegate.sessionDidFail(session, VellumSessionError::invalidFeed());
+        });
+        return;
+    }
     auto context = std::make_shared<FetchContext>();
     DecodedFeedText decoded = decodeFeedBytes(data, contentType);
     context->encoding = decoded.encoding;
@@ -93,6 +114,8 @@ void VellumSession::handleData(const QByteArray& data, const QUrl& pageURL, bool
     context->pageURL = pageURL;
     context->isDiscoveryHop = isDiscoveryHop;
     context->isSuccessStatus = httpStatus >= 200 && httpStatus <= 299;
+    context->movedURL = movedURL;
+    context->validators = validators;
     context->base = m_feed;
     if (m_feed->kind() != VellumFeedKind::unknown && m_feed->kind() != VellumFeedKind::html)
         context->working = copyForParse(*m_feed);
@@ -106,8 +129,9 @@ void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, cons
             delegate.sessionDidFail(session, error);
         });
     };
-    QByteArray textToParse;
-    const VellumFeedKind kind = detectFeedKind(text, textToParse);
+    // Recognition reads only the text's start; the reader checks the rest as it reads.
+    FeedRecognition recognition = recogniseFeed(text);
+    const VellumFeedKind kind = recognition.kind;
     if (kind == VellumFeedKind::unknown) {
         fail(VellumSessionError::invalidFeed());
         return;
@@ -116,6 +140,16 @@ void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, cons
         queueToDelegate([kind](VellumSessionDelegate& delegate, VellumSession& session) {
             delegate.sessionDidDetectFeedKind(session, kind);
         });
+    }
+    // Recognition repairs a document cut short into a shorter well-formed one, which
+    // would replace the stored feed with part of it.
+    const bool isXmlFeed =
+        kind == VellumFeedKind::rss || kind == VellumFeedKind::rdf || kind == VellumFeedKind::atom;
+    if (isXmlFeed && !xmlRootElementCloses(text)) {
+        platform::printLine(QStringLiteral("Feed cut short: %1 ends before its root element closes")
+                                .arg(context->pageURL.toDisplayString()));
+        fail(VellumSessionError::invalidFeed());
+        return;
     }
     switch (kind) {
     case VellumFeedKind::opml:
@@ -142,17 +176,21 @@ void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, cons
         break;
     }
     VellumFeedPtr feed = context->working ? context->working : std::make_shared<VellumFeed>(kind);
-    auto parser = makeFeedParser(kind, feed, textToParse, context->encoding);
+    auto parser = makeFeedParser(kind, feed, std::move(recognition.textToParse), context->encoding);
+    if (recognition.isUnchecked)
+        parser->setTextIsUnchecked();
     bool succeeded = false;
     parser->parse([&succeeded](const VellumFeedParser::Result& result) {
         succeeded = std::holds_alternative<VellumFeedPtr>(result);
     });
+    // The text the reader read: the rewrite of a text that was not clean XML.
+    const QByteArray textRead = parser->parseString();
     parser.reset();
     if (!succeeded) {
         fail(VellumSessionError::invalidFeed());
         return;
     }
-    handleParsedFeed(context, feed, textToParse);
+    handleParsedFeed(context, feed, textRead);
 }
 
 void VellumSession::handleParsedFeed(const std::shared_ptr<FetchContext>& context,
@@ -189,6 +227,10 @@ void VellumSession::handleParsedFeed(const std::shared_ptr<FetchContext>& contex
 
 void VellumSession::adoptParsedFeed(const std::shared_ptr<FetchContext>& context,
                                     const VellumFeedPtr& parsed) {
+    if (context->movedURL)
+        m_url = *context->movedURL;
+    if (context->validators)
+        m_validators = *context->validators;
     if (!context->working) {
         m_feed = parsed;
         return;

@@ -135,8 +135,9 @@ class BenchAppDelegate : public AppDelegate {
 };
 
 // Starts the program over the library folder `library` and runs it until `count`
-// refreshes are in and no menu rebuild is waiting; returns the failed refreshes.
-int startUntilSettled(const QString& library, int count) {
+// refreshes are in and no menu rebuild is waiting; returns the failed refreshes. With
+// `quit` it then quits as the program does, saving the library.
+int startUntilSettled(const QString& library, int count, bool quit = false) {
     MenuPreferences preferences;
     int parsed = 0;
     auto observation = platform::NotificationCenter::defaultCenter().addObserver(
@@ -147,6 +148,8 @@ int startUntilSettled(const QString& library, int count) {
     benchinputs::runEventsUntil(
         [&] { return parsed + app.failures >= count && !app.menuExtraManager().isMenuUpdatePending(); });
     app.feedsManager().stopSubscriptions(app.feedsManager().feeds());
+    if (quit)
+        app.applicationWillTerminate();
     return app.failures;
 }
 
@@ -285,6 +288,48 @@ void BM_AppStartFromFeedServer(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AppStartFromFeedServer)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A first start against the feed server that quits and saves, then a second start
+// over the library it saved: every feed answers its validators with 304. Reports
+// both wall times and their ratio.
+void BM_AppSecondStartFromFeedServer(benchmark::State& state) {
+    if (!ensureGuiApplication()) {
+        state.SkipWithError("needs a QApplication: run with --benchmark_filter=AppSecondStart");
+        return;
+    }
+    const int count = int(state.range(0));
+    QTemporaryDir folder;
+    FeedServerProcess server(count, folder.path());
+    if (!server.ready) {
+        state.SkipWithError("bench/feedserver.py did not start");
+        return;
+    }
+    const QString library = folder.path() + "/library";
+    QDir().mkpath(library);
+    {
+        FeedsManager feeds;
+        for (const QUrl& url : server.feedUrls())
+            feeds.appendFeeds({FeedItem::create({}, url, 30, {}, {}, InertFeedSession::factory())});
+        LibraryStorage(library).save(feeds);
+    }
+    for (auto _ : state) {
+        QElapsedTimer wall;
+        wall.start();
+        const int firstFailures = startUntilSettled(library, count, true);
+        const double firstMs = double(wall.restart());
+        resetPeak();
+        const double cpuBefore = cpuSeconds();
+        const int failures = startUntilSettled(library, count);
+        const double secondMs = double(wall.elapsed());
+        state.counters["first_ms"] = firstMs;
+        state.counters["second_ms"] = secondMs;
+        state.counters["second_per_first"] = secondMs / std::max(1.0, firstMs);
+        state.counters["second_cpu_s"] = cpuSeconds() - cpuBefore;
+        state.counters["second_peak_MiB"] = peakMiB();
+        state.counters["failures"] = firstFailures + failures;
+    }
+}
+BENCHMARK(BM_AppSecondStartFromFeedServer)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Mark All Read chosen in the status menu over 500 top-level subscriptions of 50
 // unread articles each: one sync path per top-level entry, then the loop runs until

@@ -67,6 +67,16 @@ std::optional<NewFeedEnvironment> newFeedEnvironment() {
                                       app->windows().showFeedsBrowser(feed);
                               }};
 }
+
+// An engine that fails to start ends the process (an abort, an exit) before any
+// termination step can run: what quitting writes is written first.
+void saveBeforeEngineStarts() {
+    if (AppDelegate* app = AppDelegate::shared()) {
+        app->saveForLogout();
+        (void)app->defaults().sync();
+    }
+}
+
 } // namespace
 
 void setUserDefaults(platform::UserDefaults* defaults) {
@@ -130,8 +140,11 @@ NewFeedWindowController* sharedNewFeedWindowController() {
 }
 
 MediaPlayerWindowController* sharedMediaPlayerWindowController() {
-    static MediaPlayerWindowController* controller =
-        new MediaPlayerWindowController(std::make_unique<QtMediaPlayerBackendFactory>());
+    static MediaPlayerWindowController* controller = [] {
+        // The media back end can crash the process on a system without its plug-ins.
+        saveBeforeEngineStarts();
+        return new MediaPlayerWindowController(std::make_unique<QtMediaPlayerBackendFactory>());
+    }();
     return controller;
 }
 
@@ -178,7 +191,8 @@ FeedsBrowserArticleViewController* newFeedsBrowserArticleViewController(
     return new FeedsBrowserArticleViewController(
         {registryDefaults ? *registryDefaults : platform::UserDefaults::standard(), savedArticlesManager,
          platform::NotificationCenter::defaultCenter(), std::move(openURL),
-         [] { UISyncDispatcher::syncUserInterface(); }, nullptr, std::move(playEnclosure)});
+         [] { UISyncDispatcher::syncUserInterface(); }, nullptr, std::move(playEnclosure),
+         &saveBeforeEngineStarts});
 }
 
 } // namespace storyboard

@@ -136,6 +136,16 @@ void FeedItem::handleFinishedParsing() {
 void FeedItem::handleFailure(const VellumSessionError& error) {
     if (error.kind() == VellumSessionError::Case::connection) {
         const auto& underlying = error.underlying();
+        // 304: the stored text is the feed. Without one, ask again for the whole feed.
+        if (underlying && underlying->code == VellumSessionError::notModifiedCode) {
+            if (!m_data.isEmpty()) {
+                m_vellumSession->start(m_data);
+            } else {
+                m_vellumSession->setValidators({});
+                m_vellumSession->start();
+            }
+            return;
+        }
         platform::printLine(QStringLiteral("A connection error occurred: ") +
                             (underlying ? underlying->description : QStringLiteral("unknown")));
         // The fetch that replaced this one reports for both: no cached re-parse, no failure.

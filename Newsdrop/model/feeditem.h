@@ -67,6 +67,10 @@ class FeedItem : public Feed, public VellumSessionDelegate {
     void setArticles(std::vector<FeedItemArticlePtr> articles) { m_store.setArticles(std::move(articles)); }
     [[nodiscard]] const QByteArray& data() const { return m_data; }
     void setData(const QByteArray& data) { m_data = data; }
+    // The validators of the response `data` was parsed from, asked for with the next
+    // fetch so that an unchanged feed costs no transfer.
+    [[nodiscard]] VellumValidators validators() const { return m_vellumSession->validators(); }
+    void setValidators(const VellumValidators& validators) { m_vellumSession->setValidators(validators); }
     [[nodiscard]] const ArticleStateStore::StateCache& articleStateCache() const {
         return m_store.articleStateCache();
     }

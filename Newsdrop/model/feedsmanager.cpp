@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "model/feedurl.h"
+#include "model/groupnesting.h"
+#include "platform/console.h"
 #include "platform/mainqueue.h"
 
 namespace {
@@ -129,6 +131,13 @@ void FeedsManager::appendFeeds(const std::vector<FeedPtr>& feeds) {
     platform::assertMainThread();
     if (feeds.empty())
         return;
+    // Deeper groups could never be saved, and with them nothing else of the library.
+    if (const int dropped = model::flattenGroupsNestedDeeperThan(feeds, model::maximumGroupNesting))
+        platform::printLine(
+            QStringLiteral("Groups nested deeper than %1 levels cannot be saved: the feeds of %2 "
+                           "deeper groups were put into their group at level %1.")
+                .arg(model::maximumGroupNesting)
+                .arg(dropped));
     const int first = static_cast<int>(m_feeds.size());
     const int last = first + static_cast<int>(feeds.size()) - 1;
     tell([&](FeedTreeObserver& o) { o.feedsWillBeInserted(nullptr, first, last); });

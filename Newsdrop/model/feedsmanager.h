@@ -33,7 +33,8 @@ class FeedsManager {
     // Replaces the whole top level as it is given (a reset for the observers).
     void setFeeds(std::vector<FeedPtr> feeds);
     // Appends entries to the top level as they are, delegates and parents untouched:
-    // a loaded library, an import.
+    // a loaded library, an import. Groups nested deeper than the library file can hold
+    // are flattened first (model/groupnesting.h), with a printed line.
     void appendFeeds(const std::vector<FeedPtr>& feeds);
     [[nodiscard]] bool allowUpdates() const { return m_allowUpdates; }
     void setAllowUpdates(bool allow) { m_allowUpdates = allow; }

@@ -11,6 +11,7 @@
 #include "model/feedurl.h"
 #include "model/libraryfiles.h"
 #include "model/statecachefile.h"
+#include "model/validatorsfile.h"
 #include "model/uuidtext.h"
 #include "platform/archive/keyedarchiveclasses.h"
 #include "platform/archive/keyedarchivelayout.h"
@@ -45,6 +46,9 @@ std::optional<qint64> legacyUpdateRate(const PlistValue& rate) {
         return std::nullopt;
     return static_cast<qint64>(value);
 }
+
+// Two header values and two numbers; anything larger is not ours.
+constexpr qint64 maxValidatorsFileBytes = 64 * 1024;
 
 QStringList libraryRootClasses() {
     return {feedarchive::feedClass,
@@ -200,7 +204,9 @@ void LibraryStorage::removeWriteLeftovers() const {
         for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
             const QString base = name.section(QLatin1Char('.'), 0, 0);
             const auto uuid = model::uuidFromText(base);
-            if (uuid && model::uuidText(*uuid) == base && platform::isAtomicWriteLeftover(name, base))
+            if (uuid && model::uuidText(*uuid) == base &&
+                (platform::isAtomicWriteLeftover(name, base) ||
+                 platform::isAtomicWriteLeftover(name, base + validatorsfile::suffix)))
                 QFile::remove(dir.filePath(name));
         }
     }
@@ -213,6 +219,13 @@ void LibraryStorage::loadItemFiles(const std::vector<FeedPtr>& feeds) const {
         if (QFileInfo::exists(dataPath)) {
             if (auto read = libraryfiles::readWholeFile(dataPath); read.bytes)
                 item->setData(*read.bytes);
+        }
+        const QString validatorsPath = dataPath + validatorsfile::suffix;
+        if (!item->data().isEmpty() && QFileInfo::exists(validatorsPath)) {
+            if (auto read = libraryfiles::readWholeFile(validatorsPath, maxValidatorsFileBytes); read.bytes) {
+                if (auto validators = validatorsfile::decode(*read.bytes, item->data()))
+                    item->setValidators(*validators);
+            }
         }
         const QString cachePath = itemFilePath(libraryfiles::cachesFolder, *item);
         if (QFileInfo::exists(cachePath)) {
@@ -231,7 +244,13 @@ void LibraryStorage::saveItemFiles(const std::vector<FeedPtr>& feeds) const {
     platform::assertMainThread();
     std::vector<platform::FileWrite> files;
     for (const auto& item : FeedsManager::feedItems(feeds)) {
-        files.push_back({itemFilePath(libraryfiles::dataFolder, *item), item->data()});
+        const QString dataPath = itemFilePath(libraryfiles::dataFolder, *item);
+        files.push_back({dataPath, item->data()});
+        // Left out, an older file no longer matches the text and is not read.
+        if (const VellumValidators validators = item->validators();
+            !validators.isEmpty() && !item->data().isEmpty())
+            files.push_back(
+                {dataPath + validatorsfile::suffix, validatorsfile::encode(validators, item->data())});
         if (auto cache = statecachefile::encode(item->articleStateCache()))
             files.push_back({itemFilePath(libraryfiles::cachesFolder, *item), std::move(*cache)});
         if (auto image = item->feedImageData())
@@ -249,6 +268,8 @@ void LibraryStorage::removeItemFiles(const FeedItemPtr& item) const {
             continue;
         if (item) {
             QFile::remove(itemFilePath(folderName, *item));
+            if (folderName == libraryfiles::dataFolder)
+                QFile::remove(itemFilePath(folderName, *item) + validatorsfile::suffix);
             continue;
         }
         QDir dir(folder);

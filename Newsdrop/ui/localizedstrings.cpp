@@ -31,6 +31,8 @@ QString localizedString(const QString& key) {
         {"importNothingTitle", "No feeds imported"},
         {"importNothingMessage",
          "The file could not be read or holds no feeds. Your feeds were left as they were."},
+        {"importFailedMessage", "The file could not be read to its end, so nothing was imported. Your "
+                                "feeds were left as they were.\n\n%1"},
         {"buttonOK", "OK"},
         {"buttonCancel", "Cancel"},
         {"%1 has %2 new %3.", "%1 has %2 new %3."},

@@ -135,8 +135,10 @@ PlistResult<ArchiveValue> KeyedUnarchiver::decodeReference(quint64 uid, const QS
     if (uid >= m_objects.size())
         return fatal(PlistErrorKind::BadReference,
                      QStringLiteral("reference %1 outside the object table").arg(uid));
+    // Only this branch is refused: what lies above the cap still reads (a library
+    // nested deeper than a writer allows loads its upper levels).
     if (depth > m_limits.maxObjectDepth)
-        return fatal(PlistErrorKind::TooDeep, QStringLiteral("objects nested too deeply"));
+        return PlistError{PlistErrorKind::TooDeep, QStringLiteral("objects nested too deeply")};
     // Shared objects are decoded once, but every use counts, so a graph that multiplies
     // through shared collections is still bounded.
     if (++m_work > m_limits.maxNodes)

@@ -155,13 +155,14 @@ TEST(VellumIconDiscovery, PrintsWhyTheStartPageGaveNoIcon) {
     EXPECT_TRUE(text.contains("Could not fetch feed icon because an error occurred: "));
 }
 
-TEST(VellumIconDiscovery, SiteAddressKeepsSchemeAndHostOnly) {
+TEST(VellumIconDiscovery, SiteAddressKeepsSchemeHostAndPort) {
     struct Row {
         QString address;
         std::optional<QUrl> expected;
     };
     const std::vector<Row> rows = {
-        {"https://example.org:8443/blog/feed.xml?x=1#top", QUrl("https://example.org")},
+        {"https://example.org:8443/blog/feed.xml?x=1#top", QUrl("https://example.org:8443")},
+        {"http://127.0.0.1:8080/feed.xml", QUrl("http://127.0.0.1:8080")},
         {"http://example.org", QUrl("http://example.org")},
         {"//example.org/feed", QUrl("http://example.org")},
         {"/relative/feed.xml", std::nullopt},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "pageopenings.h"
 #include "sessiontestfixture.h"
 
 using namespace testsupport;
@@ -24,6 +25,14 @@ TEST_F(SessionOutcomes, EachOutcomeGivesItsSequenceOfCalls) {
     server.setRoute(feedPath, HttpResponseScript::ok(rssDocument({"A", "B"})));
     server.setRoute("/other.xml", HttpResponseScript::ok(rssDocument({"X"})));
     const QString feedUrl = server.url(feedPath).toString();
+    const auto withStatus = [](HttpResponseScript script, int status) {
+        script.status = status;
+        return script;
+    };
+    // A length that stops the body mid-entry.
+    HttpResponseScript cutShort = HttpResponseScript::ok(rssDocument({"A", "B", "C"}));
+    cutShort.headers.append(
+        qMakePair(QByteArray("Content-Length"), QByteArray::number(cutShort.body.size() - 40)));
     const std::vector<OutcomeRow> rows = {
         // Transport failures and empty bodies.
         {"dropped connection", HttpResponseScript::dropConnection(), true, {"didFail(connection)"}, {}},
@@ -43,6 +52,30 @@ TEST_F(SessionOutcomes, EachOutcomeGivesItsSequenceOfCalls) {
          HttpResponseScript::ok("[1, 2, 3]", "application/json"),
          true,
          {"didDetectFeedKind(JSON)", "didFail(invalidFeed)"},
+         {}},
+        // Error statuses fail whatever they carry, a feed or a page naming one.
+        {"401 whose body is a feed",
+         withStatus(HttpResponseScript::ok(rssDocument({"A"})), 401),
+         true,
+         {"didFail(connection)"},
+         {}},
+        {"503 whose body is a feed",
+         withStatus(HttpResponseScript::ok(rssDocument({"A"})), 503),
+         true,
+         {"didFail(connection)"},
+         {}},
+        {"404 page naming a feed",
+         withStatus(HttpResponseScript::ok(pageWithFeedLinks({{"One", feedUrl}}), "text/html"), 404),
+         true,
+         {"didFail(connection)"},
+         {}},
+        // Not modified, though nothing was asked conditionally: no feed came.
+        {"304 nobody asked for", withStatus(HttpResponseScript::ok({}), 304), true, {"didFail(noData)"}, {}},
+        // A document that stops before its root element closes.
+        {"feed cut short by its length",
+         cutShort,
+         true,
+         {"didDetectFeedKind(RSS)", "didFail(invalidFeed)"},
          {}},
         // A feed.
         {"rss",
@@ -134,33 +167,6 @@ TEST_F(SessionOutcomes, SingleFeedDiscoveryHopsOncePerStart) {
     }
 }
 
-TEST_F(SessionOutcomes, FeedLinkOfAnErrorPageIsFetchedButDoesNotReplaceTheAddress) {
-    server.setRoute("/feed.xml", HttpResponseScript::ok(rssDocument({"A"})));
-    HttpResponseScript notFound =
-        HttpResponseScript::ok(pageWithFeedLinks({{"One", server.url("/feed.xml").toString()}}), "text/html");
-    notFound.status = 404;
-    server.setRoute("/gone", notFound);
-    auto session = makeSession("/gone");
-    session->start();
-    ASSERT_TRUE(waitForOutcomes(1));
-    settle();
-    EXPECT_EQ(delegate->mainThreadCalls(), (QStringList{"didDetectFeedKind(RSS)", "didFinishParsing(1)"}));
-    EXPECT_EQ(session->url(), server.url("/gone"));
-}
-
-TEST_F(SessionOutcomes, ErrorPagesAreRecognisedLikeAnyBody) {
-    HttpResponseScript notFound = HttpResponseScript::ok("<html><body>Not here</body></html>", "text/html");
-    notFound.status = 404;
-    server.setRoute("/missing", notFound);
-    delegate->shouldDiscoverFeeds = true;
-    auto session = makeSession("/missing");
-    session->start();
-    ASSERT_TRUE(waitForOutcomes(1));
-    settle();
-    EXPECT_EQ(delegate->workerCalls(), QStringList{"shouldDiscoverFeeds"});
-    EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didDiscoverFeeds(none)"});
-}
-
 TEST_F(SessionOutcomes, TheStatusOfTheLastResponseIsKeptForTheDelegate) {
     server.setRoute("/feed.xml", HttpResponseScript::ok(rssDocument({"A"})));
     server.setRoute("/moved", HttpResponseScript::redirect(server.url("/feed.xml").toString()));
@@ -178,7 +184,7 @@ TEST_F(SessionOutcomes, TheStatusOfTheLastResponseIsKeptForTheDelegate) {
     } rows[] = {
         {"/missing", 404},
         {"/moved", 200}, // the answer after the redirect
-        {"/busy", 404},  // the page's feed link was fetched last
+        {"/busy", 503},  // an error page is no refresh: its feed link is not followed
         {"/dropped", 0}, // no answer at all
     };
     for (const Row& row : rows) {
@@ -263,4 +269,35 @@ TEST_F(SessionOutcomes, StartWithDataWorksWhileTheNetworkIsDown) {
     settle();
     EXPECT_EQ(delegate->mainThreadCalls(), (QStringList{"didDetectFeedKind(RSS)", "didFinishParsing(1)"}));
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// The icon of a feed on another port is looked up on that port.
+TEST_F(SessionOutcomes, TheSiteIconComesFromTheFeedSitesOwnPort) {
+    server.setRoute("/feed.xml", HttpResponseScript::ok(rssDocument({"A"}, server.url("/").toString())));
+    server.setRoute("/favicon.ico", HttpResponseScript::ok("ICON", "image/x-icon"));
+    delegate->shouldFetchIcon = true;
+    auto session = makeSession("/feed.xml");
+    session->start();
+    ASSERT_TRUE(waitUntil([&] { return delegate->count("didFetchIcon") == 1; }));
+    EXPECT_EQ(delegate->iconData(), "ICON");
+}
+
+// However a site's page opens, the fetch finds its one feed link and reads that feed.
+TEST_F(SessionOutcomes, PagesAreFoundHoweverTheyOpen) {
+    server.setRoute("/feed.xml", HttpResponseScript::ok(rssDocument({"A", "B"})));
+    delegate->shouldDiscoverFeeds = true;
+    for (const PageOpening& row : pageOpenings) {
+        SCOPED_TRACE(row.name);
+        delegate->clear();
+        server.setRoute("/site", HttpResponseScript::ok(pageWithOpening(row.opening, "/feed.xml"),
+                                                        "text/html; charset=utf-8"));
+        auto session = makeSession("/site");
+        session->start();
+        ASSERT_TRUE(waitForOutcomes(1));
+        settle();
+        EXPECT_EQ(delegate->workerCalls(), (QStringList{"shouldDiscoverFeeds", "shouldFetchIcon"}));
+        EXPECT_EQ(delegate->mainThreadCalls(),
+                  (QStringList{"didDetectFeedKind(RSS)", "didFinishParsing(2)"}));
+        EXPECT_EQ(session->url(), server.url("/feed.xml"));
+    }
 }

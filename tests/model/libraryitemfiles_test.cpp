@@ -139,3 +139,33 @@ TEST(StateCacheFile, RoundTripsInBinaryForm) {
 }
 
 } // namespace
+
+// Validators go with the feed text they came with: a text changed or written without
+// them (by a build that does not know them) leaves them unread.
+TEST_F(LibraryItemFilesTest, ValidatorsAreReadOnlyWithTheTextTheyCameWith) {
+    const VellumValidators validators{"\"v1\"", "Mon, 14 Dec 2026 09:00:00 GMT"};
+    item->setData("<rss>stored</rss>");
+    item->setValidators(validators);
+    storage.saveItemFiles(feeds);
+    ASSERT_TRUE(QFileInfo::exists(itemPath("Data") + ".validators"));
+    struct Row {
+        const char* name;
+        QByteArray dataOnDisk;
+        std::optional<VellumValidators> expected;
+    };
+    for (const Row& row : {Row{"the same text", "<rss>stored</rss>", validators},
+                           Row{"another text of the same size", "<rss>Stored</rss>", std::nullopt},
+                           Row{"an empty text", "", std::nullopt}}) {
+        SCOPED_TRACE(row.name);
+        QFile data(itemPath("Data"));
+        ASSERT_TRUE(data.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        data.write(row.dataOnDisk);
+        data.close();
+        auto loaded = FeedItem::create("Item", item->vellumSession().url(), 30, {}, {}, sessions.factory());
+        loaded->setUuid(item->uuid());
+        storage.loadItemFiles({loaded});
+        EXPECT_EQ(loaded->validators(), row.expected.value_or(VellumValidators{}));
+    }
+    storage.removeItemFiles(item);
+    EXPECT_FALSE(QFileInfo::exists(itemPath("Data") + ".validators"));
+}

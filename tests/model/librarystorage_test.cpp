@@ -4,6 +4,7 @@
 #include "librarytesthelpers.h"
 #include "model/feedseparator.h"
 #include "model/feedsmanager.h"
+#include "model/groupnesting.h"
 #include "model/librarystorage.h"
 #include "model/statecachefile.h"
 #include "model/uuidtext.h"
@@ -111,6 +112,17 @@ TEST_F(LibraryStorageTest, LoadGivesEverySubscriptionTheLibrarysDelegate) {
         EXPECT_EQ(item->delegate(), dispatcher) << item->name().toStdString();
 }
 
+// The 126 upper groups of the 400 in "deep-nesting.newsdrop", each inside the previous one.
+const std::string& deepNestingTree() {
+    static const std::string tree = [] {
+        QString text;
+        for (int level = 399; level > 399 - model::maximumGroupNesting; --level)
+            text += QStringLiteral("[level %1: ").arg(level);
+        return (text + QString(model::maximumGroupNesting, QLatin1Char(']'))).toStdString();
+    }();
+    return tree;
+}
+
 struct LibraryFixtureCase {
     const char* file;
     const char* tree;
@@ -172,7 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Hostile or broken archives end in the unarchive message.
         LibraryFixtureCase{"unknown-class.newsdrop", "", "Could not unarchive feeds, error: ", true},
         LibraryFixtureCase{"cyclic.newsdrop", "", "Could not unarchive feeds, error: ", true},
-        LibraryFixtureCase{"deep-nesting.newsdrop", "", "Could not unarchive feeds, error: ", true},
+        // Read down to the depth cap, and flattened to what the writer can write.
+        LibraryFixtureCase{"deep-nesting.newsdrop", deepNestingTree().c_str(),
+                           "Could not read all of the library, skipped the entries of group \"level 273\"",
+                           true},
         LibraryFixtureCase{"truncated.newsdrop", "", "Could not unarchive feeds, error: ", true}),
     [](const auto& testInfo) {
         QString name = QString::fromLatin1(testInfo.param.file).section('.', 0, 0);

@@ -65,19 +65,24 @@ void OPMLPanels::showOPMLOpenPanel(bool replace) {
             return;
         QPointer<OPMLPanels> self(this);
         FeedsOPMLReader::create(m_sessionFactory)
-            ->read({urls.last()}, [self, replace](const std::vector<FeedPtr>& feeds) {
-                if (self)
-                    self->importFeedsFromPanel(feeds, replace);
-            });
+            ->read({urls.last()},
+                   [self, replace](const std::vector<FeedPtr>& feeds, const QStringList& failures) {
+                       if (self)
+                           self->importFeedsFromPanel(feeds, failures, replace);
+                   });
     });
     present(panel);
 }
 
-void OPMLPanels::importFeedsFromPanel(const std::vector<FeedPtr>& feeds, bool replace) {
-    // An unreadable or empty file must not cost the user the library.
-    if (!m_feedsManager.importFeeds(feeds, replace)) {
+void OPMLPanels::importFeedsFromPanel(const std::vector<FeedPtr>& feeds, const QStringList& failures,
+                                      bool replace) {
+    // An unreadable, broken or empty file must not cost the user the library.
+    if (!failures.isEmpty() || !m_feedsManager.importFeeds(feeds, replace)) {
+        const QString message = failures.isEmpty() ? localizedString(QStringLiteral("importNothingMessage"))
+                                                   : localizedString(QStringLiteral("importFailedMessage"))
+                                                         .arg(failures.join(QLatin1Char('\n')));
         AlertPresenter::runSheetOrModal({localizedString(QStringLiteral("importNothingTitle")),
-                                         localizedString(QStringLiteral("importNothingMessage")),
+                                         message,
                                          {localizedString(QStringLiteral("buttonOK"))},
                                          QMessageBox::Warning});
         return;

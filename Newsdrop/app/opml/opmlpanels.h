@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -26,7 +27,7 @@ class OPMLPanels : public QObject {
     void showOPMLOpenPanel(bool replace);
     // What the import panel's file gave: appended, or in place of the library when it
     // gave anything at all; then saved.
-    void importFeedsFromPanel(const std::vector<FeedPtr>& feeds, bool replace);
+    void importFeedsFromPanel(const std::vector<FeedPtr>& feeds, const QStringList& failures, bool replace);
 
     FeedsManager& m_feedsManager;
     FeedSessionFactory m_sessionFactory;

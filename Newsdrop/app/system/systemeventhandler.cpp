@@ -146,10 +146,12 @@ void SystemEventHandler::openURLs(const QList<QUrl>& urls) {
     if (opml.isEmpty())
         return;
     QPointer<SystemEventHandler> self(this);
-    FeedsOPMLReader::create(m_sessionFactory)->read(opml, [self](const std::vector<FeedPtr>& feeds) {
-        if (self)
-            self->appendImportedFeeds(feeds);
-    });
+    // A file that failed has printed why, and the import then holds nothing.
+    FeedsOPMLReader::create(m_sessionFactory)
+        ->read(opml, [self](const std::vector<FeedPtr>& feeds, const QStringList&) {
+            if (self)
+                self->appendImportedFeeds(feeds);
+        });
 }
 
 void SystemEventHandler::appendImportedFeeds(const std::vector<FeedPtr>& feeds) {

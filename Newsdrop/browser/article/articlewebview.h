@@ -25,6 +25,8 @@ class ArticleWebView : public QObject {
     [[nodiscard]] virtual bool canGoForward() const = 0;
     virtual void goBack() = 0;
     virtual void goForward() = 0;
+    // Why this view shows no pages at all; empty for a working one.
+    [[nodiscard]] virtual QString unavailableReason() const { return {}; }
 
   signals:
     void loadStarted();
@@ -39,4 +41,6 @@ class ArticleWebView : public QObject {
     void navigationDecided(const QUrl& url, bool allowed);
     // The address the page shows now: one of our own pages, or a web page.
     void urlChanged(const QUrl& url);
+    // The engine stopped showing pages (its page process ended); `reason` says how.
+    void engineFailed(const QString& reason);
 };

@@ -10,14 +10,18 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "browser/article/articleschemehandler.h"
 #include "browser/article/articletemplate.h"
 #include "browser/article/articlewebview.h"
 #include "browser/article/enginearticlewebview.h"
+#include "browser/article/unavailablearticlewebview.h"
+#include "browser/article/webenginestart.h"
 #include "model/feeditem.h"
 #include "model/preferencekeys.h"
 #include "model/savedarticlesmanager.h"
+#include "platform/console.h"
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
 #include "ui/localizedstrings.h"
@@ -135,9 +139,34 @@ bool FeedsBrowserArticleViewController::showsOriginal() const {
     return m_environment.defaults.boolForKey(preferencekeys::showOriginalArticle);
 }
 
+namespace {
+
+std::unique_ptr<ArticleWebView> makeEngineWebView(const std::function<void()>& beforeWebEngineStarts) {
+    static const QString blocker = webEngineStartBlocker(currentWebEngineStartFacts());
+    if (!blocker.isEmpty())
+        return std::make_unique<UnavailableArticleWebView>(blocker);
+    static bool hasStarted = false;
+    if (!std::exchange(hasStarted, true) && beforeWebEngineStarts)
+        beforeWebEngineStarts();
+    return std::make_unique<EngineArticleWebView>();
+}
+
+} // namespace
+
 void FeedsBrowserArticleViewController::setUpWebView() {
-    std::unique_ptr<ArticleWebView> webView =
-        m_environment.makeWebView ? m_environment.makeWebView() : std::make_unique<EngineArticleWebView>();
+    adoptWebView(m_environment.makeWebView ? m_environment.makeWebView()
+                                           : makeEngineWebView(m_environment.beforeWebEngineStarts));
+}
+
+void FeedsBrowserArticleViewController::adoptWebView(std::unique_ptr<ArticleWebView> webView) {
+    connect(webView.get(), &ArticleWebView::engineFailed, this, [this](const QString& reason) {
+        // Replaced on the next turn: the failing view's signal is what called us.
+        QTimer::singleShot(0, this, [this, reason] {
+            adoptWebView(std::make_unique<UnavailableArticleWebView>(reason));
+            loadArticle(showsOriginal());
+            updateControls();
+        });
+    });
     connect(webView.get(), &ArticleWebView::loadStarted, this, [this] {
         showProgress(0);
         updateControls();
@@ -199,6 +228,10 @@ void FeedsBrowserArticleViewController::loadArticle(bool showOriginal) {
     if (!m_webView)
         setUpWebView();
     m_webView->widget()->show();
+    if (!m_webView->unavailableReason().isEmpty()) {
+        openInWebBrowserInstead();
+        return;
+    }
     showProgress(0);
     const std::optional<QUrl> link = entry->url();
     // Only web pages get scripts; any other address shows the content instead.
@@ -304,6 +337,15 @@ void FeedsBrowserArticleViewController::toggleShowOriginalArticle() {
     m_environment.defaults.setValue(preferencekeys::showOriginalArticle, showOriginal);
     m_showOriginalMenuItem->setChecked(showOriginal);
     loadArticle(showOriginal);
+}
+
+void FeedsBrowserArticleViewController::openInWebBrowserInstead() {
+    // Once per pane: its view keeps saying why.
+    if (!std::exchange(m_hasSaidWhyNotShown, true))
+        platform::printLine(
+            QStringLiteral("The article pane cannot show articles (%1); they open in the web browser.")
+                .arg(m_webView->unavailableReason()));
+    openArticleInWebBrowser();
 }
 
 void FeedsBrowserArticleViewController::openArticleInWebBrowser() {

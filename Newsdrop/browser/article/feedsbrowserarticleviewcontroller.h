@@ -40,10 +40,14 @@ class FeedsBrowserArticleViewController : public QWidget, public FeedsBrowserArt
         std::function<void(const QUrl&)> openURL;
         // The sync path after keeping or releasing. Required.
         std::function<void()> syncUserInterface;
-        // Null: the web engine's view.
+        // Null: the web engine's view, or, when the engine cannot start in this
+        // process, a view that says why (articles then open in the web browser).
         std::function<std::unique_ptr<ArticleWebView>()> makeWebView;
         // Plays an audio or video enclosure, titled with the article's title; null: no Play.
         std::function<void(const VellumEnclosurePtr&, const QString&)> playEnclosure = {};
+        // Run before the web engine's first start: an engine that fails ends the
+        // process without a word, so what must not be lost is saved here.
+        std::function<void()> beforeWebEngineStarts = {};
     };
 
     // The longest a web page shown in place of the content may take to load.
@@ -76,7 +80,9 @@ class FeedsBrowserArticleViewController : public QWidget, public FeedsBrowserArt
 
   private:
     void setUpWebView();
+    void adoptWebView(std::unique_ptr<ArticleWebView> webView);
     void loadArticle(bool showOriginal);
+    void openInWebBrowserInstead();
     void updateControls();
     void showProgress(int percent);
     void showAddress(const QUrl& url);
@@ -100,6 +106,7 @@ class FeedsBrowserArticleViewController : public QWidget, public FeedsBrowserArt
     QAction* m_saveMenuItem;
     QAction* m_playMenuItem;
     QTimer* m_loadTimeout;
+    bool m_hasSaidWhyNotShown = false;
 };
 
 // Makes the new, parentless `pane` a window of its own showing `article`, titled with

@@ -130,7 +130,7 @@ void PreferencesTabViewController::tabDidSelect(int index) {
     PreferencesPane* pane = m_panes[size_t(index)];
     if (!pane->identifier().isEmpty()) {
         m_defaults.setValue(preferencekeys::lastSelectedPrefsPanel, pane->identifier());
-        m_defaults.sync();
+        (void)m_defaults.sync(); // a failure is printed and retried with the next change
     }
     window()->setWindowTitle(pane->label());
     if (const auto size = tabViewSize(index))

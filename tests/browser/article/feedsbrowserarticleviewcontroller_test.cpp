@@ -18,6 +18,7 @@
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
 #include "support/eventloop.h"
+#include "support/stdoutcapture.h"
 #include "model/notificationnames.h"
 
 namespace {
@@ -385,3 +386,20 @@ TEST_F(ArticlePaneTest, APageTitleBecomesThePaneTitle) {
 }
 
 } // namespace
+
+TEST_F(ArticlePaneTest, AnEngineThatFailsLeavesArticlesToTheWebBrowser) {
+    show(makeArticle("First", "https://example.org/first"));
+    ASSERT_EQ(web->history.size(), 1u);
+    testsupport::StdoutCapture output;
+    emit web->engineFailed(QStringLiteral("the web engine's page process ended (exit code 9)"));
+    testsupport::drainEvents();
+    // The article shown opens in the browser, and so does every later one.
+    show(makeArticle("Second", "https://example.org/second"));
+    show(makeArticle("No link"));
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://example.org/first"), QUrl("https://example.org/second")}));
+    ASSERT_NE(pane.webView(), nullptr);
+    EXPECT_EQ(pane.webView()->unavailableReason(), "the web engine's page process ended (exit code 9)");
+    EXPECT_EQ(output.text(),
+              "The article pane cannot show articles (the web engine's page process ended (exit "
+              "code 9)); they open in the web browser.\n");
+}

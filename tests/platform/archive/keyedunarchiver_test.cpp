@@ -66,9 +66,8 @@ TEST(KeyedUnarchiver, RefusesHostileAndBrokenArchivesWithItsKind) {
         // Secure-coding refusals.
         {"archive_unknown_class.plist", PlistErrorKind::UnknownClass},
         {"archive_class_not_allowed.plist", PlistErrorKind::ClassNotAllowed},
-        // Graph shapes that would loop or exhaust the stack.
+        // Graph shapes that would loop.
         {"archive_cycle.plist", PlistErrorKind::Cycle},
-        {"archive_too_deep.plist", PlistErrorKind::TooDeep},
         {"archive_bad_reference.plist", PlistErrorKind::BadReference},
         // Damaged files and property lists of another layout.
         {"archive_truncated.plist", PlistErrorKind::Malformed},
@@ -82,6 +81,21 @@ TEST(KeyedUnarchiver, RefusesHostileAndBrokenArchivesWithItsKind) {
         ASSERT_FALSE(read.ok());
         EXPECT_EQ(read.error().kind, c.kind) << read.error().description().toStdString();
     }
+}
+
+TEST(KeyedUnarchiver, ReadsADeepArchiveDownToTheDepthCapOnly) {
+    // 300 groups, each inside the previous one: the decoding stops at the cap (the
+    // stack stays bounded) and fails only the list that lies beyond it.
+    const auto read = unarchiveFixture("archive_too_deep.plist");
+    ASSERT_TRUE(read.ok()) << read.error().description().toStdString();
+    int levels = 0;
+    for (auto group = read.value().objectAs<archivetest::Group>(); group;) {
+        ++levels;
+        EXPECT_EQ(group->name, QStringLiteral("level %1").arg(300 - levels));
+        group = group->children.empty() ? nullptr
+                                        : std::dynamic_pointer_cast<archivetest::Group>(group->children[0]);
+    }
+    EXPECT_EQ(levels, platform::PlistLimits().maxObjectDepth / 2);
 }
 
 TEST(KeyedUnarchiver, RefusesARootOutsideTheAllowList) {

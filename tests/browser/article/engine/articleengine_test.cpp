@@ -33,12 +33,17 @@ class ArticleEngineTest : public ::testing::Test {
     ArticleEngineTest()
         : defaults(folder.filePath("defaults.conf")), saved(folder.path()),
           pane(FeedsBrowserArticleViewController::Environment{
-              defaults, saved, center, [this](const QUrl& url) { opened << url; }, [] {},
+              defaults,
+              saved,
+              center,
+              [this](const QUrl& url) { opened << url; },
+              [] {},
               [this] {
                   auto view = std::make_unique<EngineArticleWebView>();
                   connect(*view);
                   return view;
-              }}) {
+              },
+              {}}) {
         pane.resize(800, 600);
         pane.show();
     }
@@ -303,7 +308,8 @@ TEST(ArticleWindow, OpensAroundANewPaneTitledWithTheEntryAndGoesWhenClosed) {
     SavedArticlesManager saved(folder.path());
     platform::NotificationCenter center;
     const FeedItemArticlePtr article = makeArticle("Window & title");
-    auto* pane = new FeedsBrowserArticleViewController({defaults, saved, center, nullptr, [] {}, nullptr});
+    auto* pane =
+        new FeedsBrowserArticleViewController({defaults, saved, center, nullptr, [] {}, nullptr, nullptr});
     const QPointer<FeedsBrowserArticleViewController> window(pane);
     presentArticleWindow(pane, article);
     EXPECT_TRUE(pane->isWindow());
