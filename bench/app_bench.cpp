@@ -213,9 +213,9 @@ class FeedServerProcess {
     QProcess m_process;
 };
 
-double cpuSeconds() {
+double cpuSeconds(decltype(RUSAGE_SELF) who = RUSAGE_SELF) {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -258,9 +258,14 @@ void BM_AppStartFromFeedServer(benchmark::State& state) {
     QElapsedTimer floorTimer;
     floorTimer.start();
     QProcess curl;
-    curl.start("curl", {"--silent", "--parallel", "--parallel-max", "64", "--config", server.curlConfig});
+    curl.start("curl", {"--silent", "--parallel", "--parallel-max", "64", "--write-out",
+                        "%{size_download}\\n", "--config", server.curlConfig});
     curl.waitForFinished(600000);
     const double floorMs = double(floorTimer.elapsed());
+    // The bytes of every feed document, the measure the peak is held against.
+    double documentBytes = 0;
+    for (const QByteArray& line : curl.readAllStandardOutput().split('\n'))
+        documentBytes += line.trimmed().toDouble();
 
     for (auto _ : state) {
         qint64 longestStall = 0;
@@ -271,6 +276,7 @@ void BM_AppStartFromFeedServer(benchmark::State& state) {
                          [&] { longestStall = std::max(longestStall, sinceTick.restart() - 5); });
         resetPeak();
         const double cpuBefore = cpuSeconds();
+        const double mainCpuBefore = cpuSeconds(RUSAGE_THREAD);
         QElapsedTimer wall;
         wall.start();
         sinceTick.start();
@@ -280,14 +286,23 @@ void BM_AppStartFromFeedServer(benchmark::State& state) {
         probe.stop();
         state.counters["wall_ms"] = wallMs;
         state.counters["cpu_s"] = cpuSeconds() - cpuBefore;
+        // The main thread alone: less swayed by a loaded machine than the wall time.
+        state.counters["main_cpu_s"] = cpuSeconds(RUSAGE_THREAD) - mainCpuBefore;
         state.counters["peak_MiB"] = peakMiB();
         state.counters["longest_stall_ms"] = double(longestStall);
         state.counters["floor_ms"] = floorMs;
         state.counters["wall_per_floor"] = wallMs / std::max(1.0, floorMs);
+        state.counters["docs_MiB"] = documentBytes / (1024.0 * 1024.0);
+        state.counters["peak_per_docs"] = peakMiB() * 1024.0 * 1024.0 / std::max(1.0, documentBytes);
         state.counters["failures"] = failures;
     }
 }
-BENCHMARK(BM_AppStartFromFeedServer)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AppStartFromFeedServer)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // A first start against the feed server that quits and saves, then a second start
 // over the library it saved: every feed answers its validators with 304. Reports

@@ -159,7 +159,8 @@ void AppDelegate::unregisterSystemObservers() {
 namespace {
 template <typename Collection> MenuCollection menuCollection(const std::shared_ptr<Collection>& collection) {
     return MenuCollection{[collection] { return collection->entities(); },
-                          [collection] { collection->reload(); }};
+                          [collection] { collection->reload(); },
+                          [collection] { return collection->entities().size(); }};
 }
 } // namespace
 
@@ -331,6 +332,14 @@ void AppDelegate::updateCollections() {
 
 void AppDelegate::requestMenuUpdate() {
     menuExtraManager().requestMenuUpdate();
+}
+
+void AppDelegate::updateCollections(const std::vector<FeedItemPtr>& items) {
+    collectionEntityManager().updateCollections(items);
+}
+
+void AppDelegate::requestMenuUpdate(const std::vector<FeedItemPtr>& items) {
+    menuExtraManager().requestMenuUpdate(items);
 }
 
 void AppDelegate::notifyNewArticles(const FeedItemPtr& item,

@@ -116,6 +116,8 @@ class AppDelegate : public QObject, public StartSteps, public UISyncDispatcher::
     // What the sync dispatcher asks of the shell; the start asks for the menu too.
     void updateCollections() override;
     void requestMenuUpdate() override;
+    void updateCollections(const std::vector<FeedItemPtr>& items) override;
+    void requestMenuUpdate(const std::vector<FeedItemPtr>& items) override;
     void notifyNewArticles(const FeedItemPtr& item, const std::vector<FeedItemArticlePtr>& articles) override;
     void notifyError(const FeedItemPtr& item) override;
 

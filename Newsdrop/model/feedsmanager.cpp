@@ -5,6 +5,7 @@
 #include "model/feedurl.h"
 #include "model/groupnesting.h"
 #include "platform/console.h"
+#include "model/unreadtally.h"
 #include "platform/mainqueue.h"
 
 namespace {
@@ -77,7 +78,10 @@ class FeedsManager::Reports : public FeedItemDelegate {
 };
 
 FeedsManager::FeedsManager(std::weak_ptr<FeedItemDelegate> delegate)
-    : m_delegate(std::move(delegate)), m_reports(std::make_shared<Reports>(*this)) {}
+    : m_delegate(std::move(delegate)), m_reports(std::make_shared<Reports>(*this)),
+      m_unreadTally(std::make_unique<UnreadTally>(*this)) {
+    m_observers.push_back(m_unreadTally.get());
+}
 
 FeedsManager::~FeedsManager() = default;
 
@@ -265,6 +269,17 @@ void FeedsManager::forEachArticle(ArticleStateFilter filter,
     platform::assertMainThread();
     for (const auto& entry : m_feeds)
         visitArticles(entry, filter, visit);
+}
+
+qint64 FeedsManager::unreadCount(const FeedPtr& feed) const {
+    platform::assertMainThread();
+    if (feed)
+        return m_unreadTally->count(feed);
+    return m_unreadTally->total();
+}
+
+void FeedsManager::recountUnread() {
+    m_unreadTally->recount();
 }
 
 void FeedsManager::setArticlesState(ArticleStateFilter state, const FeedPtr& feed) {

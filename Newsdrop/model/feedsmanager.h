@@ -12,6 +12,8 @@
 #include "model/feeditemarticle.h"
 #include "model/feedtreeobserver.h"
 
+class UnreadTally;
+
 // The user's library in memory: the top-level entries and the switch that lets the
 // refresh timers run. Walks visit a list front to back and enter each group where
 // it stands. Nothing here saves or touches the interface: every change is announced
@@ -82,6 +84,12 @@ class FeedsManager {
     // one: for readers that keep a few of them, a list of all would be built for nothing.
     virtual void forEachArticle(ArticleStateFilter filter,
                                 const std::function<void(const FeedItemArticlePtr&)>& visit) const;
+    // How many `articles(unread, feed)` would give, kept per subscription as the
+    // library announces its changes: no article is read to answer.
+    [[nodiscard]] qint64 unreadCount(const FeedPtr& feed = nullptr) const;
+    // Counts every subscription again, for marks made past the library; a reader
+    // that walks the whole library anyway calls it first.
+    void recountUnread();
     // Marks every current article of `feed` (or of the library) read or unread and
     // remembers the change; `any` changes nothing.
     virtual void setArticlesState(ArticleStateFilter state, const FeedPtr& feed = nullptr);
@@ -122,5 +130,7 @@ class FeedsManager {
     std::shared_ptr<Reports> m_reports;
     std::vector<FeedTreeObserver*> m_observers;
     std::vector<FeedPtr> m_feeds;
+    // The first observer, so every other one reads counts that include the change.
+    std::unique_ptr<UnreadTally> m_unreadTally;
     bool m_allowUpdates = true;
 };
