@@ -1,7 +1,6 @@
 #include "app/appdelegate.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "ui/alertpresenter.h"
 #include "app/notifier/feedeventnotifier.h"
 #include "app/opml/opmlpanels.h"
+#include "app/menushell.h"
 #include "app/statusmenu/menuextramanager.h"
 #include "app/statusmenu/traystatusitem.h"
 #include "app/storyboardregistry.h"
@@ -156,41 +156,10 @@ void AppDelegate::unregisterSystemObservers() {
     systemEventHandler().unregisterSystemObservers();
 }
 
-namespace {
-template <typename Collection> MenuCollection menuCollection(const std::shared_ptr<Collection>& collection) {
-    return MenuCollection{[collection] { return collection->entities(); },
-                          [collection] { collection->reload(); },
-                          [collection] { return collection->entities().size(); }};
-}
-} // namespace
-
 MenuExtraManager& AppDelegate::menuExtraManager() {
     if (!m_menuExtraManager) {
-        MenuExtraManager::Environment environment{feedsManager(), *m_defaults, makeStatusItem()};
-        environment.launcherBadge = m_launcherBadge.get();
-        environment.responder = &actions();
-        environment.articlePreview = [] { return storyboard::sharedArticlePreviewViewController(); };
-        environment.todayCollection = [this] {
-            return menuCollection(collectionEntityManager().todayCollectionEntity());
-        };
-        environment.unreadCollection = [this] {
-            return menuCollection(collectionEntityManager().unreadArticlesCollectionEntity());
-        };
-        environment.savedCollection = [this] {
-            return menuCollection(collectionEntityManager().savedArticlesCollectionEntity());
-        };
-        environment.saveLibrary = [this] { saveLibrary(); };
-        environment.terminate = [] { QCoreApplication::quit(); };
-        environment.showAboutPanel = [] {
-            auto* about =
-                new QMessageBox(QMessageBox::Information, QStringLiteral("About Newsdrop"),
-                                QStringLiteral("Newsdrop %1").arg(QString::fromUtf8(buildconfig::version)));
-            about->setAttribute(Qt::WA_DeleteOnClose);
-            about->show();
-            about->raise();
-            about->activateWindow();
-        };
-        m_menuExtraManager = std::make_unique<MenuExtraManager>(std::move(environment));
+        m_menuExtraManager = std::make_unique<MenuExtraManager>(
+            makeMenuEnvironment(*this, makeStatusItem(), m_launcherBadge.get()));
     }
     return *m_menuExtraManager;
 }
