@@ -83,6 +83,17 @@ void VellumFeedParser::cacheEntries() {
     entries.clear();
 }
 
+VellumEntryPtr VellumFeedParser::entryForMerge(const VellumEntry& entry) {
+    auto earlier = std::make_shared<VellumEntry>();
+    earlier->setIdentifier(entry.identifier());
+    earlier->setLinks(entry.links());
+    earlier->setTitle(entry.title());
+    earlier->setDateCreated(entry.dateCreated());
+    earlier->setDateUpdated(entry.dateUpdated());
+    earlier->setState(entry.state());
+    return earlier;
+}
+
 void VellumFeedParser::mergeCachedEntries() {
     for (const auto& entry : m_feed->entries()) {
         const auto cached = m_cachedEntries.constFind(entry->key());

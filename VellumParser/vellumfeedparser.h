@@ -41,6 +41,9 @@ class VellumFeedParser {
     virtual void parse(Completion completion);
 
     [[nodiscard]] const VellumFeedPtr& feed() const { return m_feed; }
+    // A copy of `entry` with what a later parse's merge reads from an earlier entry:
+    // its key, title, dates and state.
+    [[nodiscard]] static VellumEntryPtr entryForMerge(const VellumEntry& entry);
     // The text came from recognition without its check for clean XML: an XML reader
     // checks it as it reads and, when it is not clean, reads its rewrite instead.
     void setTextIsUnchecked() { m_isTextUnchecked = true; }

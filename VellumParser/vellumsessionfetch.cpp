@@ -37,51 +37,27 @@ static_assert(VellumSession::maximumBodyBytes == maximumFeedDocumentBytes);
 
 namespace {
 
-// A copy for the reader to refill, with what the merge reads from the earlier
-// entries. Made on the main thread, so the parse never touches objects the main
-// thread may be reading or marking read.
+// A copy for the reader to refill, whose entries hold only what the merge reads.
+// Made on the main thread, so the parse never touches objects the main thread may be
+// reading or marking read.
 VellumFeedPtr copyForParse(const VellumFeed& feed) {
-    auto copy = std::make_shared<VellumFeed>(feed.kind());
-    copy->setIdentifier(feed.identifier());
-    copy->setTitle(feed.title());
-    copy->setSubtitle(feed.subtitle());
-    copy->links() = feed.links();
-    copy->setLanguageCode(feed.languageCode());
-    copy->setCopyright(feed.copyright());
-    copy->setDatePublished(feed.datePublished());
-    copy->setDateUpdated(feed.dateUpdated());
-    copy->categories() = feed.categories();
-    copy->setVersion(feed.version());
-    copy->setData(feed.data());
+    auto copy = std::make_shared<VellumFeed>(feed);
+    std::vector<VellumEntryPtr> earlier;
+    earlier.reserve(feed.entries().size());
     for (const VellumEntryPtr& entry : feed.entries()) {
-        auto earlier = std::make_shared<VellumEntry>();
-        earlier->setIdentifier(entry->identifier());
-        earlier->setTitle(entry->title());
-        earlier->setDateCreated(entry->dateCreated());
-        earlier->setDateUpdated(entry->dateUpdated());
-        earlier->setLinks(entry->links());
-        earlier->setState(entry->state());
-        earlier->setFeed(copy);
-        copy->entries().push_back(std::move(earlier));
+        earlier.push_back(VellumFeedParser::entryForMerge(*entry));
+        earlier.back()->setFeed(copy);
     }
+    copy->setEntries(std::move(earlier));
     return copy;
 }
 
+// Moves a finished parse into the feed the session keeps, so holders of that
+// object see the new contents.
 void refill(const VellumFeedPtr& feed, const VellumFeed& parsed) {
-    feed->setIdentifier(parsed.identifier());
-    feed->setTitle(parsed.title());
-    feed->setSubtitle(parsed.subtitle());
-    feed->links() = parsed.links();
-    feed->setLanguageCode(parsed.languageCode());
-    feed->setCopyright(parsed.copyright());
-    feed->setDatePublished(parsed.datePublished());
-    feed->setDateUpdated(parsed.dateUpdated());
-    feed->categories() = parsed.categories();
-    feed->setVersion(parsed.version());
-    feed->setData(parsed.data());
-    for (const VellumEntryPtr& entry : parsed.entries())
+    *feed = parsed;
+    for (const VellumEntryPtr& entry : feed->entries())
         entry->setFeed(feed);
-    feed->setEntries(parsed.entries());
 }
 
 } // namespace

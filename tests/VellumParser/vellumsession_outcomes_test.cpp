@@ -217,6 +217,82 @@ TEST_F(SessionOutcomes, WithoutDelegateAParseStillFillsTheFeedAndItsData) {
     EXPECT_TRUE(delegate->calls().empty());
 }
 
+namespace {
+
+QByteArray channelDocument(const QByteArray& channel, const QByteArray& items) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel>" + channel + items +
+           "</channel></rss>";
+}
+
+// What a parse fills, entries included, in a form that compares whole.
+QStringList describe(const VellumFeedPtr& feed) {
+    QStringList out{feed->identifier(),
+                    feed->title(),
+                    feed->subtitle(),
+                    feed->languageCode(),
+                    feed->copyright(),
+                    feed->datePublished().toString(Qt::ISODate),
+                    feed->dateUpdated().toString(Qt::ISODate),
+                    feed->version(),
+                    QString::fromUtf8(feed->data().value_or("(none)"))};
+    for (const VellumLinkPtr& link : feed->links())
+        out << "link " + link->url().value_or(QUrl()).toString();
+    for (const VellumCategoryPtr& category : feed->categories())
+        out << "category " + category->term();
+    for (const VellumEntryPtr& entry : feed->entries()) {
+        out << QStringLiteral("entry %1 %2 %3 %4")
+                   .arg(entry->key(), entry->title(), entry->dateUpdated().toString(Qt::ISODate),
+                        entry->state() == VellumEntry::State::read ? "read" : "unread");
+        if (entry->feed() != feed)
+            out << "entry " + entry->key() + " points at another feed";
+    }
+    return out;
+}
+
+} // namespace
+
+// A refresh parses into a working copy and moves it into the feed the session keeps:
+// that feed ends as a first parse of the same text fills one, except for the read
+// state the merge carries over from the earlier entries.
+TEST_F(SessionOutcomes, ARefreshFillsTheKeptFeedAsAFirstParseWould) {
+    const QByteArray before = channelDocument(
+        "<title>Old</title><link>http://127.0.0.1/old</link><description>was</description>"
+        "<language>fr</language><pubDate>Mon, 01 Jan 2024 10:00:00 GMT</pubDate>"
+        "<lastBuildDate>Mon, 01 Jan 2024 11:00:00 GMT</lastBuildDate><category>old</category>",
+        "<item><guid>k</guid><title>Kept</title><pubDate>Mon, 01 Jan 2024 10:00:00 GMT</pubDate></item>"
+        "<item><guid>c</guid><title>Changed</title><pubDate>Mon, 01 Jan 2024 10:00:00 GMT</pubDate></item>"
+        "<item><guid>g</guid><title>Gone</title></item>");
+    const QByteArray after = channelDocument(
+        "<title>New</title><link>http://127.0.0.1/new</link><description>is</description>"
+        "<language>de</language><pubDate>Wed, 01 Jan 2025 10:00:00 GMT</pubDate>"
+        "<lastBuildDate>Wed, 01 Jan 2025 11:00:00 GMT</lastBuildDate><category>new</category>",
+        "<item><guid>k</guid><title>Kept</title><pubDate>Wed, 01 Jan 2025 10:00:00 GMT</pubDate></item>"
+        "<item><guid>c</guid><title>Changed again</title><pubDate>Wed, 01 Jan 2025 10:00:00 GMT</pubDate>"
+        "</item><item><guid>n</guid><title>Fresh</title><pubDate>Wed, 01 Jan 2025 12:00:00 "
+        "GMT</pubDate></item>");
+
+    auto fresh = makeSession("/fresh");
+    fresh->start(after);
+    ASSERT_TRUE(waitForOutcomes(1));
+    settle();
+    QStringList expected = describe(fresh->feed());
+    ASSERT_EQ(expected.size(), 14) << expected.join('\n').toStdString();
+    expected[11].replace(" unread", " read"); // entry k: newer, same title
+
+    auto session = makeSession("/kept");
+    session->start(before);
+    ASSERT_TRUE(waitForOutcomes(2));
+    settle();
+    const VellumFeedPtr kept = session->feed();
+    for (const VellumEntryPtr& entry : kept->entries())
+        entry->setState(VellumEntry::State::read);
+    session->start(after);
+    ASSERT_TRUE(waitForOutcomes(3));
+    settle();
+    ASSERT_EQ(session->feed(), kept);
+    EXPECT_EQ(describe(kept), expected);
+}
+
 // Bytes that are not UTF-8 and name no encoding are read as Latin 1, and the
 // stored data is in the encoding that read them.
 TEST_F(SessionOutcomes, DecodesUtf8AndFallsBackToLatin1) {

@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <utility>
 
 #include "browser/addfeed/newfeedenvironment.h"
 #include "browser/feeds/feedsbrowsersplitviewcontroller.h"
@@ -38,6 +39,14 @@ FeedPtr feedInLibrary(const std::vector<FeedPtr>& feeds, const void* object) {
         }
     }
     return nullptr;
+}
+
+void collectWithin(const std::vector<FeedPtr>& feeds, std::vector<FeedPtr>& into) {
+    for (const FeedPtr& feed : feeds) {
+        into.push_back(feed);
+        if (const auto group = std::dynamic_pointer_cast<FeedGroup>(feed))
+            collectWithin(group->feeds(), into);
+    }
 }
 
 // Theme icons where the desktop has them; a headless run has no theme.
@@ -246,6 +255,58 @@ void FeedsBrowserWindowController::articlesWereReplaced(const FeedItemPtr& item,
     if (around)
         m_articleList->replaceFeedItemArticles(
             m_environment.feedsManager.articles(ArticleStateFilter::any, shown));
+}
+
+void FeedsBrowserWindowController::feedsWillBeRemoved(const FeedGroupPtr& group, int first, int last) {
+    const std::vector<FeedPtr>& list = group ? group->feeds() : m_environment.feedsManager.feeds();
+    if (first < 0 || last >= static_cast<int>(list.size()) || first > last)
+        return;
+    collectWithin({list.begin() + first, list.begin() + last + 1}, m_leavingFeeds);
+}
+
+void FeedsBrowserWindowController::feedsWereRemoved(const FeedGroupPtr& group, int first, int last) {
+    (void)group, (void)first, (void)last;
+    forgetLeavingFeeds();
+}
+
+void FeedsBrowserWindowController::feedsWillBeReset() {
+    collectWithin(m_environment.feedsManager.feeds(), m_leavingFeeds);
+}
+
+void FeedsBrowserWindowController::feedsWereReset() {
+    forgetLeavingFeeds();
+}
+
+void FeedsBrowserWindowController::forgetLeavingFeeds() {
+    const std::vector<FeedPtr> leaving = std::exchange(m_leavingFeeds, {});
+    const std::vector<FeedPtr>& library = m_environment.feedsManager.feeds();
+    // The sidebar has already moved its selection on (to the next row, a group or
+    // nothing); whatever still shows a departed subscription follows here.
+    const auto isGone = [&](const FeedPtr& feed) {
+        return feed && std::find(leaving.begin(), leaving.end(), feed) != leaving.end() &&
+               !feedInLibrary(library, feed.get());
+    };
+    const auto articleIsGone = [&](const FeedItemArticlePtr& article) {
+        return article && isGone(article->feedItem());
+    };
+    bool retitle = false;
+    if (isGone(m_selectedFeed.lock())) {
+        m_selectedFeed.reset();
+        m_removeFeedToolbarItem->setSelectedFeed(nullptr);
+        m_removeFeedToolbarItem->validate();
+        retitle = true;
+    }
+    std::vector<FeedItemArticlePtr> kept = m_articleList->feedItemArticles();
+    if (std::erase_if(kept, articleIsGone) > 0)
+        m_articleList->replaceFeedItemArticles(std::move(kept));
+    if (articleIsGone(m_articlePane->article())) {
+        clearArticlePane();
+        retitle = true;
+    }
+    if (retitle && !m_articlePane->article()) {
+        const FeedPtr shown = m_selectedFeed.lock();
+        setWindowTitle(shown ? shown->name() : windowTitleText());
+    }
 }
 
 void FeedsBrowserWindowController::didAddFeed(const void* object) {

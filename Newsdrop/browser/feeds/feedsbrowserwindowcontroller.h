@@ -9,6 +9,7 @@
 #include "browser/feedsbrowserpanes.h"
 #include "model/feedtreeobserver.h"
 
+class FeedGroup;
 class FeedsBrowserSplitViewController;
 class FeedsManager;
 class QLineEdit;
@@ -94,6 +95,12 @@ class FeedsBrowserWindowController : public QMainWindow,
   private:
     void articlesWereReplaced(const FeedItemPtr& item,
                               const std::vector<FeedItemArticlePtr>& newArticles) override;
+    void feedsWillBeRemoved(const std::shared_ptr<FeedGroup>& group, int first, int last) override;
+    void feedsWereRemoved(const std::shared_ptr<FeedGroup>& group, int first, int last) override;
+    void feedsWillBeReset() override;
+    void feedsWereReset() override;
+    // Takes what left the library out of the list, the pane and the title.
+    void forgetLeavingFeeds();
     void setUpToolbar();
     void setUpAddMenu();
     void didAddFeed(const void* object);
@@ -113,5 +120,8 @@ class FeedsBrowserWindowController : public QMainWindow,
     std::unique_ptr<RemoveFeedToolbarItem> m_removeFeedToolbarItem;
     QLineEdit* m_searchField = nullptr;
     std::weak_ptr<Feed> m_selectedFeed;
+    // The entries (and all inside them) announced as leaving, held until they have left
+    // so that the articles still refer to them.
+    std::vector<FeedPtr> m_leavingFeeds;
     ArticleTitleSearch m_search;
 };

@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "browser/articles/feedsbrowserfeedarticlesviewcontroller.h"
@@ -481,6 +482,50 @@ TEST_F(FeedsBrowserAssemblyTest, ANamelessSubscriptionIsShownByItsHostUntilItsTi
     nameless->handleFinishedParsing();
     EXPECT_EQ(shownName(), "Alpha News");
     EXPECT_EQ(window->windowTitle(), "Alpha News");
+}
+
+TEST_F(FeedsBrowserAssemblyTest, ARemovedSubscriptionLeavesTheListThePaneAndTheTitle) {
+    ASSERT_TRUE(sidebar && list);
+    // "Item" (in "Group") is shown in some way, one of its articles open, when it leaves the library.
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        std::function<void()> remove;
+        QString title;
+    };
+    const auto showItem = [this] { sidebar->setSelectedFeed(item); };
+    const auto deleteItem = [this] { library.feedsManager.deleteFeed(item, item->parent()); };
+    const auto windowTitle = FeedsBrowserWindowController::windowTitleText();
+    const Case cases[] = {
+        {"the shown subscription is deleted", showItem, deleteItem, "Group"},
+        {"its group is deleted", showItem,
+         [this] { library.feedsManager.deleteFeed(item->parent(), nullptr); }, windowTitle},
+        {"the shown group loses it", [this] { sidebar->setSelectedFeed(item->parent()); }, deleteItem,
+         "Group"},
+        {"a collection shows it",
+         [this] { window->showCollectionArticles(library.feedsManager.articles(ArticleStateFilter::any)); },
+         deleteItem, windowTitle},
+        {"an import replaces the library", showItem,
+         [this] { library.feedsManager.importFeeds({makeItem("New", {{"n"}})}, true); }, windowTitle},
+        {"the library is read anew", showItem,
+         [this] { library.feedsManager.setFeeds({makeItem("New", {{"n"}})}); }, windowTitle},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        item = makeItem("Item", {{"One"}, {"Two"}});
+        library.feedsManager.setFeeds({makeGroup("Group", {item}), makeItem("Other", {{"Three"}})});
+        row.show();
+        ASSERT_FALSE(list->feedItemArticles().empty());
+        list->articlesTableView()->selectRow(0);
+        ASSERT_EQ(window->articleViewController().article()->feedItem(), item);
+
+        row.remove();
+        for (const FeedItemArticlePtr& article : list->feedItemArticles())
+            EXPECT_NE(article->feedItem(), item) << article->entry()->title().toStdString();
+        EXPECT_EQ(window->articleViewController().article(), nullptr);
+        EXPECT_NE(window->selectedFeed(), item);
+        EXPECT_EQ(window->windowTitle(), row.title);
+    }
 }
 
 TEST_F(FeedsBrowserAssemblyTest, ReadingAnArticleInTheListLowersTheSidebarCount) {
