@@ -18,11 +18,12 @@ template <typename Collection> MenuCollection menuCollection(const std::shared_p
 }
 } // namespace
 
-
-MenuExtraManager::Environment makeMenuEnvironment(AppDelegate& delegate, std::unique_ptr<StatusItem> statusItem,
-                                             platform::LauncherBadge* launcherBadge) {
+MenuExtraManager::Environment makeMenuEnvironment(AppDelegate& delegate,
+                                                  std::unique_ptr<StatusItem> statusItem,
+                                                  platform::LauncherBadge* launcherBadge) {
     AppDelegate* app = &delegate;
-    MenuExtraManager::Environment environment{delegate.feedsManager(), delegate.defaults(), std::move(statusItem)};
+    MenuExtraManager::Environment environment{delegate.feedsManager(), delegate.defaults(),
+                                              std::move(statusItem)};
     environment.launcherBadge = launcherBadge;
     environment.responder = &delegate.actions();
     environment.articlePreview = [] { return storyboard::sharedArticlePreviewViewController(); };
@@ -48,4 +49,3 @@ MenuExtraManager::Environment makeMenuEnvironment(AppDelegate& delegate, std::un
     };
     return environment;
 }
-
