@@ -7,7 +7,7 @@
 #include "VellumParser/feedtextdecoding.h"
 #include "VellumParser/jsonsupport.h"
 #include "VellumParser/markupdocument.h"
-#include "platform/console.h"
+#include "platform/logging.h"
 
 namespace {
 
@@ -38,7 +38,8 @@ bool isJson(const QByteArray& utf8) {
 VellumFeedKind rewrittenFeedKind(const QByteArray& utf8, QByteArray& textToParse) {
     const MarkupDocument::ParseResult parsed = MarkupDocument::parseXml(QString::fromUtf8(utf8));
     if (!parsed.document) {
-        platform::printLine(QStringLiteral("Could not parse feed: ") + parsed.errorDescription);
+        platform::logging::debugLine(platform::logging::feed(),
+                                     QStringLiteral("Could not parse feed: ") + parsed.errorDescription);
         return VellumFeedKind::unknown;
     }
     const std::optional<QString> rootName = parsed.document->rootElementName();
@@ -68,7 +69,8 @@ bool isRefusedUnread(const QByteArray& utf8) {
         reason = QStringLiteral("An element has more than %1 attributes.").arg(maximumAttributesPerElement);
     else
         return false;
-    platform::printLine(QStringLiteral("Could not parse feed: ") + reason);
+    platform::logging::debugLine(platform::logging::feed(),
+                                 QStringLiteral("Could not parse feed: ") + reason);
     return true;
 }
 
@@ -143,8 +145,10 @@ FeedRecognition recogniseFeed(const QByteArray& utf8) {
 VellumFeedKind detectFeedKind(const QString& text, QString& textToParse) {
     if (text.size() > maximumFeedDocumentBytes) {
         textToParse = text;
-        platform::printLine(QStringLiteral("Could not parse feed: The document is larger than %1 MiB.")
-                                .arg(maximumFeedDocumentBytes >> 20));
+        platform::logging::debugLine(
+            platform::logging::feed(),
+            QStringLiteral("Could not parse feed: The document is larger than %1 MiB.")
+                .arg(maximumFeedDocumentBytes >> 20));
         return VellumFeedKind::unknown;
     }
     return detectOnText(text, textToParse, [](const QByteArray& utf8, QByteArray& handedBack) {

@@ -5,7 +5,7 @@
 #include <QObject>
 
 #include "buildconfig.h"
-#include "platform/console.h"
+#include "platform/logging.h"
 #include "platform/mainqueue.h"
 #include "platform/serialqueue.h"
 #include "platform/systemreachability.h"
@@ -264,7 +264,7 @@ bool VellumSession::askForSessionChallenge(const TransferResult& result) {
     if (m_wasChallengeAsked || !offersSessionLevelChallenge(result))
         return false;
     m_wasChallengeAsked = true;
-    platform::printLine("Task Authentication Required");
+    platform::logging::debugLine(platform::logging::network(), "Task Authentication Required");
     const auto delegate = this->delegate();
     if (!delegate)
         return false;
@@ -288,7 +288,8 @@ bool VellumSession::askForSessionChallenge(const TransferResult& result) {
 }
 
 void VellumSession::failConnection(const VellumSessionError::Underlying& error) {
-    platform::printLine(QStringLiteral("URLSession failed with error: ") + error.description);
+    platform::logging::debugLine(platform::logging::network(),
+                                 QStringLiteral("URLSession failed with error: ") + error.description);
     queueToDelegate([error](VellumSessionDelegate& delegate, VellumSession& session) {
         delegate.sessionDidFail(session, VellumSessionError::connection(error));
     });

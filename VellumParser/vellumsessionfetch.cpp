@@ -12,7 +12,7 @@
 #include "VellumParser/vellumdiscovery.h"
 #include "VellumParser/vellumfeedparser.h"
 #include "VellumParser/vellumicondiscovery.h"
-#include "platform/console.h"
+#include "platform/logging.h"
 #include "platform/mainqueue.h"
 #include "platform/serialqueue.h"
 
@@ -69,8 +69,10 @@ void VellumSession::handleData(const QByteArray& data, const QUrl& pageURL, bool
     // Given data has not passed the transfer's bound; nothing is decoded or copied
     // beyond it.
     if (data.size() > maximumFeedDocumentBytes) {
-        platform::printLine(QStringLiteral("Could not parse feed: The document is larger than %1 MiB.")
-                                .arg(maximumFeedDocumentBytes >> 20));
+        platform::logging::debugLine(
+            platform::logging::feed(),
+            QStringLiteral("Could not parse feed: The document is larger than %1 MiB.")
+                .arg(maximumFeedDocumentBytes >> 20));
         queueToDelegate([](VellumSessionDelegate& delegate, VellumSession& session) {
             delegate.sessionDidFail(session, VellumSessionError::invalidFeed());
         });
@@ -122,8 +124,9 @@ void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, cons
     const bool isXmlFeed =
         kind == VellumFeedKind::rss || kind == VellumFeedKind::rdf || kind == VellumFeedKind::atom;
     if (isXmlFeed && !xmlRootElementCloses(text)) {
-        platform::printLine(QStringLiteral("Feed cut short: %1 ends before its root element closes")
-                                .arg(context->pageURL.toDisplayString()));
+        platform::logging::debugLine(platform::logging::feed(),
+                                     QStringLiteral("Feed cut short: %1 ends before its root element closes")
+                                         .arg(context->pageURL.toDisplayString()));
         fail(VellumSessionError::invalidFeed());
         return;
     }

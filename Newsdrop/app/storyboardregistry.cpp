@@ -3,7 +3,9 @@
 #include <QPointer>
 #include <optional>
 
+#include "app/actions/applicationactions.h"
 #include "app/appdelegate.h"
+#include "app/opml/opmlpanels.h"
 #include "app/preferencesshell.h"
 #include "app/statusmenu/articlepreviewviewcontroller.h"
 #include "browser/addfeed/newfeedgroupviewcontroller.h"
@@ -32,19 +34,19 @@ void performAddMenuItem(FeedsBrowserWindowController::AddMenuItem item) {
     using Item = FeedsBrowserWindowController::AddMenuItem;
     switch (item) {
     case Item::newFeed:
-        app->showNewFeedItemWindow();
+        app->actions().showNewFeedItemWindow();
         break;
     case Item::newGroup:
-        app->showNewFeedGroupWindow();
+        app->actions().showNewFeedGroupWindow();
         break;
     case Item::newSeparator:
-        app->newSeparator();
+        app->actions().newSeparator();
         break;
     case Item::importOPML:
-        app->showImportFromOPML();
+        app->opmlPanels().showImportFromOPML();
         break;
     case Item::exportOPML:
-        app->showExportToOPML();
+        app->opmlPanels().showExportToOPML();
         break;
     }
 }
@@ -62,7 +64,7 @@ std::optional<NewFeedEnvironment> newFeedEnvironment() {
                               delegate->sessionFactory(),
                               [app = QPointer<AppDelegate>(delegate)](const FeedPtr& feed) {
                                   if (app)
-                                      app->showFeedsBrowserWithSelection(feed);
+                                      app->windows().showFeedsBrowser(feed);
                               }};
 }
 
@@ -99,11 +101,11 @@ FeedsBrowserWindowController* sharedFeedsBrowserWindowController() {
                                          },
                                          [delegate](const FeedItemPtr& item) {
                                              if (delegate)
-                                                 delegate->showNewFeedItemWindow(item);
+                                                 delegate->actions().showNewFeedItemWindow(item);
                                          },
                                          [delegate](const FeedGroupPtr& group) {
                                              if (delegate)
-                                                 delegate->showNewFeedGroupWindow(group);
+                                                 delegate->actions().showNewFeedGroupWindow(group);
                                          },
                                          [app]() -> std::unique_ptr<FeedsBrowserArticlePane> {
                                              return std::unique_ptr<FeedsBrowserArticlePane>(
@@ -171,18 +173,25 @@ ArticlePreviewViewController* sharedArticlePreviewViewController() {
 
 FeedsBrowserArticleViewController* newFeedsBrowserArticleViewController(AppDelegate& app) {
     const QPointer<AppDelegate> delegate(&app);
+    return newFeedsBrowserArticleViewController(
+        app.savedArticlesManager(),
+        [delegate](const QUrl& url) {
+            if (delegate)
+                delegate->actions().openExternalURL(url);
+        },
+        [delegate](const VellumEnclosurePtr& enclosure, const QString& title) {
+            if (delegate)
+                delegate->windows().showEnclosure(enclosure, title);
+        });
+}
+
+FeedsBrowserArticleViewController* newFeedsBrowserArticleViewController(
+    SavedArticlesManager& savedArticlesManager, std::function<void(const QUrl&)> openURL,
+    std::function<void(const VellumEnclosurePtr&, const QString&)> playEnclosure) {
     return new FeedsBrowserArticleViewController(
-        {registryDefaults ? *registryDefaults : platform::UserDefaults::standard(),
-         app.savedArticlesManager(), platform::NotificationCenter::defaultCenter(),
-         [delegate](const QUrl& url) {
-             if (delegate)
-                 delegate->openExternalURL(url);
-         },
-         [] { UISyncDispatcher::syncUserInterface(); }, nullptr,
-         [delegate](const VellumEnclosurePtr& enclosure, const QString& title) {
-             if (delegate)
-                 delegate->showEnclosure(enclosure, title);
-         },
+        {registryDefaults ? *registryDefaults : platform::UserDefaults::standard(), savedArticlesManager,
+         platform::NotificationCenter::defaultCenter(), std::move(openURL),
+         [] { UISyncDispatcher::syncUserInterface(); }, nullptr, std::move(playEnclosure),
          &saveBeforeEngineStarts});
 }
 

@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "app/appdelegate.h"
+#include "app/system/systemeventhandler.h"
 #include "app/system/desktopapplication.h"
 #include "app/terminationhandler.h"
 #include "browser/article/articleschemehandler.h"
@@ -72,9 +73,9 @@ int runNewsdrop(int argc, char** argv) {
     AppDelegate delegate;
     TerminationHandler termination(delegate, &signalWatcher);
     DesktopApplicationService service(
-        {[&delegate](const QStringList& opened) { delegate.openArguments(opened); },
-         [&delegate](const QString& name) { delegate.activateAction(name); },
-         [&delegate] { delegate.activate(); }});
+        {[&delegate](const QStringList& opened) { delegate.systemEventHandler().openArguments(opened); },
+         [&delegate](const QString& name) { delegate.systemEventHandler().activateAction(name); },
+         [&delegate] { delegate.systemEventHandler().activate(); }});
     if (ownsName)
         service.exportOn(bus, appId);
 
@@ -82,12 +83,16 @@ int runNewsdrop(int argc, char** argv) {
     QTimer::singleShot(0, &delegate, [&delegate, uris] {
         delegate.applicationDidFinishLaunching();
         // Its own arguments reach the program the way a later start's would.
-        delegate.openArguments(uris);
+        delegate.systemEventHandler().openArguments(uris);
     });
     const int exitCode = app.exec();
     // The settings changed last (at quit too) are written now, while a failure can
     // still show in the exit status; it has been printed.
-    if (!delegate.defaults().sync())
+    const bool settingsSaved = delegate.defaults().sync().ok();
+    // What could not be saved was printed; the status says so to whoever started us.
+    if (termination.saveFailed())
+        platform::printLine("Newsdrop quit without saving everything.");
+    if (!settingsSaved || termination.saveFailed())
         return exitCode != 0 ? exitCode : 1;
     return exitCode;
 }

@@ -9,6 +9,7 @@
 #include "platform/archive/keyedarchiver.h"
 #include "platform/archive/keyedunarchiver.h"
 #include "platform/console.h"
+#include "platform/logging.h"
 #include "platform/mainqueue.h"
 
 namespace {
@@ -53,7 +54,8 @@ FeedItem::~FeedItem() {
     m_vellumSessionTimer.reset();
     m_store.setArticles({});
     m_vellumSession->setDelegate({});
-    platform::printLine(QStringLiteral("Removing FeedItem: ") + name());
+    if (platform::logging::library().isDebugEnabled())
+        platform::printLine(QStringLiteral("Removing FeedItem: ") + name());
 }
 
 QString FeedItem::name() const {
@@ -81,6 +83,7 @@ std::optional<QByteArray> FeedItem::feedImageData() const {
 void FeedItem::setFeedImageData(std::optional<QByteArray> data) {
     std::lock_guard lock(m_iconMutex);
     m_feedImageData = std::move(data);
+    ++m_storedRevision;
 }
 
 std::optional<QDateTime> FeedItem::feedImageDataLastDiscoveryDate() const {
@@ -127,6 +130,7 @@ void FeedItem::handleFinishedParsing() {
     const auto feed = m_vellumSession->feed();
     const auto newArticles = m_store.rebuild(feed ? feed->entries() : std::vector<VellumEntryPtr>{}, self());
     m_data = feed && feed->data() ? *feed->data() : QByteArray();
+    ++m_storedRevision;
     if (const auto library = m_library.lock())
         library->feedItemDidFinishParsing(self(), newArticles);
     if (const auto receiver = delegate())
@@ -146,8 +150,9 @@ void FeedItem::handleFailure(const VellumSessionError& error) {
             }
             return;
         }
-        platform::printLine(QStringLiteral("A connection error occurred: ") +
-                            (underlying ? underlying->description : QStringLiteral("unknown")));
+        platform::logging::debugLine(platform::logging::feed(),
+                                     QStringLiteral("A connection error occurred: ") +
+                                         (underlying ? underlying->description : QStringLiteral("unknown")));
         // The fetch that replaced this one reports for both: no cached re-parse, no failure.
         if (underlying && underlying->code == VellumSessionError::replacedCode)
             return;
@@ -190,6 +195,7 @@ void FeedItem::handleFetchedIcon(const QByteArray& data) {
         m_feedImageData = data;
         m_feedImageDataLastDiscoveryDate = QDateTime::currentDateTimeUtc();
     }
+    ++m_storedRevision;
     if (const auto library = m_library.lock())
         library->feedItemHasImageData(self());
     if (const auto receiver = delegate())

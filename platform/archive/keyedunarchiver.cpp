@@ -248,8 +248,19 @@ PlistResult<ArchiveValue> KeyedUnarchiver::decodeArrayRecord(const PlistDictiona
             return fatal(PlistErrorKind::NotKeyedArchive,
                          QStringLiteral("an array element that is no reference"));
         PlistResult<ArchiveValue> value = decodeReference(element.toUid(), allowed, depth + 1);
-        if (!value)
-            return value.error();
+        if (!value) {
+            // A damaged element costs that element alone (its place holds nothing). Beyond
+            // the depth cap the list fails for its caller to fall back; an archive over
+            // the size caps ends the whole unarchive.
+            const PlistErrorKind kind = value.error().kind;
+            if (kind == PlistErrorKind::TooDeep || kind == PlistErrorKind::TooManyNodes ||
+                kind == PlistErrorKind::TooLarge)
+                return value.error();
+            m_fatal.reset();
+            noteSkipped(QStringLiteral("an element of a list (%1)").arg(value.error().description()));
+            values.emplace_back();
+            continue;
+        }
         values.push_back(std::move(value).value());
     }
     return ArchiveValue::array(std::move(values));

@@ -8,6 +8,8 @@
 #include "feeddump.h"
 #include "pageopenings.h"
 #include "support/hostilexml.h"
+#include "platform/logging.h"
+#include "support/debugcategory.h"
 #include "support/stdoutcapture.h"
 
 namespace {
@@ -97,6 +99,7 @@ using Detector = VellumFeedKind (*)(const QString&, QString&);
 QString detected(const QString& text, VellumFeedKind* kind = nullptr, QString* printed = nullptr,
                  Detector detector = detectFeedKind) {
     QString textToParse = text;
+    const testsupport::DebugCategoryOn debugOn(platform::logging::feed());
     testsupport::StdoutCapture capture;
     const VellumFeedKind result = detector(text, textToParse);
     if (kind)

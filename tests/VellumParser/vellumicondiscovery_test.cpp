@@ -4,6 +4,8 @@
 
 #include "support/eventloop.h"
 #include "support/httptestserver.h"
+#include "platform/logging.h"
+#include "support/debugcategory.h"
 #include "support/stdoutcapture.h"
 #include "VellumParser/vellumicondiscovery.h"
 
@@ -144,6 +146,7 @@ TEST(VellumIconDiscovery, PrintsWhyTheStartPageGaveNoIcon) {
     notFound.status = 404;
     server.setRouteSequence(
         "/", {notFound, HttpResponseScript::ok("", "text/html"), HttpResponseScript::dropConnection()});
+    const testsupport::DebugCategoryOn debugOn(platform::logging::icon());
     StdoutCapture output;
     discover(server.url("/"));
     discover(server.url("/"));

@@ -2,6 +2,8 @@
 #include <QNetworkReply>
 
 #include "sessiontestfixture.h"
+#include "platform/logging.h"
+#include "support/debugcategory.h"
 #include "support/stdoutcapture.h"
 
 using namespace testsupport;
@@ -145,6 +147,7 @@ TEST_F(SessionConnection, SessionLevelChallengesAskTheDelegateOnce) {
         // Cancelled: the transfer ends as a connection error, no credential asked.
         delegate->clear();
         delegate->shouldCancelAuthentication = true;
+        const testsupport::DebugCategoryOn debugOn(platform::logging::network());
         StdoutCapture output;
         auto session = makeSession("/ntlm");
         session->start();

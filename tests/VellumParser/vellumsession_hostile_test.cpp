@@ -6,6 +6,8 @@
 #include "VellumParser/networkscheduler.h"
 #include "VellumParser/vellumicondiscovery.h"
 #include "sessiontestfixture.h"
+#include "platform/logging.h"
+#include "support/debugcategory.h"
 #include "support/stdoutcapture.h"
 
 using namespace testsupport;
@@ -155,6 +157,7 @@ TEST_F(HostileServer, SilenceAndEndlessHeadersEndAsTimedOut) {
         SCOPED_TRACE(path);
         delegate->clear();
         server.setRoute(path, script);
+        const testsupport::DebugCategoryOn debugOn(platform::logging::network());
         StdoutCapture output;
         auto session = makeSession(path);
         session->start();
@@ -176,6 +179,7 @@ TEST_F(HostileServer, AFetchWaitingForItsTurnTimesOut) {
     auto holder = makeSession("/trickle");
     holder->start();
     ASSERT_TRUE(waitUntil([&] { return server.hitCount("/trickle") == 1; }));
+    const testsupport::DebugCategoryOn debugOn(platform::logging::network());
     StdoutCapture output;
     auto waiting = makeSession("/feed.xml");
     waiting->start();
@@ -214,6 +218,7 @@ TEST_F(HostileServer, DrippingTransfersEndAtTheirDeadlineAndLeaveTheHostToOthers
     // A drip is cut off at the deadline.
     delegate->clear();
     NetworkScheduler::setTransferDeadlineMs(300);
+    const testsupport::DebugCategoryOn debugOn(platform::logging::network());
     StdoutCapture output;
     auto cutOff = makeSession("/drip");
     cutOff->start();

@@ -142,7 +142,7 @@ TEST_F(FeedItemFetchTest, NotModifiedKeepsTheStoredFeedAndItsReadStates) {
     before->startUpdating(true);
     ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->finished.size() == 1; }));
     before->markArticle(*before->articles()[1], ArticleStateFilter::read);
-    LibraryStorage(folder.path()).saveItemFiles({before});
+    ASSERT_TRUE(LibraryStorage(folder.path()).saveItemFiles({before}));
 
     // The next run asks conditionally and reads the stored text.
     auto after = makeItem("/feed.xml");

@@ -1,12 +1,16 @@
 #include <QDateTime>
 #include <QThread>
 #include <climits>
+#include <QLoggingCategory>
 #include <gtest/gtest.h>
 
 #include "fakefeedsession.h"
 #include "VellumParser/vellumsession.h"
+#include "model/feedgroup.h"
 #include "model/feeditem.h"
 #include "recordingdelegate.h"
+#include "platform/logging.h"
+#include "support/debugcategory.h"
 #include "support/eventloop.h"
 #include "support/stdoutcapture.h"
 #include "support/threadjoin.h"
@@ -120,6 +124,7 @@ TEST_F(FeedItemTest, FailuresAreRoutedByKind) {
         item->setData(row.cachedData);
         sessionOf(item).feed()->setTitle(row.feedTitle);
 
+        const testsupport::DebugCategoryOn on(platform::logging::feed());
         testsupport::StdoutCapture capture;
         item->handleFailure(row.error);
         EXPECT_EQ(capture.text(), row.printed);
@@ -285,17 +290,29 @@ TEST_F(FeedItemTest, TimerFetchesEveryInterval) {
     RefreshTimer::setMillisecondsPerSecondForTesting(1000);
 }
 
-TEST_F(FeedItemTest, DestructionStopsEverythingAndSaysGoodbye) {
-    std::shared_ptr<FakeFeedSession> session;
-    testsupport::StdoutCapture capture;
-    {
-        auto item = makeItem("");
-        session = std::static_pointer_cast<FakeFeedSession>(sessions.made.back());
-        session->feed()->setTitle("Titled");
-        item->startUpdating(false);
+// The goodbye line is printed only with the lifetime debug category on: a quit would
+// otherwise print one line per subscription and per article.
+TEST_F(FeedItemTest, DestructionStopsEverythingAndSaysGoodbyeOnlyWhenAskedTo) {
+    for (const bool lifetimeLines : {false, true}) {
+        SCOPED_TRACE(lifetimeLines);
+        QLoggingCategory::setFilterRules(lifetimeLines ? "newsdrop.library.debug=true" : "");
+        std::shared_ptr<FakeFeedSession> session;
+        QString printed;
+        {
+            testsupport::StdoutCapture capture;
+            {
+                auto item = makeItem("");
+                session = std::static_pointer_cast<FakeFeedSession>(sessions.made.back());
+                session->feed()->setTitle("Titled");
+                item->setArticles({std::make_shared<FeedItemArticle>(std::make_shared<VellumEntry>(), item)});
+                item->startUpdating(false);
+            }
+            printed = capture.text();
+        }
+        QLoggingCategory::setFilterRules("");
+        EXPECT_EQ(session->delegate(), nullptr);
+        EXPECT_EQ(printed, lifetimeLines ? "Removing FeedItemArticle\nRemoving FeedItem: Titled\n" : "");
     }
-    EXPECT_EQ(session->delegate(), nullptr);
-    EXPECT_EQ(capture.text(), "Removing FeedItem: Titled\n");
 }
 
 TEST(RefreshInterval, MinutesBecomeSecondsThroughSinglePrecision) {
@@ -368,4 +385,27 @@ TEST(FeedItemLifetime, LastReleaseOnTheFetchQueueStillEndsTheItemOnTheMainThread
     testsupport::joinThread(*worker);
     ASSERT_TRUE(testsupport::waitUntil([&] { return destroyedOn != nullptr; }));
     EXPECT_EQ(destroyedOn, QCoreApplication::instance()->thread());
+}
+
+// A quit tears down every group, subscription and article, and a refresh can fail for
+// each subscription: none of that may bury the lines a user needs.
+TEST_F(FeedItemTest, RefreshAndQuitOfASmallLibraryPrintNothingByDefault) {
+    if (!qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        GTEST_SKIP() << "QT_LOGGING_RULES turns debug lines on";
+    testsupport::StdoutCapture capture;
+    {
+        auto group = std::make_shared<FeedGroup>("News");
+        for (int i = 0; i < 3; ++i) {
+            auto item = makeItem(QStringLiteral("Feed %1").arg(i));
+            auto feed = sessionOf(item).feed();
+            feed->setEntries(
+                {makeEntry("a", "https://example.org/a"), makeEntry("b", "https://example.org/b")});
+            item->handleFinishedParsing();
+            ASSERT_EQ(item->articles().size(), 2u);
+            item->handleFailure(
+                VellumSessionError::connection(VellumSessionError::Underlying{5, "Operation timed out"}));
+            group->insertChild(item, i);
+        }
+    }
+    EXPECT_EQ(capture.text(), QString());
 }

@@ -107,7 +107,7 @@ TEST_F(GroupNestingTest, AnImportNestedTooDeeplyIsFlattenedSoTheLibraryStillSave
                 .arg(model::maximumGroupNesting)
                 .arg(levels - model::maximumGroupNesting)))
             << output.text().toStdString();
-        LibraryStorage(library.folder, sessions.factory()).save(manager);
+        EXPECT_TRUE(LibraryStorage(library.folder, sessions.factory()).save(manager));
         EXPECT_FALSE(output.text().contains("Could not")) << output.text().toStdString();
     }
     FeedsManager reloaded;
@@ -138,7 +138,7 @@ TEST_F(GroupNestingTest, ALibraryNestedDeeperThanTheReaderGoesLoadsItsUpperLevel
         // Every subscription the reader reached is there; the file keeps the rest.
         EXPECT_EQ(items.size(), model::maximumGroupNesting + 1);
         EXPECT_EQ(items.first(), "Top");
-        store.save(manager);
+        EXPECT_TRUE(store.save(manager));
         EXPECT_TRUE(library.entries().contains("Feeds.unreadable.newsdrop"))
             << library.entries().join(", ").toStdString();
         EXPECT_FALSE(output.text().contains("Could not write")) << output.text().toStdString();

@@ -121,6 +121,29 @@ TEST(NewsdropLibraryTool, ImportOpmlWritesTheLibraryFolder) {
     EXPECT_EQ(listing(folder), before);
 }
 
+// A save that fails ends the tool with 1, and an import that could not be saved does
+// not print its tree as if it had been.
+TEST(NewsdropLibraryTool, FailedSaveExitsWithOne) {
+    QTemporaryDir root;
+    const QString folder = root.path();
+    ASSERT_EQ(runTool({"import-opml", folder, dataPath("export-flat.opml")}).exitCode, 0);
+    // No subscription's feed text can be written where "Data" is a file.
+    ASSERT_TRUE(QDir(root.filePath("Data")).removeRecursively());
+    QFile blocker(root.filePath("Data"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    ToolRun run = runTool({"resave", folder});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE((run.out + run.err).contains("Could not write the files of 3 subscriptions"))
+        << run.out.toStdString() << run.err.toStdString();
+
+    run = runTool({"import-opml", folder, dataPath("export-with-groups.opml")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains("could not be saved")) << run.err.toStdString();
+}
+
 TEST(NewsdropLibraryTool, ImportOpmlRefusesWhatIsNoFile) {
     QTemporaryDir root;
     const QString missingFolder = root.filePath("Newsdrop");

@@ -103,7 +103,11 @@ int runImportOPML(const QStringList& arguments) {
             std::fputs("newsdrop-library: nothing imported, the library was left as it was\n", stderr);
             return 1;
         }
-        library->storage.save(library->feedsManager);
+        // Printed as if imported, a tree that is not on disk would mislead.
+        if (!library->storage.save(library->feedsManager)) {
+            std::fputs("newsdrop-library: the import could not be saved\n", stderr);
+            return 1;
+        }
     }
     json.write(QJsonDocument(treeJson(imported)).toJson(QJsonDocument::Indented));
     return 0;

@@ -10,7 +10,7 @@ int runResave(const QStringList& arguments) {
     if (!lock)
         return 1;
     LoadedLibrary library(*folder);
-    library.storage.save(library.feedsManager);
-    library.savedArticlesManager.save();
-    return 0;
+    const bool saved = library.storage.save(library.feedsManager).ok();
+    // What could not be written was printed; the status tells the caller.
+    return library.savedArticlesManager.save().ok() && saved ? 0 : 1;
 }

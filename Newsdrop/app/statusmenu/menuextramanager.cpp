@@ -13,7 +13,7 @@
 #include "app/statusmenu/styledmenu.h"
 #include "model/feedsmanager.h"
 #include "model/preferencekeys.h"
-#include "platform/console.h"
+#include "platform/logging.h"
 #include "platform/launcherbadge.h"
 #include "platform/mainqueue.h"
 #include "platform/userdefaults.h"
@@ -198,7 +198,7 @@ QAction* MenuExtraManager::addItem(QMenu* menu, const QString& title) {
 }
 
 void MenuExtraManager::buildMenu() {
-    platform::printLine("Building Menu...");
+    platform::logging::debugLine(platform::logging::menu(), "Building Menu...");
     const platform::UserDefaults& defaults = m_environment.defaults;
     m_menuItemRepresentations.clear();
     m_index.places.clear();

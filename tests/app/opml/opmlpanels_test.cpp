@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "app/actions/applicationactions.h"
+#include "app/opml/opmlpanels.h"
 #include "app/statusmenu/menuextramanager.h"
 #include "browser/opml/opmlexportaccessoryview.h"
 #include "model/feedgroup.h"
@@ -21,9 +23,9 @@ namespace {
 class PanelsAppDelegate : public SystemEventsAppDelegate {
   public:
     using SystemEventsAppDelegate::SystemEventsAppDelegate;
-    void saveLibrary() override {
+    bool saveLibrary() override {
         ++saves;
-        SystemEventsAppDelegate::saveLibrary();
+        return SystemEventsAppDelegate::saveLibrary();
     }
     int saves = 0;
 };
@@ -147,7 +149,7 @@ TEST(OPMLPanels, ImportAsksWhetherToReplaceOrAddThenSavesOnce) {
         f.app->requestMenuUpdate(); // as the start does
         EXPECT_EQ(menuNames(*f.app).contains("A"), row.hasLibrary);
 
-        f.app->performMenuAction(MenuAction::importOPML, nullptr);
+        f.app->actions().performMenuAction(MenuAction::importOPML, nullptr);
         QMessageBox* question = shownAlert();
         ASSERT_EQ(question != nullptr, row.button != nullptr);
         if (question) {
@@ -194,7 +196,7 @@ TEST(OPMLPanels, AnImportWhileUpdatesArePausedWaitsForThemToResume) {
     f.app->feedsManager().setAllowUpdates(false);
     f.app->requestMenuUpdate();
     const QString file = f.writeFile("import.opml", importedOpml);
-    f.app->showImportFromOPML();
+    f.app->opmlPanels().showImportFromOPML();
     choose(file);
     ASSERT_TRUE(testsupport::waitUntil([&] { return f.app->saves > 0; }));
     testsupport::drainEvents();
@@ -223,7 +225,7 @@ TEST(OPMLPanels, ReplaceWithAFileThatGivesNothingKeepsTheLibraryAndSaysSo) {
         const std::vector<FeedPtr> before = f.app->feedsManager().feeds();
         const QString file = f.writeFile("bad.opml", row.text);
 
-        f.app->showImportFromOPML();
+        f.app->opmlPanels().showImportFromOPML();
         QMessageBox* question = shownAlert();
         ASSERT_TRUE(question);
         click(*question, "Replace");
@@ -257,7 +259,7 @@ TEST(OPMLPanels, ExportKeepsGroupsOnlyWithTheSecondOptionOn) {
         SCOPED_TRACE(row.name);
         PanelsFixture f;
         f.fillLibrary();
-        f.app->performMenuAction(MenuAction::exportOPML, nullptr);
+        f.app->actions().performMenuAction(MenuAction::exportOPML, nullptr);
         QFileDialog* panel = shownPanel();
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->findChild<QLineEdit*>("fileNameEdit")->text(), "Newsdrop feeds.opml");
@@ -316,7 +318,7 @@ TEST(OPMLPanels, PanelsAreWindowModalOnTheActiveWindowElseAlone) {
                 window.activateWindow();
                 ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::activeWindow() == &window; }));
             }
-            f.app->performMenuAction(row.action, nullptr); // returns at once
+            f.app->actions().performMenuAction(row.action, nullptr); // returns at once
             if (row.hasLibrary) {
                 ASSERT_TRUE(shownAlert());
                 click(*shownAlert(), "Add");

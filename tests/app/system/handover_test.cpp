@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/statusmenu/menuextramanager.h"
+#include "app/system/systemeventhandler.h"
 #include "app/system/desktopapplication.h"
 #include "model/feedgroup.h"
 #include "model/feedsmanager.h"
@@ -59,7 +60,7 @@ TEST(Handover, AddressesSubscribeOnlyAsWebFeedsWithAHost) {
         auto observation = platform::NotificationCenter::defaultCenter().addObserver(
             "NewFeedWindowControllerDidAddFeed", nullptr,
             [&](const platform::Notification& n) { announced.push_back(n.object); });
-        f.app->openArguments({row.text});
+        f.app->systemEventHandler().openArguments({row.text});
         const QString expected = QString::fromUtf8(row.subscribed);
         if (expected.isEmpty()) {
             EXPECT_TRUE(f.app->feedsManager().feeds().empty());
@@ -80,13 +81,13 @@ TEST(Handover, AddressesSubscribeOnlyAsWebFeedsWithAHost) {
 TEST(Handover, OnlyBetweenRegistrationAndUnregistration) {
     SystemEventsFixture f;
     // Before the start sequence (the first-run splash) nothing is taken.
-    f.app->openArguments({"feed://127.0.0.1/a.xml"});
+    f.app->systemEventHandler().openArguments({"feed://127.0.0.1/a.xml"});
     EXPECT_TRUE(f.app->feedsManager().feeds().empty());
     f.app->registerSystemObservers();
-    f.app->openArguments({"feed://127.0.0.1/a.xml", "https://127.0.0.1/b.xml"});
+    f.app->systemEventHandler().openArguments({"feed://127.0.0.1/a.xml", "https://127.0.0.1/b.xml"});
     EXPECT_EQ(topLevelAddresses(*f.app), QStringList({"http://127.0.0.1/a.xml", "https://127.0.0.1/b.xml"}));
     f.app->unregisterSystemObservers();
-    f.app->openArguments({"feed://127.0.0.1/c.xml"});
+    f.app->systemEventHandler().openArguments({"feed://127.0.0.1/c.xml"});
     EXPECT_EQ(f.app->feedsManager().feeds().size(), 2u);
 }
 
@@ -106,10 +107,10 @@ TEST(Handover, AnAddressAlreadySubscribedIsSelectedAndExplainedNotAddedAgain) {
     for (const char* text :
          {"feed://127.0.0.1/a.xml", "http://127.0.0.1/a.xml", "feed:http://127.0.0.1/a.xml"}) {
         SCOPED_TRACE(text);
-        f.app->shownInBrowser.clear();
-        f.app->openArguments({text});
+        f.windows->shownInBrowser.clear();
+        f.app->systemEventHandler().openArguments({text});
         EXPECT_EQ(f.app->feedsManager().feeds().size(), 1u);
-        EXPECT_EQ(f.app->shownInBrowser, std::vector<FeedPtr>{existing});
+        EXPECT_EQ(f.windows->shownInBrowser, std::vector<FeedPtr>{existing});
         QMessageBox* alert = shownAlert();
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->text(), "Already subscribed");
@@ -135,8 +136,8 @@ TEST(Handover, OpenedOpmlFilesAreAppendedInOrderWithEveryNestedSubscriptionRepor
     f.app->registerSystemObservers();
 
     // Paths as a later start forwards them, and a file: URL.
-    f.app->openArguments(argumentsForOpen({"b.OPML", "a.xml"}, files.path()) +
-                         QStringList{QUrl::fromLocalFile(c).toString()});
+    f.app->systemEventHandler().openArguments(argumentsForOpen({"b.OPML", "a.xml"}, files.path()) +
+                                              QStringList{QUrl::fromLocalFile(c).toString()});
     ASSERT_TRUE(testsupport::waitUntil([&] { return f.app->feedsManager().feeds().size() == 4; }));
     testsupport::drainEvents();
     const auto& feeds = f.app->feedsManager().feeds();
@@ -165,7 +166,7 @@ TEST(Handover, AnOpenedImportOfManyIsFetchedAndShownInTheMenuAtOnce) {
     MenuExtraManager& menu = f.app->menuExtraManager();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !menu.isMenuUpdatePending(); }));
 
-    f.app->openArguments({QUrl::fromLocalFile(files.filePath("many.opml")).toString()});
+    f.app->systemEventHandler().openArguments({QUrl::fromLocalFile(files.filePath("many.opml")).toString()});
     ASSERT_TRUE(testsupport::waitUntil([&] { return f.app->feedsManager().feeds().size() == 40; }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return f.sessions.fetches() == 40; }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !menu.isMenuUpdatePending(); }));
