@@ -2,7 +2,13 @@
 
 #include <QByteArray>
 
+#include "VellumParser/markupscan.h"
+
 namespace {
+
+using markupscan::Brackets;
+using markupscan::pastClosingAngle;
+using markupscan::pastText;
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -10,34 +16,6 @@ bool isSpace(char c) {
 
 bool isNameEnd(char c) {
     return isSpace(c) || c == '/' || c == '>';
-}
-
-// The position after the markup that ends with `end`, or -1 when the text ends first.
-qsizetype skipPast(QByteArrayView text, qsizetype from, QByteArrayView end) {
-    const qsizetype at = text.indexOf(end, from);
-    return at < 0 ? -1 : at + end.size();
-}
-
-// A document type declaration, its internal subset and quoted texts included.
-qsizetype skipDeclaration(QByteArrayView text, qsizetype from) {
-    int depth = 0;
-    char quote = 0;
-    for (qsizetype i = from; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '[') {
-            ++depth;
-        } else if (c == ']') {
-            --depth;
-        } else if (c == '>' && depth <= 0) {
-            return i + 1;
-        }
-    }
-    return -1;
 }
 
 } // namespace
@@ -49,11 +27,11 @@ bool xmlRootElementCloses(QByteArrayView text) {
         if (isSpace(text[at]))
             ++at;
         else if (text.sliced(at).startsWith("<?"))
-            at = skipPast(text, at + 2, "?>");
+            at = pastText(text, at + 2, "?>");
         else if (text.sliced(at).startsWith("<!--"))
-            at = skipPast(text, at + 4, "-->");
+            at = pastText(text, at + 4, "-->");
         else if (text.sliced(at).startsWith("<!"))
-            at = skipDeclaration(text, at + 2);
+            at = pastClosingAngle(text, at + 2, Brackets::nest);
         else
             break;
     }
@@ -68,22 +46,10 @@ bool xmlRootElementCloses(QByteArrayView text) {
     if (name.isEmpty())
         return true;
     // The end of the start tag, outside quoted attribute values.
-    char quote = 0;
-    qsizetype tagEnd = -1;
-    for (qsizetype i = nameEnd; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            tagEnd = i;
-            break;
-        }
-    }
-    if (tagEnd < 0)
+    const qsizetype pastTag = pastClosingAngle(text, nameEnd, Brackets::plain);
+    if (pastTag < 0)
         return false;
+    const qsizetype tagEnd = pastTag - 1;
     if (text[tagEnd - 1] == '/')
         return true;
     // The last end tag of that name; what follows it is no concern here.

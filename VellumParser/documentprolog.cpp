@@ -1,5 +1,7 @@
 #include "VellumParser/documentprolog.h"
 
+#include "VellumParser/markupscan.h"
+
 namespace {
 
 bool isSpace(char c) {
@@ -29,29 +31,6 @@ bool startsWithIgnoringCase(QByteArrayView text, qsizetype at, QByteArrayView lo
     return true;
 }
 
-// The end of a document type that starts at `at`, past its '>': quoted texts and
-// an internal subset in brackets may hold '>'. -1 when it does not end.
-qsizetype endOfDocumentType(QByteArrayView text, qsizetype at) {
-    char quote = 0;
-    int brackets = 0;
-    for (qsizetype i = at; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '[') {
-            ++brackets;
-        } else if (c == ']') {
-            --brackets;
-        } else if (c == '>' && brackets <= 0) {
-            return i + 1;
-        }
-    }
-    return -1;
-}
-
 qsizetype skipSpace(QByteArrayView text, qsizetype at) {
     while (at < text.size() && isSpace(text[at]))
         ++at;
@@ -76,22 +55,21 @@ std::optional<DocumentProlog> readDocumentProlog(QByteArrayView utf8) {
             return std::nullopt;
         const QByteArrayView rest = utf8.sliced(i);
         if (rest.startsWith("<?")) {
-            const qsizetype end = utf8.indexOf("?>", i + 2);
-            if (end < 0)
+            i = markupscan::pastText(utf8, i + 2, "?>");
+            if (i < 0)
                 return std::nullopt;
-            i = end + 2;
         } else if (rest.startsWith("<!--")) {
-            const qsizetype end = utf8.indexOf("-->", i + 4);
-            if (end < 0)
+            i = markupscan::pastText(utf8, i + 4, "-->");
+            if (i < 0)
                 return std::nullopt;
-            i = end + 3;
         } else if (!hasDocumentType && startsWithIgnoringCase(utf8, i, "<!doctype")) {
             hasDocumentType = true;
             const qsizetype nameStart = skipSpace(utf8, i + 9);
             const qsizetype end = nameEnd(utf8, nameStart);
             prolog.hasHtmlDocumentType =
                 end - nameStart == 4 && startsWithIgnoringCase(utf8, nameStart, "html");
-            i = endOfDocumentType(utf8, end);
+            // Quoted texts and an internal subset may hold '>'.
+            i = markupscan::pastClosingAngle(utf8, end, markupscan::Brackets::nest);
             if (i < 0)
                 return std::nullopt;
         } else if (rest.size() > 1 && isNameStart(rest[1])) {

@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <string>
 
 #include "app/appdelegate.h"
 #include "app/statusmenu/menuextramanager.h"
@@ -213,6 +214,39 @@ class FeedServerProcess {
     QProcess m_process;
 };
 
+// A temporary folder with a feed server of `count` feeds and a saved library
+// subscribed to every one of them (left empty when the server did not start).
+struct ServedLibrary {
+    explicit ServedLibrary(int count) : server(count, folder.path()), library(folder.path() + "/library") {
+        if (!server.ready)
+            return;
+        QDir().mkpath(library);
+        FeedsManager feeds;
+        for (const QUrl& url : server.feedUrls())
+            feeds.appendFeeds({FeedItem::create({}, url, 30, {}, {}, InertFeedSession::factory())});
+        LibraryStorage(library).save(feeds);
+    }
+    QTemporaryDir folder;
+    FeedServerProcess server;
+    QString library;
+};
+
+// The QApplication and the served library of `state.range(0)` feeds a start-up
+// benchmark needs; null, with the benchmark skipped, when either is missing.
+std::unique_ptr<const ServedLibrary> serveLibrary(benchmark::State& state, const char* filter) {
+    if (!ensureGuiApplication()) {
+        const std::string reason = std::string("needs a QApplication: run with --benchmark_filter=") + filter;
+        state.SkipWithError(reason.c_str());
+        return nullptr;
+    }
+    auto served = std::make_unique<const ServedLibrary>(int(state.range(0)));
+    if (!served->server.ready) {
+        state.SkipWithError("bench/feedserver.py did not start");
+        return nullptr;
+    }
+    return served;
+}
+
 double cpuSeconds(decltype(RUSAGE_SELF) who = RUSAGE_SELF) {
     rusage usage{};
     getrusage(who, &usage);
@@ -236,30 +270,16 @@ void resetPeak() {
 // main thread as a 5 ms timer sees it, and the floor: curl fetching the same feeds.
 // Raise `ulimit -n` first: one connection per subscription may be open at once.
 void BM_AppStartFromFeedServer(benchmark::State& state) {
-    if (!ensureGuiApplication()) {
-        state.SkipWithError("needs a QApplication: run with --benchmark_filter=AppStart");
+    const auto served = serveLibrary(state, "AppStart");
+    if (!served)
         return;
-    }
     const int count = int(state.range(0));
-    QTemporaryDir folder;
-    FeedServerProcess server(count, folder.path());
-    if (!server.ready) {
-        state.SkipWithError("bench/feedserver.py did not start");
-        return;
-    }
-    const QString library = folder.path() + "/library";
-    QDir().mkpath(library);
-    {
-        FeedsManager feeds;
-        for (const QUrl& url : server.feedUrls())
-            feeds.appendFeeds({FeedItem::create({}, url, 30, {}, {}, InertFeedSession::factory())});
-        LibraryStorage(library).save(feeds);
-    }
+    const QString& library = served->library;
     QElapsedTimer floorTimer;
     floorTimer.start();
     QProcess curl;
     curl.start("curl", {"--silent", "--parallel", "--parallel-max", "64", "--write-out",
-                        "%{size_download}\\n", "--config", server.curlConfig});
+                        "%{size_download}\\n", "--config", served->server.curlConfig});
     curl.waitForFinished(600000);
     const double floorMs = double(floorTimer.elapsed());
     // The bytes of every feed document, the measure the peak is held against.
@@ -308,25 +328,11 @@ BENCHMARK(BM_AppStartFromFeedServer)
 // over the library it saved: every feed answers its validators with 304. Reports
 // both wall times and their ratio.
 void BM_AppSecondStartFromFeedServer(benchmark::State& state) {
-    if (!ensureGuiApplication()) {
-        state.SkipWithError("needs a QApplication: run with --benchmark_filter=AppSecondStart");
+    const auto served = serveLibrary(state, "AppSecondStart");
+    if (!served)
         return;
-    }
     const int count = int(state.range(0));
-    QTemporaryDir folder;
-    FeedServerProcess server(count, folder.path());
-    if (!server.ready) {
-        state.SkipWithError("bench/feedserver.py did not start");
-        return;
-    }
-    const QString library = folder.path() + "/library";
-    QDir().mkpath(library);
-    {
-        FeedsManager feeds;
-        for (const QUrl& url : server.feedUrls())
-            feeds.appendFeeds({FeedItem::create({}, url, 30, {}, {}, InertFeedSession::factory())});
-        LibraryStorage(library).save(feeds);
-    }
+    const QString& library = served->library;
     for (auto _ : state) {
         QElapsedTimer wall;
         wall.start();
