@@ -403,6 +403,27 @@ TEST(AppStart, FeedsBrowserAskedForDuringTheFirstRunComesUpOnceTheLibraryIsLoade
     EXPECT_EQ(app.browser.shownWith, std::vector<size_t>{2});
 }
 
+// The program's own arguments arrive while a first run's splash is up: they wait for
+// the loaded library instead of being dropped.
+TEST(AppStart, AddressesHandedOverDuringTheFirstRunAreOpenedOnceTheLibraryIsLoaded) {
+    FirstRun firstRun;
+    QTemporaryDir library;
+    CountingSessions written;
+    writeLibrary(library.path(), {makeFeedItem(written, "Mine")});
+    CountingSessions sessions;
+    BrowserRecordingAppDelegate app(*firstRun.defaults, sessions, library.path());
+    app.applicationWillFinishLaunching();
+    const QString address = QStringLiteral("https://handed.example/feed.xml");
+    app.systemEventHandler().openArguments({address});
+    testsupport::drainEvents();
+    EXPECT_EQ(app.feedsManager().feedItemWithURL(QUrl(address)), nullptr);
+
+    storyboard::sharedSplashWindowController()->findChild<QPushButton*>("splashButton")->click();
+    testsupport::drainEvents();
+    EXPECT_NE(app.feedsManager().feedItemWithURL(QUrl(address)), nullptr);
+    EXPECT_EQ(app.feedsManager().feeds().size(), 3u);
+}
+
 TEST(AppStart, ActivateShowsTheFeedsBrowserWhenNoTrayEntryIsOnScreen) {
     for (const bool hasTrayHost : {false, true}) {
         SCOPED_TRACE(hasTrayHost ? "tray host" : "no tray host");

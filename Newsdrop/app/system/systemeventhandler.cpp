@@ -43,9 +43,12 @@ void SystemEventHandler::registerSystemObservers() {
             &SystemEventHandler::machineActivatedSession);
     events->start();
     m_isObservingSystemEvents = true;
+    m_hasObserved = true;
     // Asked for during the first-run splash or question: shown once the start is done.
     if (std::exchange(m_isFeedsBrowserRequested, false))
         QTimer::singleShot(0, this, [this] { m_windows.showFeedsBrowser(nullptr); });
+    if (!m_heldArguments.isEmpty())
+        QTimer::singleShot(0, this, [this] { openArguments(std::exchange(m_heldArguments, {})); });
 }
 
 void SystemEventHandler::unregisterSystemObservers() {
@@ -162,9 +165,13 @@ void SystemEventHandler::appendImportedFeeds(const std::vector<FeedPtr>& feeds) 
 
 void SystemEventHandler::openArguments(const QStringList& arguments) {
     // Between start and termination only: before the library is loaded, or after
-    // it was saved, a new subscription would be lost.
-    if (!m_isObservingSystemEvents)
+    // it was saved, a new subscription would be lost. What comes before the start is
+    // done waits for it.
+    if (!m_isObservingSystemEvents) {
+        if (!m_hasObserved)
+            m_heldArguments << arguments;
         return;
+    }
     QList<QUrl> files;
     for (const QString& argument : arguments) {
         const QUrl url(argument);

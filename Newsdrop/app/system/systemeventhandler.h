@@ -80,6 +80,10 @@ class SystemEventHandler : public QObject {
     std::function<bool()> m_isTrayEntryVisible;
     bool m_isObservingSystemEvents = false;
     bool m_isFeedsBrowserRequested = false;
+    // Addresses and files handed over before the start was done (the program's own
+    // arguments during a first run's splash), opened once it is.
+    QStringList m_heldArguments;
+    bool m_hasObserved = false;
     bool m_isSuspended = false;
     int m_restartDelayMs = 5000;
     std::vector<std::unique_ptr<QTimer>> m_restartTimers;
