@@ -22,7 +22,8 @@ ino_t inode(const QString& path) {
 // What a process killed now would find at its next start.
 std::vector<FeedPtr> onDisk(const QString& folder) {
     FeedsManager manager;
-    LibraryStorage storage(folder, FakeSessions().factory());
+    FakeSessions sessions;
+    LibraryStorage storage(folder, sessions.factory());
     storage.setReadOnly(true);
     storage.load(manager);
     return manager.feeds();

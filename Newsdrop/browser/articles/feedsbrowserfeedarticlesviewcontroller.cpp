@@ -120,7 +120,8 @@ void FeedsBrowserFeedArticlesViewController::reloadData() {
 }
 
 bool FeedsBrowserFeedArticlesViewController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_tableView || event->type() != QEvent::KeyPress)
+    // The event first: while the table is being destroyed the pointer must not be read.
+    if (event->type() != QEvent::KeyPress || watched != m_tableView)
         return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() & ~(Qt::KeypadModifier | Qt::ControlModifier))
