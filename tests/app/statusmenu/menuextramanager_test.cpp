@@ -473,6 +473,17 @@ TEST(StatusMenu, AChangeOfSomeSubscriptionsRemakesOnlyTheirItemsAsARebuildWould)
         EXPECT_EQ(updated, harness.rebuild());
     }
 
+    // Changes one after another with no rebuild between: each remakes only its items
+    // and the collections, and leaves every other item where it was.
+    const QString settled = dumpMenu(*harness.manager->menu());
+    const int buildsBefore = harness.manager->builds;
+    for (const Items& changed : {Items{x}, Items{w}, Items{x, z}, Items{y}}) {
+        harness.manager->requestMenuUpdate(changed);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !harness.manager->isMenuUpdatePending(); }));
+    }
+    EXPECT_EQ(harness.manager->builds, buildsBefore);
+    EXPECT_EQ(dumpMenu(*harness.manager->menu()), settled);
+
     // While a rebuild waits, a change of one subscription joins it.
     harness.manager->requestMenuUpdate();
     harness.manager->requestMenuUpdate(Items{x});
