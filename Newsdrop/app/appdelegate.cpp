@@ -1,7 +1,6 @@
 #include "app/appdelegate.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 
@@ -9,7 +8,6 @@
 #include "app/actions/externalopener.h"
 #include "app/actions/modifiersource.h"
 #include "app/actions/storyboardwindows.h"
-#include "ui/alertpresenter.h"
 #include "app/notifier/feedeventnotifier.h"
 #include "app/opml/opmlpanels.h"
 #include "app/menushell.h"
@@ -18,16 +16,12 @@
 #include "app/storyboardregistry.h"
 #include "app/system/systemeventhandler.h"
 #include "app/updatesinturns.h"
-#include "browser/splash/splashviewcontroller.h"
-#include "browser/splash/splashwindowcontroller.h"
 #include "buildconfig.h"
 #include "model/collectionentitymanager.h"
-#include "model/defaultfeedreader.h"
 #include "model/feedsmanager.h"
 #include "model/libraryhelper.h"
 #include "model/librarysavescheduler.h"
 #include "model/librarystorage.h"
-#include "model/preferencekeys.h"
 #include "model/preferences.h"
 #include "model/savedarticlesmanager.h"
 #include "platform/autostartentry.h"
@@ -37,7 +31,6 @@
 #include "platform/terminatelauncher.h"
 #include "platform/userdefaults.h"
 #include "platform/xdgfolders.h"
-#include "ui/localizedstrings.h"
 #include "ui/uisyncdispatcher.h"
 
 namespace {
@@ -49,10 +42,7 @@ AppDelegate::AppDelegate() : AppDelegate(Options{}) {}
 
 AppDelegate::AppDelegate(Options options, QObject* parent)
     : QObject(parent), m_defaults(options.defaults ? options.defaults : &platform::UserDefaults::standard()),
-      m_sessionFactory(std::move(options.sessionFactory)),
-      m_defaultFeedURL(options.defaultFeedURL.isEmpty() ? QString::fromUtf8(buildconfig::defaultFeedUrl)
-                                                        : options.defaultFeedURL),
-      m_libraryFolder(std::move(options.libraryFolder)),
+      m_sessionFactory(std::move(options.sessionFactory)), m_libraryFolder(std::move(options.libraryFolder)),
       m_feedEventNotifier(options.feedEventNotifier ? std::move(options.feedEventNotifier)
                                                     : std::make_unique<FeedEventNotifier>(*m_defaults)),
       m_externalOpener(options.externalOpener ? std::move(options.externalOpener)
@@ -61,6 +51,10 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
                                               : std::make_unique<KeyboardModifierSource>()),
       m_windows(std::move(options.windows)), m_systemEvents(std::move(options.systemEvents)),
       m_launcherApplicationBundleID(QString::fromUtf8(buildconfig::launcherId)),
+      m_firstRun(*m_defaults,
+                 options.defaultFeedURL.isEmpty() ? QString::fromUtf8(buildconfig::defaultFeedUrl)
+                                                  : options.defaultFeedURL,
+                 m_sessionFactory),
       m_startSequence(*this, *m_defaults) {
     sharedDelegate = this;
     storyboard::setUserDefaults(m_defaults);
@@ -170,21 +164,7 @@ std::unique_ptr<StatusItem> AppDelegate::makeStatusItem() {
 }
 
 void AppDelegate::addDefaultFeedIfNeeded() {
-    if (m_defaults->boolForKey(preferencekeys::addedDefaultFeed))
-        return;
-    const QUrl url(m_defaultFeedURL, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty())
-        return;
-    FeedsManager& manager = feedsManager();
-    if (manager.feedItemWithURL(url))
-        return;
-    FeedItemPtr item = FeedItem::create(QString(), url, 30, QString(), QString(), m_sessionFactory);
-    // At the end, with the library's delegate (the sync dispatcher). The start
-    // sequence that follows fetches every subscription, this one with them; fetching
-    // here too would cancel this fetch at once.
-    manager.insertFeed(item, static_cast<qint64>(manager.feeds().size()), nullptr);
-    item->startUpdating(false);
-    m_defaults->setValue(preferencekeys::addedDefaultFeed, true);
+    m_firstRun.addDefaultFeedIfNeeded(feedsManager());
 }
 
 void AppDelegate::terminateLauncherIfRunning() {
@@ -223,41 +203,11 @@ void AppDelegate::setActivationPolicy(bool isAccessory) {
 }
 
 void AppDelegate::showSplashWithCompletion(std::function<void()> completion) {
-    SplashWindowController* splash = storyboard::sharedSplashWindowController();
-    SplashViewController* content = splash ? splash->contentViewController() : nullptr;
-    if (!content) {
-        completion();
-        return;
-    }
-    splash->showWindow();
-    content->setOnDismiss(std::move(completion));
+    m_firstRun.showSplashWithCompletion(std::move(completion));
 }
 
 void AppDelegate::askToBecomeDefaultFeedReader(std::function<void()> completion) {
-    namespace keys = preferencekeys;
-    if (m_defaults->boolForKey(keys::askedSetAsDefaultFeedReader)) {
-        completion();
-        return;
-    }
-    DefaultFeedReader reader(*m_defaults, QString::fromUtf8(buildconfig::appId) + QStringLiteral(".desktop"));
-    if (reader.isDefault()) {
-        completion();
-        return;
-    }
-    m_defaults->setValue(keys::askedSetAsDefaultFeedReader, true);
-    const AlertPresenter::Alert alert{
-        localizedString(QStringLiteral("askForDefaultFeedReaderTitle")),
-        localizedString(QStringLiteral("askForDefaultFeedReaderMessage")),
-        {localizedString(QStringLiteral("buttonOK")), localizedString(QStringLiteral("buttonCancel"))}};
-    // The start sequence waits for the answer, without a nested event loop.
-    AlertPresenter::runSheetOrModal(alert, [self = QPointer<AppDelegate>(this), reader,
-                                            completion = std::move(completion)](int response) mutable {
-        if (!self)
-            return;
-        if (response == AlertPresenter::FirstButtonReturn)
-            (void)reader.becomeDefault();
-        completion();
-    });
+    m_firstRun.askToBecomeDefaultFeedReader(std::move(completion));
 }
 
 void AppDelegate::createLibraryFolders() {

@@ -9,6 +9,7 @@
 #include "app/actions/actionwindows.h"
 #include "app/actions/externalopener.h"
 #include "app/actions/modifiersource.h"
+#include "app/firstrun.h"
 #include "app/notifier/feedeventnotifier.h"
 #include "app/startsequence.h"
 #include "app/system/systemevents.h"
@@ -133,7 +134,6 @@ class AppDelegate : public QObject, public StartSteps, public UISyncDispatcher::
 
     platform::UserDefaults* m_defaults;
     FeedSessionFactory m_sessionFactory;
-    QString m_defaultFeedURL;
     QString m_libraryFolder;
     std::unique_ptr<LibraryStorage> m_libraryStorage;
     std::unique_ptr<FeedsManager> m_feedsManager;
@@ -154,5 +154,6 @@ class AppDelegate : public QObject, public StartSteps, public UISyncDispatcher::
     bool m_isLibraryLoaded = false;
     bool m_areSavedArticlesLoaded = false;
     const QString m_launcherApplicationBundleID;
+    FirstRun m_firstRun;
     StartSequence m_startSequence;
 };

@@ -37,8 +37,8 @@ void writeLibrary(const QString& folder, const std::vector<FeedPtr>& feeds) {
 
 // A first run on a desktop where this program already handles feed links, so no
 // question holds the start back; no launcher icon, no feeds browser.
-struct FirstRun {
-    FirstRun() {
+struct FirstRunDesktop {
+    FirstRunDesktop() {
         xdg.write("config/mimeapps.list",
                   "[Default Applications]\nx-scheme-handler/feed=" + own.toUtf8() + "\n");
         defaults->setValue(preferencekeys::isFrstLaunch, true);
@@ -113,7 +113,7 @@ TEST(AppStart, FirstRunAddsTheDefaultFeedToTheLoadedLibraryOnce) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        FirstRun firstRun;
+        FirstRunDesktop firstRun;
         TestDefaults& defaults = firstRun.defaults;
         QTemporaryDir library;
         if (!row.libraryFile.isEmpty()) {
@@ -207,7 +207,7 @@ TEST(AppTermination, QuitDuringTheFirstRunSplashOrQuestionLeavesTheLibraryFiles)
 }
 
 TEST(AppStart, ClosingTheSplashByItsTitleBarStartsTheProgramOnce) {
-    FirstRun firstRun;
+    FirstRunDesktop firstRun;
     TestDefaults& defaults = firstRun.defaults;
     QTemporaryDir library;
     CountingSessions sessions;
@@ -383,7 +383,7 @@ class BrowserRecordingAppDelegate : public AppDelegate {
 } // namespace
 
 TEST(AppStart, FeedsBrowserAskedForDuringTheFirstRunComesUpOnceTheLibraryIsLoaded) {
-    FirstRun firstRun;
+    FirstRunDesktop firstRun;
     QTemporaryDir library;
     CountingSessions written;
     writeLibrary(library.path(), {makeFeedItem(written, "Mine")});
@@ -406,7 +406,7 @@ TEST(AppStart, FeedsBrowserAskedForDuringTheFirstRunComesUpOnceTheLibraryIsLoade
 // The program's own arguments arrive while a first run's splash is up: they wait for
 // the loaded library instead of being dropped.
 TEST(AppStart, AddressesHandedOverDuringTheFirstRunAreOpenedOnceTheLibraryIsLoaded) {
-    FirstRun firstRun;
+    FirstRunDesktop firstRun;
     QTemporaryDir library;
     CountingSessions written;
     writeLibrary(library.path(), {makeFeedItem(written, "Mine")});
