@@ -24,13 +24,7 @@
 #include "model/librarystorage.h"
 #include "model/preferences.h"
 #include "model/savedarticlesmanager.h"
-#include "platform/autostartentry.h"
-#include "platform/console.h"
-#include "platform/launcherbadge.h"
-#include "platform/programlayout.h"
-#include "platform/terminatelauncher.h"
 #include "platform/userdefaults.h"
-#include "platform/xdgfolders.h"
 #include "ui/uisyncdispatcher.h"
 
 namespace {
@@ -50,7 +44,6 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
       m_modifierSource(options.modifierSource ? std::move(options.modifierSource)
                                               : std::make_unique<KeyboardModifierSource>()),
       m_windows(std::move(options.windows)), m_systemEvents(std::move(options.systemEvents)),
-      m_launcherApplicationBundleID(QString::fromUtf8(buildconfig::launcherId)),
       m_firstRun(*m_defaults,
                  options.defaultFeedURL.isEmpty() ? QString::fromUtf8(buildconfig::defaultFeedUrl)
                                                   : options.defaultFeedURL,
@@ -154,7 +147,7 @@ void AppDelegate::unregisterSystemObservers() {
 MenuExtraManager& AppDelegate::menuExtraManager() {
     if (!m_menuExtraManager) {
         m_menuExtraManager = std::make_unique<MenuExtraManager>(
-            makeMenuEnvironment(*this, makeStatusItem(), m_launcherBadge.get()));
+            makeMenuEnvironment(*this, makeStatusItem(), m_desktopIntegration.launcherBadge()));
     }
     return *m_menuExtraManager;
 }
@@ -168,23 +161,7 @@ void AppDelegate::addDefaultFeedIfNeeded() {
 }
 
 void AppDelegate::terminateLauncherIfRunning() {
-    (void)platform::terminateLauncherIfRunning(m_launcherApplicationBundleID,
-                                               QString::fromUtf8(buildconfig::appId));
-}
-
-bool AppDelegate::setLaunchOnLogin(bool isEnabled) {
-    const platform::AutostartEntry entry(platform::xdgConfigHome(), m_launcherApplicationBundleID);
-    bool isDone = false;
-    if (!isEnabled) {
-        isDone = entry.disable();
-    } else if (const std::optional<QString> launcher = platform::siblingProgramPath(
-                   QCoreApplication::applicationFilePath(), QString::fromUtf8(buildconfig::mainRelativePath),
-                   QString::fromUtf8(buildconfig::launcherRelativePath))) {
-        isDone = entry.enable(QStringLiteral("Newsdrop"), *launcher);
-    }
-    if (!isDone)
-        platform::printLine("Could not set launch on login");
-    return isDone;
+    m_desktopIntegration.terminateLauncherIfRunning();
 }
 
 void AppDelegate::registerDefaultPreferences() {
@@ -195,11 +172,7 @@ void AppDelegate::registerDefaultPreferences() {
 }
 
 void AppDelegate::setActivationPolicy(bool isAccessory) {
-    // Without a launcher icon there is nothing to put a badge on.
-    if (isAccessory)
-        m_launcherBadge.reset();
-    else if (!m_launcherBadge)
-        m_launcherBadge = std::make_unique<platform::LauncherBadge>(QString::fromUtf8(buildconfig::appId));
+    m_desktopIntegration.setActivationPolicy(isAccessory);
 }
 
 void AppDelegate::showSplashWithCompletion(std::function<void()> completion) {

@@ -9,6 +9,7 @@
 #include "app/actions/actionwindows.h"
 #include "app/actions/externalopener.h"
 #include "app/actions/modifiersource.h"
+#include "app/desktopintegration.h"
 #include "app/firstrun.h"
 #include "app/notifier/feedeventnotifier.h"
 #include "app/startsequence.h"
@@ -31,7 +32,6 @@ class StatusItem;
 class SystemEventHandler;
 
 namespace platform {
-class LauncherBadge;
 class UserDefaults;
 } // namespace platform
 
@@ -77,9 +77,9 @@ class AppDelegate : public QObject, public StartSteps, public UISyncDispatcher::
     // The responder of the menu items without a target of their own.
     ApplicationActions& actions();
     SystemEventHandler& systemEventHandler();
+    [[nodiscard]] DesktopIntegration& desktopIntegration() { return m_desktopIntegration; }
 
     [[nodiscard]] FeedEventNotifier& feedEventNotifier() const { return *m_feedEventNotifier; }
-    [[nodiscard]] const QString& launcherApplicationBundleID() const { return m_launcherApplicationBundleID; }
     [[nodiscard]] platform::UserDefaults& defaults() const { return *m_defaults; }
     [[nodiscard]] const FeedSessionFactory& sessionFactory() const { return m_sessionFactory; }
 
@@ -93,9 +93,6 @@ class AppDelegate : public QObject, public StartSteps, public UISyncDispatcher::
     // as at quit are written, so a logout loses nothing even if no quit follows.
     bool saveForLogout() { return m_startSequence.saveForLogout(); }
 
-    // Turns starting at login on or off; false (after printing a line) when the
-    // desktop's autostart entry could not be changed.
-    virtual bool setLaunchOnLogin(bool isEnabled);
     // Deletes every file of the library's Data, Caches and Images folders; the
     // library in memory stays (app/preferencesshell.cpp).
     void removeAllItemFiles();
@@ -141,7 +138,8 @@ class AppDelegate : public QObject, public StartSteps, public UISyncDispatcher::
     // After the storage and the library: it goes first.
     std::unique_ptr<LibrarySaveScheduler> m_librarySaver;
     std::unique_ptr<CollectionEntityManager> m_collectionEntityManager;
-    std::unique_ptr<platform::LauncherBadge> m_launcherBadge;
+    // Before the menu: it holds the launcher badge the menu shows its count on.
+    DesktopIntegration m_desktopIntegration;
     std::unique_ptr<MenuExtraManager> m_menuExtraManager;
     std::unique_ptr<FeedEventNotifier> m_feedEventNotifier;
     std::unique_ptr<ExternalOpener> m_externalOpener;
@@ -153,7 +151,6 @@ class AppDelegate : public QObject, public StartSteps, public UISyncDispatcher::
     std::unique_ptr<SystemEventHandler> m_systemEventHandler;
     bool m_isLibraryLoaded = false;
     bool m_areSavedArticlesLoaded = false;
-    const QString m_launcherApplicationBundleID;
     FirstRun m_firstRun;
     StartSequence m_startSequence;
 };

@@ -24,7 +24,7 @@ PreferencesEnvironment makePreferencesEnvironment(AppDelegate& delegate) {
             shell->menuExtraManager().updateDockBadge();
     };
     environment.setLaunchOnLogin = [shell](bool isEnabled) {
-        return shell && shell->setLaunchOnLogin(isEnabled);
+        return shell && shell->desktopIntegration().setLaunchOnLogin(isEnabled);
     };
     environment.removeAllItemFiles = [shell] {
         if (shell)
