@@ -20,6 +20,7 @@
 #include <string>
 
 #include "app/appdelegate.h"
+#include "app/notifier/feedeventnotifier.h"
 #include "app/statusmenu/menuextramanager.h"
 #include "app/statusmenu/menutype.h"
 #include "app/statusmenu/statusitem.h"
@@ -125,11 +126,25 @@ void BM_StatusMenuRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_StatusMenuRebuild)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-class BenchAppDelegate : public AppDelegate {
+// Counts the failed refreshes instead of showing them.
+class FailureCountingNotifier : public FeedEventNotifier {
   public:
-    using AppDelegate::AppDelegate;
+    using FeedEventNotifier::FeedEventNotifier;
     int failures = 0;
     void notifyError(const FeedItemPtr&) override { ++failures; }
+};
+
+AppDelegate::Options countingFailures(AppDelegate::Options options) {
+    options.feedEventNotifier = std::make_unique<FailureCountingNotifier>(*options.defaults);
+    return options;
+}
+
+class BenchAppDelegate : public AppDelegate {
+  public:
+    explicit BenchAppDelegate(Options options) : AppDelegate(countingFailures(std::move(options))) {}
+    [[nodiscard]] int failures() const {
+        return static_cast<const FailureCountingNotifier&>(feedEventNotifier()).failures;
+    }
 
   protected:
     std::unique_ptr<StatusItem> makeStatusItem() override { return std::make_unique<NullStatusItem>(); }
@@ -147,11 +162,11 @@ int startUntilSettled(const QString& library, int count, bool quit = false) {
     BenchAppDelegate app(AppDelegate::Options{&preferences.defaults, {}, "http://127.0.0.1/", library});
     app.applicationWillFinishLaunching();
     benchinputs::runEventsUntil(
-        [&] { return parsed + app.failures >= count && !app.menuExtraManager().isMenuUpdatePending(); });
+        [&] { return parsed + app.failures() >= count && !app.menuExtraManager().isMenuUpdatePending(); });
     app.feedsManager().stopSubscriptions(app.feedsManager().feeds());
     if (quit)
         app.applicationWillTerminate();
-    return app.failures;
+    return app.failures();
 }
 
 void BM_AppStartUntilSettled(benchmark::State& state) {

@@ -1,14 +1,11 @@
 #include "app/appdelegate.h"
 
 #include <QApplication>
-#include <QTimer>
-#include <algorithm>
 
 #include "app/actions/applicationactions.h"
 #include "app/actions/externalopener.h"
 #include "app/actions/modifiersource.h"
 #include "app/actions/storyboardwindows.h"
-#include "app/notifier/feedeventnotifier.h"
 #include "app/opml/opmlpanels.h"
 #include "app/menushell.h"
 #include "app/statusmenu/menuextramanager.h"
@@ -48,10 +45,11 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
                  options.defaultFeedURL.isEmpty() ? QString::fromUtf8(buildconfig::defaultFeedUrl)
                                                   : options.defaultFeedURL,
                  m_sessionFactory),
-      m_startSequence(*this, *m_defaults) {
+      m_startSequence(*this, *m_defaults),
+      m_dispatcherShell([this]() -> CollectionEntityManager& { return collectionEntityManager(); },
+                        [this]() -> MenuExtraManager& { return menuExtraManager(); }, *m_feedEventNotifier) {
     sharedDelegate = this;
     storyboard::setUserDefaults(m_defaults);
-    UISyncDispatcher::shared()->setShell(this);
 }
 
 AppDelegate::~AppDelegate() {
@@ -61,8 +59,6 @@ AppDelegate::~AppDelegate() {
     m_collectionEntityManager.reset();
     if (sharedDelegate == this)
         sharedDelegate = nullptr;
-    if (UISyncDispatcher::shared()->shell() == this)
-        UISyncDispatcher::shared()->setShell(nullptr);
     if (m_feedsManager)
         m_feedsManager->removeObserver(*UISyncDispatcher::shared());
 }
@@ -219,27 +215,6 @@ void AppDelegate::showFeedsBrowserAtStart() {
     windows().showFeedsBrowser(nullptr);
 }
 
-void AppDelegate::updateCollections() {
-    collectionEntityManager().updateCollections();
-}
-
 void AppDelegate::requestMenuUpdate() {
     menuExtraManager().requestMenuUpdate();
-}
-
-void AppDelegate::updateCollections(const std::vector<FeedItemPtr>& items) {
-    collectionEntityManager().updateCollections(items);
-}
-
-void AppDelegate::requestMenuUpdate(const std::vector<FeedItemPtr>& items) {
-    menuExtraManager().requestMenuUpdate(items);
-}
-
-void AppDelegate::notifyNewArticles(const FeedItemPtr& item,
-                                    const std::vector<FeedItemArticlePtr>& articles) {
-    m_feedEventNotifier->notifyNewArticles(item, articles);
-}
-
-void AppDelegate::notifyError(const FeedItemPtr& item) {
-    m_feedEventNotifier->notifyError(item);
 }

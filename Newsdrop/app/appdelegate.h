@@ -4,21 +4,17 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "app/actions/actionwindows.h"
 #include "app/actions/externalopener.h"
 #include "app/actions/modifiersource.h"
 #include "app/desktopintegration.h"
+#include "app/dispatchershell.h"
 #include "app/firstrun.h"
 #include "app/notifier/feedeventnotifier.h"
 #include "app/startsequence.h"
 #include "app/system/systemevents.h"
-#include "browser/addfeed/newfeedwindowcontroller.h"
-#include "model/articlestatefilter.h"
-#include "model/feeditem.h"
 #include "model/feedsession.h"
-#include "ui/uisyncdispatcher.h"
 
 class ApplicationActions;
 class CollectionEntityManager;
@@ -39,7 +35,7 @@ class UserDefaults;
 // program comes up and what is saved when it ends, and owns the long-lived
 // services that every other part reaches through AppDelegate::shared(). Exactly
 // one lives at a time, on the main thread, for the whole run.
-class AppDelegate : public QObject, public StartSteps, public UISyncDispatcher::Shell {
+class AppDelegate : public QObject, public StartSteps {
     Q_OBJECT
   public:
     struct Options {
@@ -112,14 +108,7 @@ class AppDelegate : public QObject, public StartSteps, public UISyncDispatcher::
     void unregisterSystemObservers() override;
     bool saveLibrary() override;
     bool saveSavedArticles() override;
-
-    // What the sync dispatcher asks of the shell; the start asks for the menu too.
-    void updateCollections() override;
     void requestMenuUpdate() override;
-    void updateCollections(const std::vector<FeedItemPtr>& items) override;
-    void requestMenuUpdate(const std::vector<FeedItemPtr>& items) override;
-    void notifyNewArticles(const FeedItemPtr& item, const std::vector<FeedItemArticlePtr>& articles) override;
-    void notifyError(const FeedItemPtr& item) override;
 
   protected:
     // The tray entry; tests hand in one without a tray host.
@@ -153,4 +142,6 @@ class AppDelegate : public QObject, public StartSteps, public UISyncDispatcher::
     bool m_areSavedArticlesLoaded = false;
     FirstRun m_firstRun;
     StartSequence m_startSequence;
+    // Made last, gone first: nothing reaches the menu or the collections while the rest goes.
+    DispatcherShell m_dispatcherShell;
 };
