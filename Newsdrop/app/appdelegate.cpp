@@ -17,8 +17,6 @@
 #include "model/collectionentitymanager.h"
 #include "model/feedsmanager.h"
 #include "model/libraryhelper.h"
-#include "model/librarysavescheduler.h"
-#include "model/librarystorage.h"
 #include "model/preferences.h"
 #include "model/savedarticlesmanager.h"
 #include "platform/userdefaults.h"
@@ -84,10 +82,11 @@ const QString& AppDelegate::libraryFolder() {
     return m_libraryFolder;
 }
 
-LibraryStorage& AppDelegate::libraryStorage() {
-    if (!m_libraryStorage)
-        m_libraryStorage = std::make_unique<LibraryStorage>(libraryFolder(), m_sessionFactory);
-    return *m_libraryStorage;
+LibraryPersistence& AppDelegate::libraryPersistence() {
+    if (!m_libraryPersistence)
+        m_libraryPersistence = std::make_unique<LibraryPersistence>(libraryFolder(), feedsManager(),
+                                                                    savedArticlesManager(), m_sessionFactory);
+    return *m_libraryPersistence;
 }
 
 SavedArticlesManager& AppDelegate::savedArticlesManager() {
@@ -180,20 +179,16 @@ void AppDelegate::askToBecomeDefaultFeedReader(std::function<void()> completion)
 }
 
 void AppDelegate::createLibraryFolders() {
-    model::createLibraryFolders(libraryFolder());
+    libraryPersistence().createLibraryFolders();
 }
 
 void AppDelegate::loadLibrary() {
-    libraryStorage().load(feedsManager());
-    m_isLibraryLoaded = true;
-    // From now on every change the library announces is on disk a few seconds later.
-    m_librarySaver = std::make_unique<LibrarySaveScheduler>(feedsManager(), libraryStorage());
+    libraryPersistence().loadLibrary();
 }
 
 bool AppDelegate::saveLibrary() {
-    // Before the load (a quit or logout during the first-run splash or question) the
-    // list in memory is not the user's library: writing it would replace the file.
-    return !m_isLibraryLoaded || m_librarySaver->saveNow().ok();
+    // Nothing was loaded before the library's files were first used: nothing to write.
+    return !m_libraryPersistence || m_libraryPersistence->saveLibrary();
 }
 
 void AppDelegate::scheduleUpdates() {
@@ -203,12 +198,11 @@ void AppDelegate::scheduleUpdates() {
 }
 
 void AppDelegate::loadSavedArticles() {
-    savedArticlesManager().load();
-    m_areSavedArticlesLoaded = true;
+    libraryPersistence().loadSavedArticles();
 }
 
 bool AppDelegate::saveSavedArticles() {
-    return !m_areSavedArticlesLoaded || savedArticlesManager().save().ok();
+    return !m_libraryPersistence || m_libraryPersistence->saveSavedArticles();
 }
 
 void AppDelegate::showFeedsBrowserAtStart() {

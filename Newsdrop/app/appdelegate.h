@@ -11,6 +11,7 @@
 #include "app/desktopintegration.h"
 #include "app/dispatchershell.h"
 #include "app/firstrun.h"
+#include "app/librarypersistence.h"
 #include "app/notifier/feedeventnotifier.h"
 #include "app/startsequence.h"
 #include "app/system/systemevents.h"
@@ -19,8 +20,6 @@
 class ApplicationActions;
 class CollectionEntityManager;
 class FeedsManager;
-class LibraryStorage;
-class LibrarySaveScheduler;
 class MenuExtraManager;
 class OPMLPanels;
 class SavedArticlesManager;
@@ -74,6 +73,7 @@ class AppDelegate : public QObject, public StartSteps {
     ApplicationActions& actions();
     SystemEventHandler& systemEventHandler();
     [[nodiscard]] DesktopIntegration& desktopIntegration() { return m_desktopIntegration; }
+    LibraryPersistence& libraryPersistence();
 
     [[nodiscard]] FeedEventNotifier& feedEventNotifier() const { return *m_feedEventNotifier; }
     [[nodiscard]] platform::UserDefaults& defaults() const { return *m_defaults; }
@@ -88,10 +88,6 @@ class AppDelegate : public QObject, public StartSteps {
     // The session manager asks for unsaved data before a logout: the same files
     // as at quit are written, so a logout loses nothing even if no quit follows.
     bool saveForLogout() { return m_startSequence.saveForLogout(); }
-
-    // Deletes every file of the library's Data, Caches and Images folders; the
-    // library in memory stays (app/preferencesshell.cpp).
-    void removeAllItemFiles();
 
     void registerDefaultPreferences() override;
     void setActivationPolicy(bool isAccessory) override;
@@ -116,16 +112,14 @@ class AppDelegate : public QObject, public StartSteps {
 
   private:
     [[nodiscard]] const QString& libraryFolder();
-    [[nodiscard]] LibraryStorage& libraryStorage();
 
     platform::UserDefaults* m_defaults;
     FeedSessionFactory m_sessionFactory;
     QString m_libraryFolder;
-    std::unique_ptr<LibraryStorage> m_libraryStorage;
     std::unique_ptr<FeedsManager> m_feedsManager;
     std::unique_ptr<SavedArticlesManager> m_savedArticlesManager;
-    // After the storage and the library: it goes first.
-    std::unique_ptr<LibrarySaveScheduler> m_librarySaver;
+    // After the managers: it goes first.
+    std::unique_ptr<LibraryPersistence> m_libraryPersistence;
     std::unique_ptr<CollectionEntityManager> m_collectionEntityManager;
     // Before the menu: it holds the launcher badge the menu shows its count on.
     DesktopIntegration m_desktopIntegration;
@@ -138,8 +132,6 @@ class AppDelegate : public QObject, public StartSteps {
     std::unique_ptr<ApplicationActions> m_actions;
     std::unique_ptr<SystemEvents> m_systemEvents; // until the handler takes it
     std::unique_ptr<SystemEventHandler> m_systemEventHandler;
-    bool m_isLibraryLoaded = false;
-    bool m_areSavedArticlesLoaded = false;
     FirstRun m_firstRun;
     StartSequence m_startSequence;
     // Made last, gone first: nothing reaches the menu or the collections while the rest goes.

@@ -5,7 +5,6 @@
 #include "app/appdelegate.h"
 #include "app/statusmenu/menuextramanager.h"
 #include "buildconfig.h"
-#include "model/librarystorage.h"
 #include "platform/notificationcenter.h"
 #include "ui/uisyncdispatcher.h"
 
@@ -28,14 +27,10 @@ PreferencesEnvironment makePreferencesEnvironment(AppDelegate& delegate) {
     };
     environment.removeAllItemFiles = [shell] {
         if (shell)
-            shell->removeAllItemFiles();
+            shell->libraryPersistence().removeAllItemFiles();
     };
     environment.availableVoiceNames = [shell] {
         return shell ? shell->feedEventNotifier().availableVoiceNames() : QStringList();
     };
     return environment;
-}
-
-void AppDelegate::removeAllItemFiles() {
-    libraryStorage().removeItemFiles(nullptr);
 }
