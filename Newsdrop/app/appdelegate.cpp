@@ -3,15 +3,12 @@
 #include <QApplication>
 
 #include "app/actions/applicationactions.h"
-#include "app/actions/externalopener.h"
-#include "app/actions/modifiersource.h"
 #include "app/actions/storyboardwindows.h"
 #include "app/opml/opmlpanels.h"
 #include "app/menushell.h"
 #include "app/statusmenu/menuextramanager.h"
 #include "app/statusmenu/traystatusitem.h"
 #include "app/storyboardregistry.h"
-#include "app/system/systemeventhandler.h"
 #include "app/updatesinturns.h"
 #include "buildconfig.h"
 #include "model/collectionentitymanager.h"
@@ -20,11 +17,9 @@
 #include "model/preferences.h"
 #include "model/savedarticlesmanager.h"
 #include "platform/userdefaults.h"
-#include "ui/uisyncdispatcher.h"
 
 namespace {
 AppDelegate* sharedDelegate = nullptr;
-
 } // namespace
 
 AppDelegate::AppDelegate() : AppDelegate(Options{}) {}
@@ -131,14 +126,6 @@ SystemEventHandler& AppDelegate::systemEventHandler() {
     return *m_systemEventHandler;
 }
 
-void AppDelegate::registerSystemObservers() {
-    systemEventHandler().registerSystemObservers();
-}
-
-void AppDelegate::unregisterSystemObservers() {
-    systemEventHandler().unregisterSystemObservers();
-}
-
 MenuExtraManager& AppDelegate::menuExtraManager() {
     if (!m_menuExtraManager) {
         m_menuExtraManager = std::make_unique<MenuExtraManager>(
@@ -151,14 +138,6 @@ std::unique_ptr<StatusItem> AppDelegate::makeStatusItem() {
     return std::make_unique<TrayStatusItem>();
 }
 
-void AppDelegate::addDefaultFeedIfNeeded() {
-    m_firstRun.addDefaultFeedIfNeeded(feedsManager());
-}
-
-void AppDelegate::terminateLauncherIfRunning() {
-    m_desktopIntegration.terminateLauncherIfRunning();
-}
-
 void AppDelegate::registerDefaultPreferences() {
     PlatformPreferenceDefaults platformDefaults;
     platformDefaults.systemFontSize = QApplication::font().pointSizeF();
@@ -166,49 +145,8 @@ void AppDelegate::registerDefaultPreferences() {
     model::registerDefaultPreferences(*m_defaults, platformDefaults);
 }
 
-void AppDelegate::setActivationPolicy(bool isAccessory) {
-    m_desktopIntegration.setActivationPolicy(isAccessory);
-}
-
-void AppDelegate::showSplashWithCompletion(std::function<void()> completion) {
-    m_firstRun.showSplashWithCompletion(std::move(completion));
-}
-
-void AppDelegate::askToBecomeDefaultFeedReader(std::function<void()> completion) {
-    m_firstRun.askToBecomeDefaultFeedReader(std::move(completion));
-}
-
-void AppDelegate::createLibraryFolders() {
-    libraryPersistence().createLibraryFolders();
-}
-
-void AppDelegate::loadLibrary() {
-    libraryPersistence().loadLibrary();
-}
-
-bool AppDelegate::saveLibrary() {
-    // Nothing was loaded before the library's files were first used: nothing to write.
-    return !m_libraryPersistence || m_libraryPersistence->saveLibrary();
-}
-
 void AppDelegate::scheduleUpdates() {
     FeedsManager& manager = feedsManager();
     manager.setAllowUpdates(true);
     startUpdatesInTurns(manager, manager.feeds(), this);
-}
-
-void AppDelegate::loadSavedArticles() {
-    libraryPersistence().loadSavedArticles();
-}
-
-bool AppDelegate::saveSavedArticles() {
-    return !m_libraryPersistence || m_libraryPersistence->saveSavedArticles();
-}
-
-void AppDelegate::showFeedsBrowserAtStart() {
-    windows().showFeedsBrowser(nullptr);
-}
-
-void AppDelegate::requestMenuUpdate() {
-    menuExtraManager().requestMenuUpdate();
 }

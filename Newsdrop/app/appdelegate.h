@@ -14,6 +14,7 @@
 #include "app/librarypersistence.h"
 #include "app/notifier/feedeventnotifier.h"
 #include "app/startsequence.h"
+#include "app/system/systemeventhandler.h"
 #include "app/system/systemevents.h"
 #include "model/feedsession.h"
 
@@ -24,16 +25,14 @@ class MenuExtraManager;
 class OPMLPanels;
 class SavedArticlesManager;
 class StatusItem;
-class SystemEventHandler;
 
 namespace platform {
 class UserDefaults;
 } // namespace platform
 
-// The program's delegate and service locator: decides the order in which the
-// program comes up and what is saved when it ends, and owns the long-lived
-// services that every other part reaches through AppDelegate::shared(). Exactly
-// one lives at a time, on the main thread, for the whole run.
+// The program's delegate: owns the long-lived services, which every other part reaches
+// through AppDelegate::shared(), and puts the steps of the start and the termination in
+// order; what it owns does them. Exactly one lives at a time, on the main thread.
 class AppDelegate : public QObject, public StartSteps {
     Q_OBJECT
   public:
@@ -90,21 +89,30 @@ class AppDelegate : public QObject, public StartSteps {
     bool saveForLogout() { return m_startSequence.saveForLogout(); }
 
     void registerDefaultPreferences() override;
-    void setActivationPolicy(bool isAccessory) override;
-    void showSplashWithCompletion(std::function<void()> completion) override;
-    void addDefaultFeedIfNeeded() override;
-    void askToBecomeDefaultFeedReader(std::function<void()> completion) override;
-    void createLibraryFolders() override;
-    void loadLibrary() override;
+    void setActivationPolicy(bool isAccessory) override {
+        m_desktopIntegration.setActivationPolicy(isAccessory);
+    }
+    void showSplashWithCompletion(std::function<void()> completion) override {
+        m_firstRun.showSplashWithCompletion(std::move(completion));
+    }
+    void askToBecomeDefaultFeedReader(std::function<void()> completion) override {
+        m_firstRun.askToBecomeDefaultFeedReader(std::move(completion));
+    }
+    void addDefaultFeedIfNeeded() override { m_firstRun.addDefaultFeedIfNeeded(feedsManager()); }
+    void createLibraryFolders() override { libraryPersistence().createLibraryFolders(); }
+    void loadLibrary() override { libraryPersistence().loadLibrary(); }
     void scheduleUpdates() override;
-    void loadSavedArticles() override;
-    void registerSystemObservers() override;
-    void showFeedsBrowserAtStart() override;
-    void terminateLauncherIfRunning() override;
-    void unregisterSystemObservers() override;
-    bool saveLibrary() override;
-    bool saveSavedArticles() override;
-    void requestMenuUpdate() override;
+    void loadSavedArticles() override { libraryPersistence().loadSavedArticles(); }
+    void registerSystemObservers() override { systemEventHandler().registerSystemObservers(); }
+    void requestMenuUpdate() override { m_dispatcherShell.requestMenuUpdate(); }
+    void showFeedsBrowserAtStart() override { windows().showFeedsBrowser(nullptr); }
+    void terminateLauncherIfRunning() override { m_desktopIntegration.terminateLauncherIfRunning(); }
+    void unregisterSystemObservers() override { systemEventHandler().unregisterSystemObservers(); }
+    // Nothing was loaded before the library's files were first used: nothing to write.
+    bool saveLibrary() override { return !m_libraryPersistence || m_libraryPersistence->saveLibrary(); }
+    bool saveSavedArticles() override {
+        return !m_libraryPersistence || m_libraryPersistence->saveSavedArticles();
+    }
 
   protected:
     // The tray entry; tests hand in one without a tray host.
