@@ -123,7 +123,8 @@ TEST(BinaryPlistSalvage, ForeignFileGivesItsCompleteScalarEntries) {
 
 // What cannot be told apart gives nothing rather than a guess.
 TEST(BinaryPlistSalvage, GivesNothingWhenTheLayoutIsNotACutDictionary) {
-    const QByteArray array = platform::writeBinaryPropertyList(PlistValue::array({PlistValue::integer(1)})).value();
+    const QByteArray array =
+        platform::writeBinaryPropertyList(PlistValue::array({PlistValue::integer(1)})).value();
     QByteArray damagedInside = written(states(4, 2));
     damagedInside[20] = char(0xFF);
     struct Row {
