@@ -69,4 +69,3 @@ struct ServedLibrary {
     FeedServerProcess server;
     QString library;
 };
-
