@@ -46,7 +46,9 @@ class CutPlist {
         if (!entries)
             return std::nullopt;
         // The reference size follows from the object count, which went with the trailer.
-        // Distinct keys and at least one value make it 1 + n to 1 + 2n, so two sizes at most.
+        // In a dictionary of scalars, distinct keys and at least one value make the count
+        // n + 1 to 2n + 1, so two sizes at most; with nested containers the count may need
+        // a size neither gives, and the wrong sizes show themselves below.
         std::vector<int> refSizes{bytesFor(*entries + 1)};
         if (bytesFor(2 * *entries + 1) != refSizes.front())
             refSizes.push_back(bytesFor(2 * *entries + 1));
