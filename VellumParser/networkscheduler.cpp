@@ -14,9 +14,13 @@ std::atomic<int> transferTimeout{NetworkScheduler::defaultTransferTimeoutMs};
 std::atomic<int> transferDeadline{NetworkScheduler::defaultTransferDeadlineMs};
 std::atomic<int> slowTransfer{NetworkScheduler::defaultSlowTransferMs};
 
-QNetworkAccessManager* makeManager(QObject* parent) {
-    auto* manager = new QNetworkAccessManager(parent);
+// Made here and moved before any use, so every object Qt makes for it belongs to the
+// network thread.
+QNetworkAccessManager* makeManager(QThread* thread) {
+    auto* manager = new QNetworkAccessManager;
     manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    manager->moveToThread(thread);
+    QObject::connect(thread, &QThread::finished, manager, &QObject::deleteLater);
     return manager;
 }
 
@@ -51,7 +55,32 @@ NetworkScheduler& NetworkScheduler::forCurrentThread() {
     return *scheduler;
 }
 
-NetworkScheduler::NetworkScheduler(QObject* parent) : QObject(parent), m_lanes{makeManager(this)} {}
+NetworkScheduler::NetworkScheduler(QObject* parent) : QObject(parent), m_networkThread(new QThread) {
+    m_networkThread->setObjectName(QStringLiteral("Newsdrop network"));
+    m_networkThread->start();
+    m_lanes.push_back(makeManager(m_networkThread));
+}
+
+NetworkScheduler::~NetworkScheduler() {
+    // What the network thread still holds is deleted there as it finishes, the
+    // readers (aborting their replies) before the managers, so no timer or socket is
+    // touched from this thread.
+    for (QObject* object : std::as_const(m_adopted))
+        object->deleteLater();
+    m_networkThread->quit();
+    m_networkThread->wait();
+    delete m_networkThread;
+}
+
+void NetworkScheduler::adopt(QObject* object) {
+    object->moveToThread(m_networkThread);
+    m_adopted.insert(object);
+}
+
+void NetworkScheduler::dispose(QObject* object) {
+    if (m_adopted.remove(object))
+        object->deleteLater();
+}
 
 QNetworkAccessManager& NetworkScheduler::manager(Turn turn) {
     const auto running = m_running.constFind(turn);
@@ -190,7 +219,7 @@ int NetworkScheduler::laneFor(const QString& host) {
     for (size_t lane = 0; lane < lanes.size(); ++lane)
         if (lanes[lane] < m_maximumPerHost)
             return int(lane);
-    m_lanes.push_back(makeManager(this));
+    m_lanes.push_back(makeManager(m_networkThread));
     lanes.push_back(0);
     return int(m_lanes.size() - 1);
 }
