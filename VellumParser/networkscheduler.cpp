@@ -9,6 +9,8 @@
 #include <atomic>
 #include <memory>
 
+#include "platform/threadhandoff.h"
+
 namespace {
 std::atomic<int> transferTimeout{NetworkScheduler::defaultTransferTimeoutMs};
 std::atomic<int> transferDeadline{NetworkScheduler::defaultTransferDeadlineMs};
@@ -62,11 +64,12 @@ NetworkScheduler::NetworkScheduler(QObject* parent) : QObject(parent), m_network
 }
 
 NetworkScheduler::~NetworkScheduler() {
-    // What the network thread still holds is deleted there as it finishes, the
-    // readers (aborting their replies) before the managers, so no timer or socket is
-    // touched from this thread.
-    for (QObject* object : std::as_const(m_adopted))
-        object->deleteLater();
+    // The readers first, aborting their replies, then (as the thread finishes) the
+    // managers: all on the network thread, so no timer or socket is touched from here.
+    QMetaObject::invokeMethod(
+        m_lanes.front(),
+        platform::handoff::PostedCall([adopted = std::exchange(m_adopted, {})] { qDeleteAll(adopted); }),
+        Qt::BlockingQueuedConnection);
     m_networkThread->quit();
     m_networkThread->wait();
     delete m_networkThread;
@@ -78,8 +81,11 @@ void NetworkScheduler::adopt(QObject* object) {
 }
 
 void NetworkScheduler::dispose(QObject* object) {
+    // Through a queued call, not deleteLater(), so what this thread wrote into the
+    // object is ordered before its deletion there.
     if (m_adopted.remove(object))
-        object->deleteLater();
+        QMetaObject::invokeMethod(m_lanes.front(), platform::handoff::PostedCall([object] { delete object; }),
+                                  Qt::QueuedConnection);
 }
 
 QNetworkAccessManager& NetworkScheduler::manager(Turn turn) {
