@@ -97,8 +97,7 @@ void MenuExtraManager::updateChangedItems() {
             m_menu->removeAction(m_menuItemRepresentations[i]->menuItem());
         m_menuItemRepresentations.erase(m_menuItemRepresentations.begin(),
                                         m_menuItemRepresentations.begin() + qsizetype(m_collectionItemCount));
-        // Counted again as they are made: a count left over would put them after the
-        // first subscriptions' items and take those with them at the next update.
+        // The collections are made again from the front of the list.
         m_collectionItemCount = 0;
         makeCollectionItems(/*reload=*/false, m_collectionsEnd);
     });
