@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Checks the include floors and the formatting, then builds everything and runs the
-# whole test suite headless: offscreen Qt, a private session bus, temporary HOME
-# and XDG folders. Then builds everything again with
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test there.
-# Then the GUI-free part with ThreadSanitizer. NEWSDROP_SKIP_SANITIZE=1 leaves out the
-# first sanitizer build, NEWSDROP_SKIP_TSAN=1 the second.
+# Checks the include floors and the formatting; builds everything with gcc (Debug,
+# benchmarks included) and with clang (AddressSanitizer and UndefinedBehaviorSanitizer,
+# every header on its own), gives each fuzz target a short run, runs every test under
+# the clang build, the GUI-free part under ThreadSanitizer, and the
+# whole suite under the gcc build last: offscreen Qt, a private session bus, temporary
+# HOME and XDG folders. NEWSDROP_SKIP_SANITIZE=1, NEWSDROP_SKIP_TSAN=1 and
+# NEWSDROP_SKIP_FUZZ=1 leave those parts out locally; scripts/tidy.sh runs clang-tidy.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -25,10 +26,22 @@ run_ctest() {
     dbus-run-session -- ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs" "${@:2}"
 }
 
+# gcc: the Debug build with warnings as errors. The benchmarks are built (not run), so
+# they cannot rot.
 build="$root/build-test"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEWSDROP_WERROR=ON >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEWSDROP_WERROR=ON \
+    -DNEWSDROP_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
+# clang: the second compiler, with warnings as errors, every library header compiled
+# on its own, and AddressSanitizer and UndefinedBehaviorSanitizer on.
+clang_build="$root/build-clang"
+if [ "${NEWSDROP_SKIP_SANITIZE:-0}" != 1 ]; then
+    CC=clang CXX=clang++ cmake -S "$root" -B "$clang_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DNEWSDROP_WERROR=ON -DNEWSDROP_HEADER_CHECK=ON -DNEWSDROP_SANITIZE=address,undefined \
+        -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" >/dev/null
+    cmake --build "$clang_build" -j "$jobs"
+fi
 fuzz_status=0
 if [ "${NEWSDROP_SKIP_FUZZ:-0}" != 1 ] && [ -n "$(ls "$root"/fuzz/*.cpp 2>/dev/null)" ]; then
     fuzz="$root/build-fuzz"
@@ -39,15 +52,11 @@ if [ "${NEWSDROP_SKIP_FUZZ:-0}" != 1 ] && [ -n "$(ls "$root"/fuzz/*.cpp 2>/dev/n
 fi
 
 if [ "${NEWSDROP_SKIP_SANITIZE:-0}" != 1 ]; then
-    asan="$root/build-asan"
-    cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEWSDROP_BUILD_GUI=ON \
-        -DNEWSDROP_SANITIZE=address,undefined >/dev/null
-    cmake --build "$asan" -j "$jobs"
     # Not the article pane on the real web engine (label "webengine"): ASan stops at a
     # sized-delete mismatch inside the engine's own library, and the engine's libraries
     # leave allocations LeakSanitizer reports at exit. The pane's logic runs here offscreen.
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp" \
-        UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$asan" -LE webengine
+        UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$clang_build" -LE webengine
 fi
 
 # The GUI-free part again under ThreadSanitizer. Qt is not built with it, so what
