@@ -33,6 +33,7 @@
 #include "platform/userdefaults.h"
 #include "support/httptestserver.h"
 #include "ui/uisyncdispatcher.h"
+#include "model/notificationnames.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ class NullStatusItem : public StatusItem {
     void setToolTip(const QString&) override {}
     void setMenu(QMenu*) override {}
     void show() override {}
+    [[nodiscard]] bool isVisibleInTray() const override { return false; }
 };
 
 // An RSS feed whose links stay on the loopback server, so icon discovery goes nowhere else.
@@ -138,7 +140,7 @@ int startUntilSettled(const QString& library, int count) {
     MenuPreferences preferences;
     int parsed = 0;
     auto observation = platform::NotificationCenter::defaultCenter().addObserver(
-        UISyncDispatcher::didReceiveNewArticlesNotification, nullptr,
+        notificationnames::syncDidReceiveNewArticles, nullptr,
         [&parsed](const platform::Notification&) { ++parsed; });
     BenchAppDelegate app(AppDelegate::Options{&preferences.defaults, {}, "http://127.0.0.1/", library});
     app.applicationWillFinishLaunching();

@@ -119,7 +119,7 @@ void BM_BrowserArticleListSetAndScroll(benchmark::State& state) {
     } responder;
     auto controller = std::make_unique<FeedsBrowserFeedArticlesViewController>(
         FeedsBrowserFeedArticlesViewController::Environment{
-            library.feedsManager, library.savedArticlesManager, library.notificationCenter, [] {}},
+            library.feedsManager, library.savedArticlesManager, library.notificationCenter},
         responder);
     list = controller.get();
     list->setIsCollection(true);

@@ -20,6 +20,7 @@
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
 #include "ui/uisyncdispatcher.h"
+#include "model/notificationnames.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ struct Library {
     [[nodiscard]] std::unique_ptr<FeedsBrowserFeedsViewController> openSidebar(NullResponder& responder) {
         auto sidebar = std::make_unique<FeedsBrowserFeedsViewController>(
             FeedsBrowserFeedsViewController::Environment{
-                manager, collections, defaults, center, [] {}, [] {}, {}, {}},
+                manager, collections, defaults, center, [] {}, {}, {}},
             responder);
         FeedsOutlineView* view = sidebar->outlineView();
         view->resize(280, 800);
@@ -141,7 +142,7 @@ void BM_SidebarRowRefresh(benchmark::State& state) {
     const QModelIndex row = sidebar->dataController().indexForFeed(item);
     for (auto _ : state) {
         // What a finished parse posts, then the counts the redraw reads again.
-        library.center.post(UISyncDispatcher::didReceiveNewArticlesNotification, item.get());
+        library.center.post(notificationnames::syncDidReceiveNewArticles, item.get());
         for (QModelIndex index = row; index.isValid(); index = index.parent())
             benchmark::DoNotOptimize(index.data(FeedsOutlineViewDataController::CounterRole));
         QCoreApplication::processEvents();

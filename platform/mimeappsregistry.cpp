@@ -123,6 +123,34 @@ std::optional<MimeAppsRegistry::Handler> MimeAppsRegistry::defaultHandler(const 
     return std::nullopt;
 }
 
+bool MimeAppsRegistry::readUserList(QList<QByteArray>& lines, QString* error) const {
+    QFile file(userListFile());
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    // Lines are kept as bytes, so whatever else the file holds is written back unchanged.
+    lines = file.readAll().split('\n');
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    return true;
+}
+
+bool MimeAppsRegistry::writeUserList(const QList<QByteArray>& lines, QString* error) const {
+    if (!QDir().mkpath(m_locations.configHome)) {
+        if (error)
+            *error = QStringLiteral("cannot create %1").arg(m_locations.configHome);
+        return false;
+    }
+    const auto written = writeFileAtomically(userListFile(), lines.join('\n') + '\n');
+    if (!written && error)
+        *error = written.error();
+    return written.ok();
+}
+
 bool MimeAppsRegistry::setDefaultHandler(const QString& scheme, const QString& desktopFileId,
                                          QString* error) const {
     if (!isDesktopFileId(desktopFileId)) {
@@ -130,24 +158,11 @@ bool MimeAppsRegistry::setDefaultHandler(const QString& scheme, const QString& d
             *error = QStringLiteral("not a desktop-file id");
         return false;
     }
-    const QString path = userListFile();
-    QFile file(path);
-    QByteArray text;
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly)) {
-            if (error)
-                *error = file.errorString();
-            return false;
-        }
-        text = file.readAll();
-        file.close();
-    }
+    QList<QByteArray> lines;
+    if (!readUserList(lines, error))
+        return false;
     const QString mimeType = schemeMimeType(scheme);
     const QByteArray entry = (mimeType + QLatin1Char('=') + desktopFileId + QLatin1Char(';')).toUtf8();
-    // Lines are kept as bytes, so whatever else the file holds is written back unchanged.
-    QList<QByteArray> lines = text.split('\n');
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
     // Every earlier line for the key goes, so no later duplicate overrides the new one.
     QList<QByteArray> kept;
     qsizetype entryIndex = -1;
@@ -169,15 +184,40 @@ bool MimeAppsRegistry::setDefaultHandler(const QString& scheme, const QString& d
         entryIndex = kept.size();
     }
     kept.insert(entryIndex, entry);
-    if (!QDir().mkpath(m_locations.configHome)) {
-        if (error)
-            *error = QStringLiteral("cannot create %1").arg(m_locations.configHome);
+    return writeUserList(kept, error);
+}
+
+bool MimeAppsRegistry::removeDefaultHandler(const QString& scheme, const QString& desktopFileId,
+                                            QString* error) const {
+    QList<QByteArray> lines;
+    if (!readUserList(lines, error))
         return false;
+    const QString mimeType = schemeMimeType(scheme);
+    QList<QByteArray> kept;
+    bool isInDefaults = false;
+    bool isChanged = false;
+    for (const QByteArray& line : lines) {
+        const QString trimmed = QString::fromUtf8(line).trimmed();
+        if (isGroupLine(trimmed))
+            isInDefaults = trimmed == defaultGroup;
+        if (!isInDefaults || lineKey(trimmed).compare(mimeType, Qt::CaseInsensitive) != 0) {
+            kept << line;
+            continue;
+        }
+        QStringList ids = lineValue(trimmed).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        const qsizetype before = ids.size();
+        ids.removeIf([&](const QString& id) { return id.trimmed() == desktopFileId; });
+        if (ids.size() == before) {
+            kept << line;
+            continue;
+        }
+        isChanged = true;
+        // The other handlers the line names stay, in their order.
+        if (!ids.isEmpty())
+            kept << (lineKey(trimmed) + QLatin1Char('=') + ids.join(QLatin1Char(';')) + QLatin1Char(';'))
+                        .toUtf8();
     }
-    const auto written = writeFileAtomically(path, kept.join('\n') + '\n');
-    if (!written && error)
-        *error = written.error();
-    return written.ok();
+    return !isChanged || writeUserList(kept, error);
 }
 
 } // namespace platform

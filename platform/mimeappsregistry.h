@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -46,12 +48,22 @@ class MimeAppsRegistry {
     [[nodiscard]] bool setDefaultHandler(const QString& scheme, const QString& desktopFileId,
                                          QString* error = nullptr) const;
 
+    // Takes `desktopFileId` out of the defaults of "x-scheme-handler/<scheme>" in the
+    // user's mimeapps.list (other handlers named on its line stay); the desktop then
+    // falls back to the next list's choice. True when the file needed no change or was
+    // written.
+    [[nodiscard]] bool removeDefaultHandler(const QString& scheme, const QString& desktopFileId,
+                                            QString* error = nullptr) const;
+
     // The lists in the order they are read.
     [[nodiscard]] QStringList listFiles() const;
     [[nodiscard]] QString userListFile() const;
 
   private:
     [[nodiscard]] bool isInstalled(const QString& desktopFileId) const;
+    // The user's list as lines of bytes (none when it does not exist).
+    bool readUserList(QList<QByteArray>& lines, QString* error) const;
+    bool writeUserList(const QList<QByteArray>& lines, QString* error) const;
 
     Locations m_locations;
 };

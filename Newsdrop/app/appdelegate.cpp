@@ -18,6 +18,7 @@
 #include "browser/splash/splashwindowcontroller.h"
 #include "buildconfig.h"
 #include "model/collectionentitymanager.h"
+#include "model/defaultfeedreader.h"
 #include "model/feedsmanager.h"
 #include "model/libraryhelper.h"
 #include "model/librarystorage.h"
@@ -27,14 +28,11 @@
 #include "platform/autostartentry.h"
 #include "platform/console.h"
 #include "platform/launcherbadge.h"
-#include "platform/mimeappsregistry.h"
 #include "platform/programlayout.h"
 #include "platform/terminatelauncher.h"
 #include "platform/userdefaults.h"
 #include "platform/xdgfolders.h"
 #include "ui/localizedstrings.h"
-#include "ui/localizedstrings.h"
-#include "ui/uisyncdispatcher.h"
 #include "ui/uisyncdispatcher.h"
 
 namespace {
@@ -92,6 +90,8 @@ AppDelegate::~AppDelegate() {
         sharedDelegate = nullptr;
     if (UISyncDispatcher::shared()->shell() == this)
         UISyncDispatcher::shared()->setShell(nullptr);
+    if (m_feedsManager)
+        m_feedsManager->removeObserver(*UISyncDispatcher::shared());
 }
 
 AppDelegate* AppDelegate::shared() {
@@ -103,6 +103,8 @@ FeedsManager& AppDelegate::feedsManager() {
         // Every subscription the library loads or inserts reports to the dispatcher.
         m_feedsManager = std::make_unique<FeedsManager>(UISyncDispatcher::shared());
         m_feedsManager->setAllowUpdates(true);
+        // First of the observers: the screen follows every change the library announces.
+        m_feedsManager->addObserver(*UISyncDispatcher::shared());
     }
     return *m_feedsManager;
 }
@@ -244,11 +246,8 @@ void AppDelegate::askToBecomeDefaultFeedReader(std::function<void()> completion)
         completion();
         return;
     }
-    const QString ownHandler = QString::fromUtf8(buildconfig::appId) + QStringLiteral(".desktop");
-    const platform::MimeAppsRegistry registry;
-    const std::optional<platform::MimeAppsRegistry::Handler> handler =
-        registry.defaultHandler(QStringLiteral("feed"));
-    if (handler && handler->desktopFileId == ownHandler) {
+    DefaultFeedReader reader(*m_defaults, QString::fromUtf8(buildconfig::appId) + QStringLiteral(".desktop"));
+    if (reader.isDefault()) {
         completion();
         return;
     }
@@ -258,17 +257,12 @@ void AppDelegate::askToBecomeDefaultFeedReader(std::function<void()> completion)
         localizedString(QStringLiteral("askForDefaultFeedReaderMessage")),
         {localizedString(QStringLiteral("buttonOK")), localizedString(QStringLiteral("buttonCancel"))}};
     // The start sequence waits for the answer, without a nested event loop.
-    AlertPresenter::runSheetOrModal(alert, [self = QPointer<AppDelegate>(this), this, handler, ownHandler,
-                                            registry, completion = std::move(completion)](int response) {
+    AlertPresenter::runSheetOrModal(alert, [self = QPointer<AppDelegate>(this), reader,
+                                            completion = std::move(completion)](int response) mutable {
         if (!self)
             return;
-        if (response == AlertPresenter::FirstButtonReturn) {
-            if (handler)
-                m_defaults->setValue(keys::previousFeedReader, handler->desktopFileId);
-            // Only a handler that was written makes this the default reader.
-            if (registry.setDefaultHandler(QStringLiteral("feed"), ownHandler))
-                m_defaults->setValue(keys::isDefaultReader, true);
-        }
+        if (response == AlertPresenter::FirstButtonReturn)
+            (void)reader.becomeDefault();
         completion();
     });
 }
@@ -279,10 +273,14 @@ void AppDelegate::createLibraryFolders() {
 
 void AppDelegate::loadLibrary() {
     libraryStorage().load(feedsManager());
+    m_isLibraryLoaded = true;
 }
 
 void AppDelegate::saveLibrary() {
-    libraryStorage().save(feedsManager());
+    // Before the load (a quit or logout during the first-run splash or question) the
+    // list in memory is not the user's library: writing it would replace the file.
+    if (m_isLibraryLoaded)
+        libraryStorage().save(feedsManager());
 }
 
 void AppDelegate::scheduleUpdates() {
@@ -301,10 +299,12 @@ void AppDelegate::scheduleUpdates() {
 
 void AppDelegate::loadSavedArticles() {
     savedArticlesManager().load();
+    m_areSavedArticlesLoaded = true;
 }
 
 void AppDelegate::saveSavedArticles() {
-    savedArticlesManager().save();
+    if (m_areSavedArticlesLoaded)
+        savedArticlesManager().save();
 }
 
 void AppDelegate::showFeedsBrowserAtStart() {

@@ -129,8 +129,12 @@ class AppDelegate : public QObject,
     // Addresses and files handed over by the desktop or a second start; ignored
     // outside the time the system observers are registered.
     void openArguments(const QStringList& arguments);
-    // A desktop action of the program (its launcher's menu).
+    // A desktop action of the program (its launcher's menu). Before the start
+    // sequence has run it waits for it.
     void activateAction(const QString& name);
+    // The launcher or a second start without arguments: shows the feeds browser when
+    // no tray entry is on screen to reach the program by.
+    void activate();
     virtual void showFeedsBrowser();
     [[nodiscard]] bool isObservingSystemEvents() const { return m_isObservingSystemEvents; }
     // The delay between a wake and the restart of updates (five seconds).
@@ -170,6 +174,7 @@ class AppDelegate : public QObject,
     [[nodiscard]] virtual std::unique_ptr<StatusItem> makeStatusItem();
 
   private:
+    void showFeedsBrowserWhenStarted();
     void showOPMLOpenPanel(bool replace);
     // What the import panel's file gave: appended, or in place of the library when it
     // gave anything at all; then saved.
@@ -193,7 +198,10 @@ class AppDelegate : public QObject,
     std::unique_ptr<SystemEvents> m_systemEvents;
     std::unique_ptr<ExternalOpener> m_externalOpener;
     std::unique_ptr<ModifierSource> m_modifierSource;
+    bool m_isLibraryLoaded = false;
+    bool m_areSavedArticlesLoaded = false;
     bool m_isObservingSystemEvents = false;
+    bool m_isFeedsBrowserRequested = false;
     bool m_isSuspended = false;
     int m_restartDelayMs = 5000;
     std::vector<std::unique_ptr<QTimer>> m_restartTimers;

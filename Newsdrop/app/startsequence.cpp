@@ -18,8 +18,7 @@ void StartSequence::applicationWillFinishLaunching() {
 
 void StartSequence::firstLaunchCompletion() {
     m_defaults.setValue(preferencekeys::isFrstLaunch, false);
-    m_steps.addDefaultFeedIfNeeded();
-    m_steps.askToBecomeDefaultFeedReader([this] { startApplication(); });
+    m_steps.askToBecomeDefaultFeedReader([this] { start(true); });
 }
 
 void StartSequence::applicationDidFinishLaunching() {
@@ -27,8 +26,18 @@ void StartSequence::applicationDidFinishLaunching() {
 }
 
 void StartSequence::startApplication() {
+    start(false);
+}
+
+void StartSequence::start(bool isFirstRun) {
+    // A question answered (or closed by the quit itself) after termination starts nothing.
+    if (m_hasTerminated)
+        return;
     m_steps.createLibraryFolders();
     m_steps.loadLibrary();
+    // After the load: a library kept from an earlier install may hold the address already.
+    if (isFirstRun)
+        m_steps.addDefaultFeedIfNeeded();
     m_steps.scheduleUpdates();
     m_steps.loadSavedArticles();
     m_steps.registerSystemObservers();
@@ -38,6 +47,7 @@ void StartSequence::startApplication() {
 }
 
 void StartSequence::applicationWillTerminate() {
+    m_hasTerminated = true;
     m_steps.unregisterSystemObservers();
     m_steps.saveLibrary();
     m_steps.saveSavedArticles();

@@ -40,7 +40,8 @@ class StartSequence {
     StartSequence(StartSteps& steps, platform::UserDefaults& defaults);
 
     // Defaults, launcher icon, then either the whole start or, on a first run, the
-    // splash, after which the first-run steps and the start follow.
+    // splash, after which the default-reader question and the start follow; the
+    // default feed joins the library once it is loaded.
     void applicationWillFinishLaunching();
     void applicationDidFinishLaunching();
     // Library, timers, saved articles, observers, menu, feeds browser.
@@ -51,7 +52,9 @@ class StartSequence {
 
   private:
     void firstLaunchCompletion();
+    void start(bool isFirstRun);
 
     StartSteps& m_steps;
     platform::UserDefaults& m_defaults;
+    bool m_hasTerminated = false;
 };

@@ -55,11 +55,8 @@ std::optional<NewFeedEnvironment> newFeedEnvironment() {
     AppDelegate* delegate = AppDelegate::shared();
     if (!delegate)
         return std::nullopt;
-    return NewFeedEnvironment{delegate->feedsManager(),
-                              platform::NotificationCenter::defaultCenter(),
-                              [delegate] { delegate->saveLibrary(); },
-                              [] { UISyncDispatcher::syncUserInterface(); },
-                              presentSheetAlert,
+    return NewFeedEnvironment{delegate->feedsManager(), platform::NotificationCenter::defaultCenter(),
+                              [delegate] { delegate->saveLibrary(); }, presentSheetAlert,
                               delegate->sessionFactory()};
 }
 } // namespace
@@ -162,7 +159,8 @@ newFeedsBrowserArticleViewController(SavedArticlesManager& savedArticlesManager,
                                      std::function<void(const QUrl&)> openURL) {
     return new FeedsBrowserArticleViewController(
         {registryDefaults ? *registryDefaults : platform::UserDefaults::standard(), savedArticlesManager,
-         platform::NotificationCenter::defaultCenter(), std::move(openURL), nullptr, nullptr});
+         platform::NotificationCenter::defaultCenter(), std::move(openURL),
+         [] { UISyncDispatcher::syncUserInterface(); }, nullptr});
 }
 
 } // namespace storyboard

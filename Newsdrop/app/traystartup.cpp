@@ -55,7 +55,8 @@ int runNewsdrop(int argc, char** argv) {
     TerminationHandler termination(delegate, &signalWatcher);
     DesktopApplicationService service(
         {[&delegate](const QStringList& opened) { delegate.openArguments(opened); },
-         [&delegate](const QString& name) { delegate.activateAction(name); }});
+         [&delegate](const QString& name) { delegate.activateAction(name); },
+         [&delegate] { delegate.activate(); }});
     if (ownsName)
         service.exportOn(bus, appId);
 

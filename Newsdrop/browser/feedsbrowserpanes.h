@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "model/feed.h"
@@ -49,6 +50,12 @@ class FeedsBrowserArticleListPane {
     virtual void updateColumns() = 0;
     [[nodiscard]] virtual const std::vector<FeedItemArticlePtr>& feedItemArticles() const = 0;
     virtual void setFeedItemArticles(std::vector<FeedItemArticlePtr> articles) = 0;
+    // New rows for the same source (a parse replaced its articles); the selected
+    // article stays selected when the new rows hold its key.
+    virtual void replaceFeedItemArticles(std::vector<FeedItemArticlePtr> articles) {
+        setFeedItemArticles(std::move(articles));
+        reloadData();
+    }
     virtual void reloadData() = 0;
 };
 

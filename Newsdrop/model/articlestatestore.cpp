@@ -43,14 +43,15 @@ void ArticleStateStore::makeArticle(const VellumEntryPtr& entry, const QString& 
     m_articles.push_back(std::move(article));
 }
 
-void ArticleStateStore::markArticle(const FeedItemArticle& article, ArticleStateFilter state) {
+bool ArticleStateStore::markArticle(const FeedItemArticle& article, ArticleStateFilter state) {
     platform::assertMainThread();
     const auto target = model::targetState(state);
     const auto& entry = article.entry();
     if (!target || !entry || entry->state() == *target)
-        return;
+        return false;
     entry->setState(*target);
     m_articleStateCache.insert(model::articleStateKey(*entry), static_cast<qint64>(*target));
+    return true;
 }
 
 std::vector<FeedItemArticlePtr> ArticleStateStore::articlesWithState(ArticleStateFilter filter) const {

@@ -33,8 +33,8 @@ class ArticleStateStore {
                      std::vector<FeedItemArticlePtr>& newArticles);
 
     // Sets the article's state and remembers it; `any`, or a state the article
-    // already has, changes nothing (the cache included).
-    void markArticle(const FeedItemArticle& article, ArticleStateFilter state);
+    // already has, changes nothing (the cache included). True when it changed.
+    bool markArticle(const FeedItemArticle& article, ArticleStateFilter state);
     [[nodiscard]] std::vector<FeedItemArticlePtr> articlesWithState(ArticleStateFilter filter) const;
     void rebuildArticleStateCache();
 

@@ -1,5 +1,6 @@
 #include "model/collectionentitymanager.h"
 
+#include "model/feedsmanager.h"
 #include "model/preferencekeys.h"
 #include "platform/userdefaults.h"
 #include "platform/mainqueue.h"
@@ -9,7 +10,8 @@ CollectionEntityManager::CollectionEntityManager(const FeedsManager& feedsManage
                                                  const platform::UserDefaults& defaults,
                                                  platform::NotificationCenter* center,
                                                  TodayCollectionEntity::Clock clock)
-    : m_defaults(defaults), m_today(TodayCollectionEntity::make(feedsManager, std::move(clock))),
+    : m_feedsManager(feedsManager), m_defaults(defaults),
+      m_today(TodayCollectionEntity::make(feedsManager, std::move(clock))),
       m_unread(UnreadArticlesCollectionEntity::make(feedsManager)),
       m_saved(SavedArticlesCollectionEntity::make(savedArticlesManager, center)) {}
 
@@ -25,4 +27,5 @@ void CollectionEntityManager::updateCollections() {
     if (m_defaults.boolForKey(k::showSavedArticlesCollectionInMenu) ||
         m_defaults.boolForKey(k::showSavedArticlesCollectionInFeedsBrowser))
         m_saved->reload();
+    m_feedsManager.noteCollectionsReloaded();
 }

@@ -38,11 +38,13 @@ class CollectionEntityManager {
     }
 
     // Reloads each collection that the menu or the feeds browser shows, by the
-    // preferences at the moment of the call; the others keep their content.
+    // preferences at the moment of the call; the others keep their content. The
+    // library's observers hear of it (FeedTreeObserver::collectionsWereReloaded).
     virtual void updateCollections();
     virtual ~CollectionEntityManager() = default;
 
   private:
+    const FeedsManager& m_feedsManager;
     const platform::UserDefaults& m_defaults;
     std::shared_ptr<TodayCollectionEntity> m_today;
     std::shared_ptr<UnreadArticlesCollectionEntity> m_unread;

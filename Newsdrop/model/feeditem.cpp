@@ -114,14 +114,16 @@ QString FeedItem::articleStateKey(const FeedItemArticle& article) {
     return article.entry() ? model::articleStateKey(*article.entry()) : QStringLiteral("&");
 }
 
-void FeedItem::markArticle(const FeedItemArticle& article, ArticleStateFilter state) {
-    m_store.markArticle(article, state);
+bool FeedItem::markArticle(const FeedItemArticle& article, ArticleStateFilter state) {
+    return m_store.markArticle(article, state);
 }
 
 void FeedItem::handleFinishedParsing() {
     const auto feed = m_vellumSession->feed();
     const auto newArticles = m_store.rebuild(feed ? feed->entries() : std::vector<VellumEntryPtr>{}, self());
     m_data = feed && feed->data() ? *feed->data() : QByteArray();
+    if (const auto library = m_library.lock())
+        library->feedItemDidFinishParsing(self(), newArticles);
     if (const auto receiver = delegate())
         receiver->feedItemDidFinishParsing(self(), newArticles);
 }
@@ -173,6 +175,8 @@ void FeedItem::handleFetchedIcon(const QByteArray& data) {
         m_feedImageData = data;
         m_feedImageDataLastDiscoveryDate = QDateTime::currentDateTimeUtc();
     }
+    if (const auto library = m_library.lock())
+        library->feedItemHasImageData(self());
     if (const auto receiver = delegate())
         receiver->feedItemHasImageData(self());
 }

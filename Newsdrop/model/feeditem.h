@@ -40,6 +40,9 @@ class FeedItem : public Feed, public VellumSessionDelegate {
 
     [[nodiscard]] std::shared_ptr<FeedItemDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<FeedItemDelegate> delegate) { m_delegate = std::move(delegate); }
+    // The library the subscription is in hears of each parse and icon before the
+    // delegate does. Set by FeedsManager while the subscription is in its library.
+    void setLibrary(std::weak_ptr<FeedItemDelegate> library) { m_library = std::move(library); }
     [[nodiscard]] const QUuid& uuid() const { return m_uuid; }
     void setUuid(const QUuid& uuid) { m_uuid = uuid; }
     [[nodiscard]] qint64 updateRate() const { return m_updateRate; }
@@ -80,7 +83,9 @@ class FeedItem : public Feed, public VellumSessionDelegate {
     void parse();
 
     [[nodiscard]] static QString articleStateKey(const FeedItemArticle& article);
-    void markArticle(const FeedItemArticle& article, ArticleStateFilter state);
+    // True when the article's state changed. The library hears nothing of it: marks
+    // that the interface should follow go through FeedsManager::markArticles.
+    bool markArticle(const FeedItemArticle& article, ArticleStateFilter state);
     [[nodiscard]] std::vector<FeedItemArticlePtr> articlesWithState(ArticleStateFilter filter) const {
         return m_store.articlesWithState(filter);
     }
@@ -126,6 +131,7 @@ class FeedItem : public Feed, public VellumSessionDelegate {
     }
 
     std::weak_ptr<FeedItemDelegate> m_delegate;
+    std::weak_ptr<FeedItemDelegate> m_library;
     QUuid m_uuid;
     qint64 m_updateRate;
     QString m_username;

@@ -54,6 +54,41 @@ template <typename Visit> void visitArticles(const FeedPtr& feed, ArticleStateFi
 
 } // namespace
 
+// What the library's subscriptions report, turned into announcements.
+class FeedsManager::Reports : public FeedItemDelegate {
+  public:
+    explicit Reports(FeedsManager& manager) : m_manager(manager) {}
+    void feedItemDidFinishParsing(const std::shared_ptr<FeedItem>& item,
+                                  const std::vector<FeedItemArticlePtr>& newArticles) override {
+        m_manager.tell([&](FeedTreeObserver& o) { o.articlesWereReplaced(item, newArticles); });
+    }
+    void feedItemDidDiscoverFeedItems(const std::shared_ptr<FeedItem>&,
+                                      const std::vector<std::shared_ptr<FeedItem>>&) override {}
+    void feedItemDidFail(const std::shared_ptr<FeedItem>&, const std::optional<FeedItemFailure>&) override {}
+    void feedItemHasImageData(const std::shared_ptr<FeedItem>& item) override {
+        const FeedPtr feed = item;
+        m_manager.tell([&](FeedTreeObserver& o) { o.feedWasEdited(feed); });
+    }
+
+  private:
+    FeedsManager& m_manager;
+};
+
+FeedsManager::FeedsManager(std::weak_ptr<FeedItemDelegate> delegate)
+    : m_delegate(std::move(delegate)), m_reports(std::make_shared<Reports>(*this)) {}
+
+FeedsManager::~FeedsManager() = default;
+
+void FeedsManager::attach(const FeedItemPtr& item) {
+    item->setDelegate(m_delegate);
+    item->setLibrary(m_reports);
+}
+
+void FeedsManager::detach(const FeedItemPtr& item) {
+    item->setDelegate({});
+    item->setLibrary({});
+}
+
 std::vector<FeedItemPtr> FeedsManager::feedItems(const std::vector<FeedPtr>& feeds) {
     std::vector<FeedItemPtr> items;
     collectItems(feeds, items);
@@ -63,10 +98,10 @@ std::vector<FeedItemPtr> FeedsManager::feedItems(const std::vector<FeedPtr>& fee
 void FeedsManager::assignDelegates(const std::vector<FeedPtr>& feeds) {
     platform::assertMainThread();
     for (const auto& item : feedItems(feeds))
-        item->setDelegate(m_delegate);
+        attach(item);
 }
 
-template <typename Call> void FeedsManager::tell(Call call) {
+template <typename Call> void FeedsManager::tell(Call call) const {
     // A copy: an observer may remove itself while it is told.
     const auto observers = m_observers;
     for (FeedTreeObserver* observer : observers)
@@ -121,7 +156,7 @@ void FeedsManager::insertFeed(const FeedPtr& feed, qint64 index, const FeedGroup
     if (!feed)
         return;
     if (const auto item = asItem(feed))
-        item->setDelegate(m_delegate);
+        attach(item);
     const auto count = static_cast<qint64>(listOf(group).size());
     const int row = static_cast<int>(index >= 0 && index <= count ? index : count);
     tell([&](FeedTreeObserver& o) { o.feedsWillBeInserted(group, row, row); });
@@ -135,7 +170,7 @@ void FeedsManager::insertFeed(const FeedPtr& feed, qint64 index, const FeedGroup
 void FeedsManager::removeFeed(const FeedPtr& feed, const FeedGroupPtr& group) {
     platform::assertMainThread();
     if (const auto item = asItem(feed)) {
-        item->setDelegate({});
+        detach(item);
         item->invalidateTimer();
     }
     const auto& list = listOf(group);
@@ -193,7 +228,7 @@ void FeedsManager::deleteFeed(const FeedPtr& feed, const FeedGroupPtr& group) {
 void FeedsManager::stopSubscriptions(const std::vector<FeedPtr>& feeds) {
     platform::assertMainThread();
     for (const auto& item : feedItems(feeds)) {
-        item->setDelegate({});
+        detach(item);
         item->invalidateTimer();
     }
 }
@@ -228,10 +263,43 @@ void FeedsManager::setArticlesState(ArticleStateFilter state, const FeedPtr& fee
     if (state == ArticleStateFilter::any)
         return;
     const auto items = feed ? feedItems({feed}) : feedItems(m_feeds);
+    std::vector<FeedItemPtr> changed;
     for (const auto& item : items) {
+        bool didChange = false;
         for (const auto& article : item->articles())
-            item->markArticle(*article, state);
+            didChange = item->markArticle(*article, state) || didChange;
+        if (didChange)
+            changed.push_back(item);
     }
+    announceStates(changed);
+}
+
+void FeedsManager::markArticles(const std::vector<FeedItemArticlePtr>& articles, ArticleStateFilter state) {
+    platform::assertMainThread();
+    std::vector<FeedItemPtr> changed;
+    for (const auto& article : articles) {
+        const FeedItemPtr item = article ? article->feedItem() : nullptr;
+        if (item && item->markArticle(*article, state) &&
+            std::find(changed.begin(), changed.end(), item) == changed.end())
+            changed.push_back(item);
+    }
+    announceStates(changed);
+}
+
+void FeedsManager::announceStates(const std::vector<FeedItemPtr>& changed) {
+    if (!changed.empty())
+        tell([&](FeedTreeObserver& o) { o.articleStatesDidChange(changed); });
+}
+
+void FeedsManager::noteFeedEdited(const FeedPtr& feed) {
+    platform::assertMainThread();
+    if (feed)
+        tell([&](FeedTreeObserver& o) { o.feedWasEdited(feed); });
+}
+
+void FeedsManager::noteCollectionsReloaded() const {
+    platform::assertMainThread();
+    tell([](FeedTreeObserver& o) { o.collectionsWereReloaded(); });
 }
 
 void FeedsManager::scheduleUpdates(const std::vector<FeedPtr>& feeds) {

@@ -14,14 +14,15 @@
 
 // The user's library in memory: the top-level entries and the switch that lets the
 // refresh timers run. Walks visit a list front to back and enter each group where
-// it stands. Nothing here saves, posts notifications or touches the interface; the
-// callers do. Main thread only.
+// it stands. Nothing here saves or touches the interface: every change is announced
+// to the FeedTreeObservers (the tree's edits, read marks made here, parses and icons
+// of its subscriptions), and the interface and the saving follow them. Main thread only.
 class FeedsManager {
   public:
     // `delegate` is what every subscription of the library reports to (held weakly;
     // none in tests and tools that need no reports).
-    explicit FeedsManager(std::weak_ptr<FeedItemDelegate> delegate = {}) : m_delegate(std::move(delegate)) {}
-    virtual ~FeedsManager() = default;
+    explicit FeedsManager(std::weak_ptr<FeedItemDelegate> delegate = {});
+    virtual ~FeedsManager();
     FeedsManager(const FeedsManager&) = delete;
     FeedsManager& operator=(const FeedsManager&) = delete;
 
@@ -83,13 +84,21 @@ class FeedsManager {
     // Marks every current article of `feed` (or of the library) read or unread and
     // remembers the change; `any` changes nothing.
     virtual void setArticlesState(ArticleStateFilter state, const FeedPtr& feed = nullptr);
+    // Marks each article through its own subscription (one without a subscription is
+    // skipped) and announces the subscriptions whose articles changed.
+    void markArticles(const std::vector<FeedItemArticlePtr>& articles, ArticleStateFilter state);
+    // Announces that an entry's own fields were edited (a sheet's OK).
+    void noteFeedEdited(const FeedPtr& feed);
+    // Announces that the collections were read again; a reload changes no library.
+    void noteCollectionsReloaded() const;
     // Stops every subscription's timer in the trees; while updates are allowed,
     // starts a new one and fetches at once.
     virtual void scheduleUpdates(const std::vector<FeedPtr>& feeds);
     // Forgets the icon of every subscription in the trees (their files stay).
     virtual void clearFeedImages(const std::vector<FeedPtr>& feeds);
 
-    // Observers are not owned; one removes itself before it goes.
+    // Observers are not owned; one removes itself before it goes. They are told in
+    // the order they were added.
     void addObserver(FeedTreeObserver& observer);
     void removeObserver(FeedTreeObserver& observer);
 
@@ -97,12 +106,19 @@ class FeedsManager {
     [[nodiscard]] static std::vector<FeedItemPtr> feedItems(const std::vector<FeedPtr>& feeds);
 
   private:
-    template <typename Call> void tell(Call call);
+    class Reports;
+
+    template <typename Call> void tell(Call call) const;
+    void announceStates(const std::vector<FeedItemPtr>& changed);
+    // A subscription entering or leaving the library: its delegate and the reports.
+    void attach(const FeedItemPtr& item);
+    static void detach(const FeedItemPtr& item);
     [[nodiscard]] const std::vector<FeedPtr>& listOf(const FeedGroupPtr& group) const {
         return group ? group->feeds() : m_feeds;
     }
 
     std::weak_ptr<FeedItemDelegate> m_delegate;
+    std::shared_ptr<Reports> m_reports;
     std::vector<FeedTreeObserver*> m_observers;
     std::vector<FeedPtr> m_feeds;
     bool m_allowUpdates = true;

@@ -4,6 +4,7 @@
 
 #include "model/savedarticlesmanager.h"
 #include "platform/mainqueue.h"
+#include "model/notificationnames.h"
 
 std::shared_ptr<SavedArticlesCollectionEntity>
 SavedArticlesCollectionEntity::make(const SavedArticlesManager& savedArticlesManager,
@@ -13,11 +14,10 @@ SavedArticlesCollectionEntity::make(const SavedArticlesManager& savedArticlesMan
     auto& notifications = center ? *center : platform::NotificationCenter::defaultCenter();
     // The observations live in the collection, so they end with it.
     auto* raw = collection.get();
-    collection->m_didSave =
-        notifications.addObserver(SavedArticlesManager::didSaveArticleNotification, nullptr,
-                                  [raw](const auto&) { raw->didUpdateSavedArticles(); });
+    collection->m_didSave = notifications.addObserver(notificationnames::articlesDidSaveArticle, nullptr,
+                                                      [raw](const auto&) { raw->didUpdateSavedArticles(); });
     collection->m_didUnsave =
-        notifications.addObserver(SavedArticlesManager::didUnsaveArticleNotification, nullptr,
+        notifications.addObserver(notificationnames::articlesDidUnsaveArticle, nullptr,
                                   [raw](const auto&) { raw->didUpdateSavedArticles(); });
     return collection;
 }

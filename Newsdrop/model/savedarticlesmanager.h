@@ -12,12 +12,6 @@
 // Main thread only.
 class SavedArticlesManager {
   public:
-    // Names posted by the article pane after saving or unsaving.
-    static inline const QString didSaveArticleNotification =
-        QStringLiteral("ArticlesManagerDidSaveArticleNotification");
-    static inline const QString didUnsaveArticleNotification =
-        QStringLiteral("ArticlesManagerDidUnsaveArticleNotification");
-
     // `sessionFactory` makes the sessions of the subscriptions decoded with articles.
     explicit SavedArticlesManager(QString libraryFolder, FeedSessionFactory sessionFactory = {});
     virtual ~SavedArticlesManager() = default;

@@ -27,11 +27,16 @@ bool menuActionOf(const QAction& item, MenuAction& action) {
 void autoEnableItems(QMenu* menu, MenuActionResponder* responder) {
     if (!responder)
         return;
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, responder] {
-        for (QAction* item : menu->actions()) {
-            MenuAction action;
-            if (menuActionOf(*item, action))
-                item->setEnabled(responder->validateMenuItem(action, *item));
-        }
-    });
+    QObject::connect(menu, &QMenu::aboutToShow, menu,
+                     [menu, responder] { validateMenuItems(menu, responder); });
+}
+
+void validateMenuItems(QMenu* menu, MenuActionResponder* responder) {
+    if (!responder)
+        return;
+    for (QAction* item : menu->actions()) {
+        MenuAction action;
+        if (menuActionOf(*item, action))
+            item->setEnabled(responder->validateMenuItem(action, *item));
+    }
 }

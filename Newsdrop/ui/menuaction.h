@@ -35,3 +35,5 @@ void setMenuAction(QAction* item, MenuAction action, MenuActionResponder* respon
 // Before `menu` opens, enables each of its items that has a MenuAction by what
 // `responder` answers; items without one keep their state.
 void autoEnableItems(QMenu* menu, MenuActionResponder* responder);
+// The same, now: for items a menu gets while it is about to open (a lazy fill).
+void validateMenuItems(QMenu* menu, MenuActionResponder* responder);

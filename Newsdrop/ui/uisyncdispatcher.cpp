@@ -4,6 +4,7 @@
 #include <QVariantMap>
 
 #include "model/feeditem.h"
+#include "model/notificationnames.h"
 #include "platform/mainqueue.h"
 #include "platform/notificationcenter.h"
 #include "ui/feedimage.h"
@@ -32,6 +33,38 @@ void UISyncDispatcher::syncUserInterface() {
     shell->requestMenuUpdate();
 }
 
+void UISyncDispatcher::feedsWereInserted(const FeedGroupPtr&, int, int) {
+    syncUserInterface();
+}
+
+void UISyncDispatcher::feedsWereRemoved(const FeedGroupPtr&, int, int) {
+    syncUserInterface();
+}
+
+// The same articles in another order: the collections stay as they are.
+void UISyncDispatcher::feedDidMove(const FeedGroupPtr&, int, const FeedGroupPtr&, int) {
+    platform::assertMainThread();
+    if (m_shell)
+        m_shell->requestMenuUpdate();
+}
+
+void UISyncDispatcher::feedsWereReset() {
+    syncUserInterface();
+}
+
+void UISyncDispatcher::articleStatesDidChange(const std::vector<FeedItemPtr>&) {
+    syncUserInterface();
+}
+
+void UISyncDispatcher::articlesWereReplaced(const FeedItemPtr&, const std::vector<FeedItemArticlePtr>&) {
+    syncUserInterface();
+}
+
+void UISyncDispatcher::feedWasEdited(const FeedPtr&) {
+    syncUserInterface();
+}
+
+// The library has announced the parse (and the sync path followed) before this call.
 void UISyncDispatcher::feedItemDidFinishParsing(const std::shared_ptr<FeedItem>& item,
                                                 const std::vector<FeedItemArticlePtr>& newArticles) {
     platform::assertMainThread();
@@ -39,9 +72,8 @@ void UISyncDispatcher::feedItemDidFinishParsing(const std::shared_ptr<FeedItem>&
         if (m_shell)
             m_shell->notifyNewArticles(item, newArticles);
     }
-    syncUserInterface();
     platform::NotificationCenter::defaultCenter().post(
-        didReceiveNewArticlesNotification, item.get(),
+        notificationnames::syncDidReceiveNewArticles, item.get(),
         {{QStringLiteral("newArticles"), !newArticles.empty()}});
 }
 
@@ -68,8 +100,7 @@ void UISyncDispatcher::feedItemHasImageData(const std::shared_ptr<FeedItem>& ite
     const std::optional<QIcon> image = feedItemImage(item, *data);
     if (!image)
         return;
-    syncUserInterface();
     platform::NotificationCenter::defaultCenter().post(
-        didUpdateFeedItemImageNotification, item.get(),
+        notificationnames::syncDidUpdateFeedItemImage, item.get(),
         {{QStringLiteral("image"), QVariant::fromValue(*image)}});
 }

@@ -3,14 +3,18 @@
 #include <QString>
 #include <memory>
 
+#include "model/feedgroup.h"
 #include "model/feeditem.h"
 #include "model/feeditemarticle.h"
 #include "model/feeditemdelegate.h"
+#include "model/feedtreeobserver.h"
 
-// Where finished refreshes meet the interface: the delegate of every subscription
-// in the library. The sync path it offers is what every edit of the library or of
-// the read state runs afterwards. Main thread only.
-class UISyncDispatcher : public FeedItemDelegate {
+// Where the library meets the interface. As an observer of the program's library it
+// runs the sync path after every change the library announces (a move only asks for
+// a menu update), so no caller has to remember it; as the delegate of every
+// subscription it hands new articles and failures to the notifier and posts the
+// notifications of finished parses and icons. Main thread only.
+class UISyncDispatcher : public FeedItemDelegate, public FeedTreeObserver {
   public:
     // What the dispatcher asks of the application shell.
     class Shell {
@@ -25,11 +29,6 @@ class UISyncDispatcher : public FeedItemDelegate {
         virtual void notifyError(const FeedItemPtr& item) = 0;
     };
 
-    static inline const QString didReceiveNewArticlesNotification =
-        QStringLiteral("UISyncDispatcherDidReceiveNewArticlesNotification");
-    static inline const QString didUpdateFeedItemImageNotification =
-        QStringLiteral("UISyncDispatcherDidUpdateFeedItemImage");
-
     // The process-wide instance, made on first use and never released.
     [[nodiscard]] static const std::shared_ptr<UISyncDispatcher>& shared();
 
@@ -39,8 +38,19 @@ class UISyncDispatcher : public FeedItemDelegate {
     [[nodiscard]] Shell* shell() const { return m_shell; }
 
     // Reloads the shown collections on the next turn of the main queue (syncs until
-    // then join that reload), and asks for a menu update.
+    // then join that reload), and asks for a menu update. For changes the library
+    // does not announce (preferences, saved articles).
     static void syncUserInterface();
+
+    void feedsWereInserted(const FeedGroupPtr& group, int first, int last) override;
+    void feedsWereRemoved(const FeedGroupPtr& group, int first, int last) override;
+    void feedDidMove(const FeedGroupPtr& sourceGroup, int sourceRow, const FeedGroupPtr& destinationGroup,
+                     int destinationRow) override;
+    void feedsWereReset() override;
+    void articleStatesDidChange(const std::vector<FeedItemPtr>& items) override;
+    void articlesWereReplaced(const FeedItemPtr& item,
+                              const std::vector<FeedItemArticlePtr>& newArticles) override;
+    void feedWasEdited(const FeedPtr& feed) override;
 
     void feedItemDidFinishParsing(const std::shared_ptr<FeedItem>& item,
                                   const std::vector<FeedItemArticlePtr>& newArticles) override;

@@ -17,6 +17,7 @@
 #include "platform/unixsignalwatcher.h"
 #include "support/dbussignalrecorder.h"
 #include "support/eventloop.h"
+#include "support/alerttestsupport.h"
 #include "support/xdgfixture.h"
 #include "trayfreeappdelegate.h"
 #include "ui/uisyncdispatcher.h"
@@ -93,42 +94,113 @@ TEST(AppStart, ALargeLibraryFetchesOverLaterTurnsAndSkipsWhatWasDeletedMeanwhile
         EXPECT_EQ(sessions.made[i]->fetches, i == 90 ? 0 : 1) << i;
 }
 
-TEST(AppStart, FirstRunAddsTheDefaultFeedAheadOfTheLibraryThenStarts) {
-    FirstRun firstRun;
-    TestDefaults& defaults = firstRun.defaults;
-    QTemporaryDir library;
-    // The library file already holds the default address: it is added anyway.
-    CountingSessions written;
-    writeLibrary(library.path(), {FeedItem::create("Same", QUrl("http://127.0.0.1/default.xml"), 30, {}, {},
-                                                   written.factory())});
-    CountingSessions sessions;
-    TrayFreeAppDelegate app(*defaults, sessions, library.path());
+TEST(AppStart, FirstRunAddsTheDefaultFeedToTheLoadedLibraryOnce) {
+    const QString defaultURL = "http://127.0.0.1/default.xml";
+    const struct Row {
+        const char* name;
+        QStringList libraryFile; // addresses an earlier run saved
+        QStringList expected;
+    } rows[] = {
+        {"no library", {}, {defaultURL}},
+        {"a library without it", {"http://127.0.0.1/mine.xml"}, {"http://127.0.0.1/mine.xml", defaultURL}},
+        // The settings were reset but the library kept: it is not added a second time.
+        {"a library that holds it",
+         {"http://127.0.0.1/mine.xml", defaultURL},
+         {"http://127.0.0.1/mine.xml", defaultURL}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FirstRun firstRun;
+        TestDefaults& defaults = firstRun.defaults;
+        QTemporaryDir library;
+        if (!row.libraryFile.isEmpty()) {
+            CountingSessions written;
+            std::vector<FeedPtr> feeds;
+            for (const QString& url : row.libraryFile)
+                feeds.push_back(FeedItem::create("Saved", QUrl(url), 30, {}, {}, written.factory()));
+            writeLibrary(library.path(), feeds);
+        }
+        CountingSessions sessions;
+        TrayFreeAppDelegate app(*defaults, sessions, library.path(), defaultURL);
 
-    // A first run shows only the splash; dismissing it starts the program.
-    app.applicationWillFinishLaunching();
-    SplashWindowController* splash = storyboard::sharedSplashWindowController();
-    ASSERT_TRUE(splash);
-    EXPECT_TRUE(splash->isVisible());
-    EXPECT_TRUE(defaults->boolForKey(preferencekeys::isFrstLaunch));
-    EXPECT_FALSE(app.isObservingSystemEvents());
-    EXPECT_TRUE(sessions.made.empty()) << "no library before the splash is dismissed";
-    splash->findChild<QPushButton*>("splashButton")->click();
-    EXPECT_FALSE(splash->isVisible());
-    EXPECT_TRUE(app.isObservingSystemEvents());
-    EXPECT_FALSE(defaults->boolForKey(preferencekeys::isFrstLaunch));
-    EXPECT_TRUE(defaults->boolForKey(preferencekeys::addedDefaultFeed));
-    const auto& feeds = app.feedsManager().feeds();
-    ASSERT_EQ(feeds.size(), 2u);
-    auto defaultFeed = std::dynamic_pointer_cast<FeedItem>(feeds.front());
-    ASSERT_TRUE(defaultFeed);
-    EXPECT_EQ(defaultFeed->vellumSession().url(), QUrl("http://127.0.0.1/default.xml"));
-    EXPECT_EQ(defaultFeed->updateRate(), 30);
-    EXPECT_EQ(defaultFeed->delegate(), UISyncDispatcher::shared());
-    EXPECT_EQ(feeds.back()->name(), "Same");
-    // One fetch each: a second fetch of the default feed would cancel its first.
-    ASSERT_EQ(sessions.made.size(), 2u);
-    EXPECT_EQ(sessions.made[0]->fetches, 1);
-    EXPECT_EQ(sessions.made[1]->fetches, 1);
+        // A first run shows only the splash; dismissing it starts the program.
+        app.applicationWillFinishLaunching();
+        SplashWindowController* splash = storyboard::sharedSplashWindowController();
+        ASSERT_TRUE(splash);
+        EXPECT_TRUE(splash->isVisible());
+        EXPECT_TRUE(defaults->boolForKey(preferencekeys::isFrstLaunch));
+        EXPECT_FALSE(app.isObservingSystemEvents());
+        EXPECT_TRUE(sessions.made.empty()) << "no library before the splash is dismissed";
+        splash->findChild<QPushButton*>("splashButton")->click();
+        EXPECT_FALSE(splash->isVisible());
+        EXPECT_TRUE(app.isObservingSystemEvents());
+        EXPECT_FALSE(defaults->boolForKey(preferencekeys::isFrstLaunch));
+
+        QStringList addresses;
+        for (const FeedItemPtr& item : FeedsManager::feedItems(app.feedsManager().feeds())) {
+            addresses << item->vellumSession().url().toString();
+            EXPECT_EQ(item->delegate(), UISyncDispatcher::shared());
+        }
+        EXPECT_EQ(addresses, row.expected);
+        const bool isAdded = !row.libraryFile.contains(defaultURL);
+        EXPECT_EQ(defaults->boolForKey(preferencekeys::addedDefaultFeed), isAdded);
+        // One fetch each: a second fetch of the default feed would cancel its first.
+        ASSERT_EQ(sessions.made.size(), size_t(row.expected.size()));
+        for (const auto& session : sessions.made)
+            EXPECT_EQ(session->fetches, 1);
+    }
+}
+
+TEST(AppTermination, QuitDuringTheFirstRunSplashOrQuestionLeavesTheLibraryFiles) {
+    const QString own = QString::fromUtf8(buildconfig::appId) + ".desktop";
+    for (const bool isQuestionOpen : {false, true}) {
+        SCOPED_TRACE(isQuestionOpen ? "default-reader question open" : "splash open");
+        // No handler of feed links yet: the first run asks.
+        testsupport::XdgFixture xdg(own);
+        TestDefaults defaults;
+        defaults->setValue(preferencekeys::isFrstLaunch, true);
+        defaults->setValue(preferencekeys::hideInDock, true);
+        QTemporaryDir library;
+        CountingSessions written;
+        const FeedItemPtr mine = makeFeedItem(written, "Mine", {{"Kept article"}});
+        writeLibrary(library.path(), {mine});
+        SavedArticlesManager saved(library.path());
+        saved.setSavedArticles({mine->articles().front()});
+        saved.save();
+        const auto bytes = [&](const QString& name) {
+            QFile file(library.filePath(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray libraryBefore = bytes("Feeds.newsdrop");
+        const QByteArray savedBefore = bytes("Saved Articles.newsdrop");
+        ASSERT_FALSE(libraryBefore.isEmpty());
+        ASSERT_FALSE(savedBefore.isEmpty());
+
+        CountingSessions sessions;
+        auto app = std::make_unique<TrayFreeAppDelegate>(*defaults, sessions, library.path());
+        platform::UnixSignalWatcher watcher({SIGTERM});
+        TerminationHandler termination(*app, &watcher);
+        app->applicationWillFinishLaunching();
+        QPushButton* splashButton =
+            storyboard::sharedSplashWindowController()->findChild<QPushButton*>("splashButton");
+        if (isQuestionOpen) {
+            splashButton->click();
+            ASSERT_TRUE(shownAlert());
+        }
+
+        std::raise(SIGTERM);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return termination.hasTerminated(); }));
+        EXPECT_EQ(bytes("Feeds.newsdrop"), libraryBefore);
+        EXPECT_EQ(bytes("Saved Articles.newsdrop"), savedBefore);
+
+        // The answer comes to nobody once the program is gone.
+        if (!isQuestionOpen)
+            splashButton->click();
+        app.reset();
+        if (QMessageBox* question = shownAlert())
+            click(*question, "Cancel");
+        testsupport::drainEvents();
+    }
 }
 
 TEST(AppStart, ClosingTheSplashByItsTitleBarStartsTheProgramOnce) {
@@ -262,5 +334,70 @@ TEST(AppStart, LauncherBadgeOnlyWithALauncherIcon) {
             EXPECT_EQ(ours().front().arguments().value(0).toString(),
                       QString("application://%1.desktop").arg(buildconfig::appId));
         }
+    }
+}
+
+namespace {
+
+// Records when the feeds browser would come up, with the library size at that moment,
+// and lends the test its tray entry.
+class BrowserRecordingAppDelegate : public TrayFreeAppDelegate {
+  public:
+    using TrayFreeAppDelegate::TrayFreeAppDelegate;
+    void showFeedsBrowser() override { browserShownWith.push_back(feedsManager().feeds().size()); }
+    std::vector<size_t> browserShownWith;
+    RecordingStatusItem* statusItem = nullptr;
+
+  protected:
+    std::unique_ptr<StatusItem> makeStatusItem() override {
+        auto item = std::make_unique<RecordingStatusItem>();
+        statusItem = item.get();
+        return item;
+    }
+};
+
+} // namespace
+
+TEST(AppStart, FeedsBrowserAskedForDuringTheFirstRunComesUpOnceTheLibraryIsLoaded) {
+    FirstRun firstRun;
+    QTemporaryDir library;
+    CountingSessions written;
+    writeLibrary(library.path(), {makeFeedItem(written, "Mine")});
+    CountingSessions sessions;
+    BrowserRecordingAppDelegate app(*firstRun.defaults, sessions, library.path());
+    app.applicationWillFinishLaunching();
+
+    // The launcher's action and a second start while the splash is up.
+    app.activateAction("show-feeds-browser");
+    app.activate();
+    testsupport::drainEvents();
+    EXPECT_TRUE(app.browserShownWith.empty());
+
+    storyboard::sharedSplashWindowController()->findChild<QPushButton*>("splashButton")->click();
+    testsupport::drainEvents();
+    // Once, with the loaded library and the default feed ("hideFBOnStartup" is set).
+    EXPECT_EQ(app.browserShownWith, std::vector<size_t>{2});
+}
+
+TEST(AppStart, ActivateShowsTheFeedsBrowserWhenNoTrayEntryIsOnScreen) {
+    for (const bool hasTrayHost : {false, true}) {
+        SCOPED_TRACE(hasTrayHost ? "tray host" : "no tray host");
+        TestDefaults defaults;
+        defaults->setValue(preferencekeys::isFrstLaunch, false);
+        defaults->setValue(preferencekeys::hideFBOnStartup, true);
+        QTemporaryDir library;
+        CountingSessions sessions;
+        BrowserRecordingAppDelegate app(*defaults, sessions, library.path());
+        app.applicationWillFinishLaunching();
+        testsupport::drainEvents();
+        ASSERT_TRUE(app.statusItem && app.statusItem->isShown);
+        app.statusItem->hasTrayHost = hasTrayHost;
+
+        app.activate();
+        testsupport::drainEvents();
+        EXPECT_EQ(app.browserShownWith.size(), hasTrayHost ? 0u : 1u);
+        // The launcher's action shows it either way.
+        app.activateAction("show-feeds-browser");
+        EXPECT_EQ(app.browserShownWith.size(), hasTrayHost ? 1u : 2u);
     }
 }

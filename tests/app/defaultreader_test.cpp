@@ -1,10 +1,14 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "app/preferencesshell.h"
+#include "browser/preferences/preferencesgeneralcontroller.h"
+#include "browser/preferences/preferenceswindowcontroller.h"
 #include "buildconfig.h"
 #include "model/preferencekeys.h"
 #include "platform/busname.h"
@@ -91,9 +95,8 @@ TEST(DefaultReaderQuestion, FirstRunAsksUnlessThisProgramHandlesFeedLinks) {
         EXPECT_FALSE(openAlert());
 
         EXPECT_EQ(defaults->boolForKey(preferencekeys::askedSetAsDefaultFeedReader), row.isAsked);
-        EXPECT_EQ(defaults->stringForKey(preferencekeys::previousFeedReader).isEmpty(),
-                  row.previous.isEmpty());
-        EXPECT_EQ(defaults->stringForKey(preferencekeys::previousFeedReader), row.previous);
+        // Kept where the General pane looks when its box is turned off.
+        EXPECT_EQ(defaults->stringForKey(preferencekeys::previousDefaultRSSReader), row.previous);
         EXPECT_EQ(defaults->boolForKey(preferencekeys::isDefaultReader), row.isDefault);
         const auto handler = platform::MimeAppsRegistry().defaultHandler("feed");
         EXPECT_EQ(handler ? handler->desktopFileId : QString(), row.handlerAfter);
@@ -114,6 +117,39 @@ TEST(DefaultReaderQuestion, AskedOnlyOnce) {
     app.askToBecomeDefaultFeedReader([&starts] { ++starts; });
     EXPECT_FALSE(openAlert());
     EXPECT_EQ(starts, 1);
+}
+
+TEST(DefaultReaderQuestion, TheGeneralPaneGivesBackWhatTheQuestionTookOver) {
+    for (const bool hadReader : {true, false}) {
+        SCOPED_TRACE(hadReader ? "another reader had feed links" : "no reader had them");
+        testsupport::XdgFixture xdg(own);
+        if (hadReader)
+            xdg.write("config/mimeapps.list", feedDefault("other-reader.desktop"));
+        TestDefaults defaults;
+        CountingSessions sessions;
+        QTemporaryDir library;
+        TrayFreeAppDelegate app(*defaults, sessions, library.path());
+        app.askToBecomeDefaultFeedReader([] {});
+        QMessageBox* box = openAlert();
+        ASSERT_TRUE(box);
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == "OK")
+                button->click();
+        }
+        testsupport::drainEvents();
+        ASSERT_EQ(xdg.gioDefault("x-scheme-handler/feed").value_or(own), own);
+
+        PreferencesWindowController window(makePreferencesEnvironment(app));
+        PreferencesGeneralController& pane = window.generalPane();
+        pane.viewWillAppear();
+        ASSERT_TRUE(pane.setDefaultFeedReaderButton()->isChecked());
+        pane.setDefaultFeedReaderButton()->click();
+        const QString expected = hadReader ? "other-reader.desktop" : "";
+        EXPECT_EQ(xdg.gioDefault("x-scheme-handler/feed").value_or(expected), expected);
+        const auto handler = platform::MimeAppsRegistry().defaultHandler("feed");
+        EXPECT_EQ(handler ? handler->desktopFileId : QString(), expected);
+        EXPECT_FALSE(defaults->boolForKey(preferencekeys::isDefaultReader));
+    }
 }
 
 TEST(LauncherTermination, SignalsOnceOnlyWhileALauncherRuns) {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -177,13 +178,17 @@ inline QString dumpMenu(const QMenu& menu) {
     return out;
 }
 
-// Answers the menu's actions like an application that enables everything.
+// Answers the menu's actions like an application that enables everything, unless
+// `validate` answers instead.
 class RecordingResponder : public MenuActionResponder {
   public:
     void performMenuAction(MenuAction action, QAction* sender) override {
         performed.push_back({action, sender});
     }
-    bool validateMenuItem(MenuAction, const QAction&) override { return true; }
+    bool validateMenuItem(MenuAction action, const QAction& item) override {
+        return validate ? validate(action, item) : true;
+    }
 
     std::vector<std::pair<MenuAction, QAction*>> performed;
+    std::function<bool(MenuAction, const QAction&)> validate;
 };

@@ -92,12 +92,15 @@ TEST(StartSequence, FirstRunWaitsForTheSplashAndTheDefaultReaderQuestion) {
     ASSERT_TRUE(steps.splashCompletion);
     steps.splashCompletion();
     EXPECT_FALSE(defaults.store.boolForKey(preferencekeys::isFrstLaunch));
-    EXPECT_EQ(steps.take(), QStringList({"addDefaultFeedIfNeeded", "askToBecomeDefaultFeedReader"}));
+    EXPECT_EQ(steps.take(), QStringList({"askToBecomeDefaultFeedReader"}));
 
-    // The start follows the answer; "hideFBOnStartup" keeps the feeds browser closed.
+    // The start follows the answer; the default feed joins the loaded library, before
+    // the fetches start. "hideFBOnStartup" keeps the feeds browser closed.
     ASSERT_TRUE(steps.readerCompletion);
     steps.readerCompletion();
-    EXPECT_EQ(steps.take(), startSteps);
+    QStringList firstStart = startSteps;
+    firstStart.insert(firstStart.indexOf("loadLibrary") + 1, "addDefaultFeedIfNeeded");
+    EXPECT_EQ(steps.take(), firstStart);
 }
 
 TEST(StartSequence, LogoutSavesBothFilesAndStopsNothing) {
@@ -106,4 +109,20 @@ TEST(StartSequence, LogoutSavesBothFilesAndStopsNothing) {
     StartSequence sequence(steps, defaults.store);
     sequence.saveForLogout();
     EXPECT_EQ(steps.take(), QStringList({"saveLibrary", "saveSavedArticles"}));
+}
+
+TEST(StartSequence, NothingStartsOnceTheProgramIsTerminating) {
+    Defaults defaults;
+    defaults.store.setValue(preferencekeys::isFrstLaunch, true);
+    FakeSteps steps;
+    StartSequence sequence(steps, defaults.store);
+    sequence.applicationWillFinishLaunching();
+    steps.splashCompletion();
+    steps.take();
+
+    // A quit while the default-reader question is open closes it, which answers it.
+    sequence.applicationWillTerminate();
+    EXPECT_EQ(steps.take(), QStringList({"unregisterSystemObservers", "saveLibrary", "saveSavedArticles"}));
+    steps.readerCompletion();
+    EXPECT_TRUE(steps.take().isEmpty());
 }

@@ -9,6 +9,7 @@
 #include "model/savedarticlesmanager.h"
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
+#include "model/notificationnames.h"
 
 namespace {
 
@@ -127,10 +128,10 @@ TEST_F(CollectionsTest, SavedCollectionFollowsTheNotificationsEvenWhenHidden) {
     auto collection = SavedArticlesCollectionEntity::make(savedArticlesManager, &center);
     EXPECT_TRUE(collection->entities().empty());
     savedArticlesManager.setSavedArticles({item->articles()[1]});
-    center.post(SavedArticlesManager::didSaveArticleNotification);
+    center.post(notificationnames::articlesDidSaveArticle);
     EXPECT_EQ(titles(collection->entities()), QStringList({"b"}));
     savedArticlesManager.setSavedArticles({});
-    center.post(SavedArticlesManager::didUnsaveArticleNotification, &savedArticlesManager);
+    center.post(notificationnames::articlesDidUnsaveArticle, &savedArticlesManager);
     EXPECT_TRUE(collection->entities().empty());
 }
 

@@ -334,6 +334,18 @@ class RecordingTreeObserver : public FeedTreeObserver {
     }
     void feedsWillBeReset() override { events << QString("willReset (%1)").arg(m_manager.feeds().size()); }
     void feedsWereReset() override { events << QString("reset (%1)").arg(m_manager.feeds().size()); }
+    void articleStatesDidChange(const std::vector<FeedItemPtr>& items) override {
+        QStringList names;
+        for (const auto& item : items)
+            names << item->name();
+        events << "states " + names.join(',');
+    }
+    void articlesWereReplaced(const FeedItemPtr& item,
+                              const std::vector<FeedItemArticlePtr>& newArticles) override {
+        events << QString("replaced %1 (%2 new)").arg(item->name()).arg(newArticles.size());
+    }
+    void feedWasEdited(const FeedPtr& feed) override { events << "edited " + feed->name(); }
+    void collectionsWereReloaded() override { events << "collections"; }
 
   private:
     QString list(const FeedGroupPtr& group) const {
@@ -497,4 +509,72 @@ TEST_F(FeedsManagerTest, AnObserverThatLeavesHearsNoMore) {
     manager.appendFeeds({makeItem("b")});
     EXPECT_EQ(first.events.size(), 2);
     EXPECT_EQ(second.events.size(), 4);
+}
+
+TEST_F(FeedsManagerTest, ObserversHearWhatChangedInsideTheLibraryAndWhichSubscriptions) {
+    // a [g: x y], each with one unread and one read article; `outside` never joins.
+    const auto a = makeItem("a");
+    const auto x = makeItem("x");
+    const auto y = makeItem("y");
+    const auto outside = makeItem("outside");
+    for (const auto& item : {a, x, y, outside})
+        parse(item, {{"new", unreadState}, {"old", readState}});
+    const auto g = std::make_shared<FeedGroup>("g");
+    manager.importFeeds({a, g}, false);
+    manager.insertFeed(x, -1, g);
+    manager.insertFeed(y, -1, g);
+    RecordingTreeObserver observer(manager);
+    manager.addObserver(observer);
+
+    struct Row {
+        const char* what;
+        std::function<void()> change;
+        QStringList events;
+    };
+    const Row rows[] = {
+        {"mark a group read: its subscriptions",
+         [&] { manager.setArticlesState(ArticleStateFilter::read, g); },
+         {"states x,y"}},
+        {"nothing left to change says nothing",
+         [&] { manager.setArticlesState(ArticleStateFilter::read, g); },
+         {}},
+        {"any changes nothing", [&] { manager.setArticlesState(ArticleStateFilter::any); }, {}},
+        {"the whole library: only what changed",
+         [&] { manager.setArticlesState(ArticleStateFilter::unread); },
+         {"states a,x,y"}},
+        {"marks of single articles: each subscription once, none without one",
+         [&] {
+             manager.markArticles({x->articles()[0], y->articles()[0], x->articles()[1],
+                                   std::make_shared<FeedItemArticle>(nullptr, std::weak_ptr<FeedItem>())},
+                                  ArticleStateFilter::read);
+         },
+         {"states x,y"}},
+        {"a subscription's parse",
+         [&] {
+             parse(x, {{"new", unreadState}, {"newer", unreadState}});
+         },
+         {"replaced x (1 new)"}},
+        {"its icon", [&] { x->handleFetchedIcon(QByteArray("icon")); }, {"edited x"}},
+        {"a sheet's edit", [&] { manager.noteFeedEdited(g); }, {"edited g"}},
+        {"a subscription outside the library",
+         [&] {
+             parse(outside, {{"other", unreadState}});
+         },
+         {}},
+        {"the collections", [&] { manager.noteCollectionsReloaded(); }, {"collections"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        observer.events.clear();
+        row.change();
+        EXPECT_EQ(observer.events, row.events);
+    }
+
+    // Once out of the library, its parses are its own.
+    manager.deleteFeed(y, g);
+    observer.events.clear();
+    parse(y, {{"late", unreadState}});
+    y->handleFetchedIcon(QByteArray("late icon"));
+    EXPECT_TRUE(observer.events.isEmpty()) << observer.events.join("; ").toStdString();
+    manager.removeObserver(observer);
 }

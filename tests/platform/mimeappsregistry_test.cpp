@@ -131,6 +131,45 @@ TEST(MimeAppsRegistry, WritingKeepsEveryOtherLine) {
     expectGioAgrees(xdg, "other-reader.desktop");
 }
 
+TEST(MimeAppsRegistry, RemovingTakesOnlyThisIdOutOfTheUserList) {
+    const QByteArray ownId = own.toUtf8();
+    const struct Row {
+        const char* name;
+        QByteArray before;
+        QByteArray after;
+        QString defaultAfter; // the system list names other-reader.desktop
+    } rows[] = {
+        {"alone on its line",
+         "[Default Applications]\ntext/html=b.desktop\nx-scheme-handler/feed=" + ownId + ";\n",
+         "[Default Applications]\ntext/html=b.desktop\n", "other-reader.desktop"},
+        {"first of two",
+         "[Default Applications]\nx-scheme-handler/feed=" + ownId + ";other-reader.desktop;\n",
+         "[Default Applications]\nx-scheme-handler/feed=other-reader.desktop;\n", "other-reader.desktop"},
+        // Other groups and other keys are not this program's to change.
+        {"not a default", "[Added Associations]\nx-scheme-handler/feed=" + ownId + ";\n",
+         "[Added Associations]\nx-scheme-handler/feed=" + ownId + ";\n", "other-reader.desktop"},
+        {"another reader's", "[Default Applications]\nx-scheme-handler/feed=other-reader.desktop\n",
+         "[Default Applications]\nx-scheme-handler/feed=other-reader.desktop\n", "other-reader.desktop"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testsupport::XdgFixture xdg(own);
+        xdg.write("etc-xdg/mimeapps.list",
+                  "[Default Applications]\nx-scheme-handler/feed=other-reader.desktop\n");
+        xdg.write("config/mimeapps.list", row.before);
+        ASSERT_TRUE(platform::MimeAppsRegistry().removeDefaultHandler("feed", own));
+        EXPECT_EQ(xdg.read("config/mimeapps.list"), row.after);
+        EXPECT_EQ(defaultId(), row.defaultAfter);
+        expectGioAgrees(xdg, row.defaultAfter);
+    }
+
+    // Without a list there is nothing to take out, and nothing is written.
+    testsupport::XdgFixture xdg(own);
+    QFile::remove(xdg.userList());
+    EXPECT_TRUE(platform::MimeAppsRegistry().removeDefaultHandler("feed", own));
+    EXPECT_FALSE(QFile::exists(xdg.userList()));
+}
+
 TEST(MimeAppsRegistry, WritingWithoutAListMakesOne) {
     testsupport::XdgFixture xdg(own);
     QDir(xdg.configHome()).removeRecursively();

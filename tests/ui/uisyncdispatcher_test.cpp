@@ -1,12 +1,16 @@
 #include <QBuffer>
 #include <QIcon>
 #include <QImage>
+#include <functional>
 #include <gtest/gtest.h>
 
+#include "model/feedgroup.h"
+#include "model/feedsmanager.h"
 #include "model/inertfeedsession.h"
 #include "platform/notificationcenter.h"
 #include "support/eventloop.h"
 #include "ui/uisyncdispatcher.h"
+#include "model/notificationnames.h"
 
 namespace {
 
@@ -19,8 +23,8 @@ struct Posted {
 class NotificationLog {
   public:
     NotificationLog() {
-        for (const QString& name : {UISyncDispatcher::didReceiveNewArticlesNotification,
-                                    UISyncDispatcher::didUpdateFeedItemImageNotification})
+        for (const QString& name :
+             {notificationnames::syncDidReceiveNewArticles, notificationnames::syncDidUpdateFeedItemImage})
             m_observations.push_back(platform::NotificationCenter::defaultCenter().addObserver(
                 name, nullptr, [this](const platform::Notification& n) {
                     posted.push_back({n.name, n.object, n.userInfo});
@@ -72,7 +76,7 @@ FeedItemPtr makeFeedItem(const QString& name, const QStringList& titles = {}) {
 
 } // namespace
 
-TEST(UISyncDispatcher, FinishedParseNotifiesOnlyWithNewArticlesButAlwaysSyncsAndPosts) {
+TEST(UISyncDispatcher, FinishedParseNotifiesOnlyWithNewArticlesButAlwaysPosts) {
     RecordingShell app;
     NotificationLog log;
     FeedItemPtr item = makeFeedItem("Feed", {"A", "B"});
@@ -82,8 +86,8 @@ TEST(UISyncDispatcher, FinishedParseNotifiesOnlyWithNewArticlesButAlwaysSyncsAnd
     dispatcher->feedItemDidFinishParsing(item, {});
     ASSERT_EQ(app.notifiedNewArticles.size(), 1u);
     EXPECT_EQ(app.notifiedNewArticles[0].second, 2u);
-    EXPECT_EQ(menuRequests(app), 2);
-    EXPECT_EQ(app.collectionUpdates, 1); // the second sync joined the waiting reload
+    // The sync path follows the library's announcement of the parse, not the report.
+    EXPECT_EQ(menuRequests(app), 0);
     ASSERT_EQ(log.posted.size(), 2u);
     EXPECT_EQ(log.posted[0].object, item.get());
     EXPECT_EQ(log.posted[0].userInfo.value("newArticles"), QVariant(true));
@@ -127,6 +131,50 @@ TEST(UISyncDispatcher, IconSyncsAndPostsOnlyWhenTheBytesAreAnImage) {
     ASSERT_EQ(log.posted.size(), 1u);
     EXPECT_EQ(log.posted[0].name, "UISyncDispatcherDidUpdateFeedItemImage");
     EXPECT_TRUE(log.posted[0].userInfo.value("image").canConvert<QIcon>());
-    EXPECT_EQ(menuRequests(app), 1);
-    EXPECT_EQ(app.collectionUpdates, 1);
+}
+
+TEST(UISyncDispatcher, EveryChangeTheLibraryAnnouncesRunsTheSyncPathAndAMoveOnlyAsksForTheMenu) {
+    RecordingShell app;
+    const auto& dispatcher = UISyncDispatcher::shared();
+    FeedsManager library(dispatcher);
+    library.addObserver(*dispatcher);
+    const FeedItemPtr a = makeFeedItem("a", {"a1"});
+    const FeedItemPtr b = makeFeedItem("b", {"b1"});
+    const auto group = std::make_shared<FeedGroup>("g");
+    library.importFeeds({a, group, b}, false);
+    testsupport::drainEvents();
+
+    struct Row {
+        const char* what;
+        std::function<void()> change;
+        int collectionUpdates;
+        int menuRequests;
+    };
+    const Row rows[] = {
+        {"an entry added", [&] { library.insertFeed(makeFeedItem("c"), -1, group); }, 1, 1},
+        {"an entry deleted", [&] { library.deleteFeed(b, nullptr); }, 1, 1},
+        {"Mark All as Read", [&] { library.setArticlesState(ArticleStateFilter::read); }, 1, 1},
+        {"an article read", [&] { library.markArticles(a->articles(), ArticleStateFilter::unread); }, 1, 1},
+        // Several changes of one turn share the reload.
+        {"two marks",
+         [&] {
+             library.setArticlesState(ArticleStateFilter::read, a);
+             library.setArticlesState(ArticleStateFilter::unread, a);
+         },
+         1, 2},
+        {"a parse", [&] { a->handleFinishedParsing(); }, 1, 1},
+        {"a sheet's edit", [&] { library.noteFeedEdited(group); }, 1, 1},
+        {"a move", [&] { library.moveFeed(a, nullptr, group, 0); }, 0, 1},
+        {"a mark that changes nothing", [&] { library.setArticlesState(ArticleStateFilter::read); }, 0, 0},
+        {"the collections' own reload", [&] { library.noteCollectionsReloaded(); }, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        app.collectionUpdates = 0;
+        app.menuUpdates = 0;
+        row.change();
+        EXPECT_EQ(menuRequests(app), row.menuRequests);
+        EXPECT_EQ(app.collectionUpdates, row.collectionUpdates);
+    }
+    library.removeObserver(*dispatcher);
 }

@@ -59,7 +59,7 @@ int run(const QStringList& given) {
         QTimer::singleShot(50, qApp, &QCoreApplication::quit);
     };
     NewFeedEnvironment environment{
-        manager, center, [] { printLine(QStringLiteral("library saved")); }, [] {},
+        manager, center, [] { printLine(QStringLiteral("library saved")); },
         [&](const AlertPresenter::Alert& alert, SheetAlertMode mode, QWidget* viewWindow) {
             printLine(QStringLiteral("alert: %1").arg(alert.messageText));
             printLine(QStringLiteral("  %1").arg(alert.informativeText));

@@ -53,8 +53,7 @@ int run(const QStringList& given) {
 
     PrintingResponder responder;
     FeedsBrowserFeedsViewController sidebar(
-        {manager, collections, defaults, center, [] {}, [] { std::puts("requestMenuUpdate"); }, {}, {}},
-        responder);
+        {manager, collections, defaults, center, [] { std::puts("requestMenuUpdate"); }, {}, {}}, responder);
     FeedsOutlineView& view = *sidebar.outlineView();
     view.resize(320, 640);
     view.show();

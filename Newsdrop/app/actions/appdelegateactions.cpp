@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QPointer>
-#include <algorithm>
 
 #include "app/actions/externalopener.h"
 #include "app/actions/modifiersource.h"
@@ -17,21 +16,15 @@
 #include "model/feeditem.h"
 #include "model/feedseparator.h"
 #include "model/feedsmanager.h"
+#include "model/notificationnames.h"
 #include "model/preferencekeys.h"
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
 #include "ui/alertpresenter.h"
 #include "ui/representedobject.h"
-#include "ui/uisyncdispatcher.h"
 
 namespace {
-const QString didAddFeedNotification = QStringLiteral("NewFeedWindowControllerDidAddFeed");
-const QString didUpdateFeedNotification = QStringLiteral("NewFeedWindowControllerDidUpdateFeed");
 constexpr size_t articlesToOpenWithoutAsking = 4;
-
-void postFeedUpdate(const void* feed) {
-    platform::NotificationCenter::defaultCenter().post(didUpdateFeedNotification, feed, {});
-}
 } // namespace
 
 void AppDelegate::performMenuAction(MenuAction action, QAction* sender) {
@@ -79,7 +72,8 @@ bool AppDelegate::validateMenuItem(MenuAction action, const QAction& item) {
     case MenuAction::showFeedsBrowser: {
         // Validating must not make the window (and its web engine) just to look at it.
         const FeedsBrowserWindowController* browser = storyboard::existingFeedsBrowserWindowController();
-        return !browser || !browser->isVisible();
+        // A minimised window counts as visible, yet only this item brings it back.
+        return !browser || !browser->isVisible() || browser->isMinimized();
     }
     case MenuAction::markArticlesAsRead:
     case MenuAction::openAllUnreadArticles:
@@ -94,26 +88,14 @@ bool AppDelegate::validateMenuItem(MenuAction action, const QAction& item) {
 void AppDelegate::newSeparator() {
     auto separator = std::make_shared<FeedSeparator>();
     feedsManager().appendFeeds({separator});
-    platform::NotificationCenter::defaultCenter().post(didAddFeedNotification, separator.get(), {});
-    UISyncDispatcher::syncUserInterface();
+    platform::NotificationCenter::defaultCenter().post(notificationnames::newFeedDidAddFeed, separator.get(),
+                                                       {});
 }
 
+// The library announces what the marks changed; the menu, the collections and the
+// feeds browser follow that.
 void AppDelegate::markArticles(const FeedPtr& feed, ArticleStateFilter state) {
-    FeedsManager& manager = feedsManager();
-    if (feed) {
-        manager.setArticlesState(state, feed);
-        UISyncDispatcher::syncUserInterface();
-        postFeedUpdate(feed.get());
-        return;
-    }
-    // One sync path and one notice per top-level entry, so the feeds browser can
-    // follow each; copied, since an observer may change the library.
-    const std::vector<FeedPtr> topLevel = manager.feeds();
-    for (const FeedPtr& entry : topLevel) {
-        manager.setArticlesState(state, entry);
-        UISyncDispatcher::syncUserInterface();
-        postFeedUpdate(entry.get());
-    }
+    feedsManager().setArticlesState(state, feed);
 }
 
 void AppDelegate::openAllUnreadArticles(const FeedPtr& feed) {
@@ -134,22 +116,16 @@ void AppDelegate::openAllUnreadArticles(const FeedPtr& feed) {
 }
 
 void AppDelegate::openArticles(const std::vector<FeedItemArticlePtr>& articles) {
-    std::vector<FeedItemPtr> touched;
+    std::vector<FeedItemArticlePtr> opened;
     for (const FeedItemArticlePtr& article : articles) {
         const std::optional<QUrl> url = article && article->entry() ? article->entry()->url() : std::nullopt;
         // Anything but a web address counts as no link: not opened, left unread.
         if (!url || !isOpenableWebURL(*url))
             continue;
         m_externalOpener->open(*url);
-        if (FeedItemPtr item = article->feedItem()) {
-            item->markArticle(*article, ArticleStateFilter::read);
-            if (std::find(touched.begin(), touched.end(), item) == touched.end())
-                touched.push_back(item);
-        }
+        opened.push_back(article);
     }
-    UISyncDispatcher::syncUserInterface();
-    for (const FeedItemPtr& item : touched)
-        postFeedUpdate(item.get());
+    feedsManager().markArticles(opened, ArticleStateFilter::read);
 }
 
 void AppDelegate::showArticle(const FeedItemArticlePtr& article) {
@@ -170,14 +146,7 @@ void AppDelegate::showArticle(const FeedItemArticlePtr& article) {
         showEnclosure(media, entry->title());
     else
         openArticle(article);
-    if (entry->state() == VellumEntry::State::read)
-        return;
-    const FeedItemPtr item = article->feedItem();
-    if (item)
-        item->markArticle(*article, ArticleStateFilter::read);
-    UISyncDispatcher::syncUserInterface();
-    if (item)
-        postFeedUpdate(item.get());
+    feedsManager().markArticles({article}, ArticleStateFilter::read);
 }
 
 bool AppDelegate::invertedByShift(bool value) const {

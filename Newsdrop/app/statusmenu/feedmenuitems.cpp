@@ -88,6 +88,8 @@ void FeedItemMenuItemRepresentation::update() {
                 m_articlesRepresentation->submenu()->removeAction(item);
                 submenu()->addAction(item);
             }
+            // The menu's own check ran before these items existed.
+            validateMenuItems(submenu(), m_context.responder);
         });
         m_articlesRepresentation->makePreviewsWhenShown(submenu());
         if (m_context.defaults.boolForKey(preferencekeys::showUnreadArticlesInFeeds) && unread > 0)

@@ -17,4 +17,6 @@ class StatusItem {
     // The menu stays owned by the caller and must outlive the item or be unset.
     virtual void setMenu(QMenu* menu) = 0;
     virtual void show() = 0;
+    // Whether a tray host shows the entry now, so the user can reach the program by it.
+    [[nodiscard]] virtual bool isVisibleInTray() const = 0;
 };

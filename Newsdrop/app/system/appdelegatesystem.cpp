@@ -2,11 +2,14 @@
 // sleep and wake, session changes, "feed" addresses and opened files.
 #include <QDir>
 #include <algorithm>
+#include <utility>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
 #include "app/appdelegate.h"
+#include "app/statusmenu/menuextramanager.h"
+#include "app/statusmenu/statusitem.h"
 #include "app/storyboardregistry.h"
 #include "browser/feeds/feedsbrowserwindowcontroller.h"
 #include "app/system/logindsystemevents.h"
@@ -16,10 +19,10 @@
 #include "model/preferencekeys.h"
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
+#include "model/notificationnames.h"
 #include "ui/uisyncdispatcher.h"
 
 namespace {
-const QString newFeedDidAddFeedNotification = QStringLiteral("NewFeedWindowControllerDidAddFeed");
 constexpr qint64 subscribedFeedUpdateRate = 30;
 } // namespace
 
@@ -35,6 +38,9 @@ void AppDelegate::registerSystemObservers() {
     connect(events, &SystemEvents::sessionDidBecomeActive, this, &AppDelegate::machineActivatedSession);
     events->start();
     m_isObservingSystemEvents = true;
+    // Asked for during the first-run splash or question: shown once the start is done.
+    if (std::exchange(m_isFeedsBrowserRequested, false))
+        QTimer::singleShot(0, this, [this] { showFeedsBrowser(); });
 }
 
 void AppDelegate::unregisterSystemObservers() {
@@ -113,10 +119,11 @@ void AppDelegate::subscribeToURL(const QString& text) {
     FeedItemPtr item =
         FeedItem::create(QString(), *url, subscribedFeedUpdateRate, QString(), QString(), m_sessionFactory);
     item->startUpdating(true);
-    item->setDelegate(UISyncDispatcher::shared());
-    feedsManager().appendFeeds({item});
-    UISyncDispatcher::syncUserInterface();
-    platform::NotificationCenter::defaultCenter().post(newFeedDidAddFeedNotification, item.get(), {});
+    // Added like every entry of the library: the screen follows the announcement.
+    FeedsManager& manager = feedsManager();
+    manager.assignDelegates({item});
+    manager.appendFeeds({item});
+    platform::NotificationCenter::defaultCenter().post(notificationnames::newFeedDidAddFeed, item.get(), {});
 }
 
 void AppDelegate::openURLs(const QList<QUrl>& urls) {
@@ -161,7 +168,24 @@ void AppDelegate::openArguments(const QStringList& arguments) {
 
 void AppDelegate::activateAction(const QString& name) {
     if (name == QLatin1String("show-feeds-browser"))
+        showFeedsBrowserWhenStarted();
+}
+
+void AppDelegate::activate() {
+    // With the tray entry on screen the program is reached there; without one this
+    // is the only way back to it.
+    if (m_menuExtraManager && m_menuExtraManager->statusItem().isVisibleInTray())
+        return;
+    showFeedsBrowserWhenStarted();
+}
+
+void AppDelegate::showFeedsBrowserWhenStarted() {
+    // Before the library is loaded the browser would show, and its Add menu save, an
+    // empty library.
+    if (m_isObservingSystemEvents)
         showFeedsBrowser();
+    else
+        m_isFeedsBrowserRequested = true;
 }
 
 void AppDelegate::showFeedsBrowser() {

@@ -40,11 +40,22 @@ void DesktopApplicationService::activateAction(const QString& name) {
         Qt::QueuedConnection);
 }
 
+void DesktopApplicationService::activate() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_handlers.activate)
+                m_handlers.activate();
+        },
+        Qt::QueuedConnection);
+}
+
 DesktopApplicationAdaptor::DesktopApplicationAdaptor(DesktopApplicationService* service)
     : QDBusAbstractAdaptor(service), m_service(service) {}
 
 void DesktopApplicationAdaptor::Activate(const QVariantMap& platformData) {
     (void)platformData;
+    m_service->activate();
 }
 
 void DesktopApplicationAdaptor::Open(const QStringList& uris, const QVariantMap& platformData) {

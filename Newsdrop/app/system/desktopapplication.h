@@ -15,6 +15,7 @@ class DesktopApplicationService : public QObject {
     struct Handlers {
         std::function<void(const QStringList& uris)> open;
         std::function<void(const QString& name)> activateAction;
+        std::function<void()> activate{};
     };
 
     explicit DesktopApplicationService(Handlers handlers, QObject* parent = nullptr);
@@ -25,6 +26,7 @@ class DesktopApplicationService : public QObject {
 
     void open(const QStringList& uris);
     void activateAction(const QString& name);
+    void activate();
 
   private:
     Handlers m_handlers;
@@ -37,7 +39,6 @@ class DesktopApplicationAdaptor : public QDBusAbstractAdaptor {
     explicit DesktopApplicationAdaptor(DesktopApplicationService* service);
 
   public slots:
-    // Brings nothing forward: the program has no window of its own to raise.
     void Activate(const QVariantMap& platformData);
     void Open(const QStringList& uris, const QVariantMap& platformData);
     void ActivateAction(const QString& actionName, const QVariantList& parameter,

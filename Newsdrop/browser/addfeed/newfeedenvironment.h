@@ -25,18 +25,12 @@ using SheetAlertPresenter =
 // The presenter the program uses, over AlertPresenter.
 void presentSheetAlert(const AlertPresenter::Alert& alert, SheetAlertMode mode, QWidget* viewWindow);
 
-// What the new-feed and group sheets need from the program.
+// What the new-feed and group sheets need from the program. Their edits go through
+// `feedsManager`, whose announcements the menu and the collections follow.
 struct NewFeedEnvironment {
     FeedsManager& feedsManager;
     platform::NotificationCenter& notificationCenter;
     std::function<void()> saveLibrary;
-    std::function<void()> syncUserInterface;
     SheetAlertPresenter presentAlert = presentSheetAlert;
     FeedSessionFactory sessionFactory = {}; // empty: real sessions
 };
-
-namespace newfeednotifications {
-// Object: the Feed added to, or changed in, the library. Never with user info.
-inline const QString didAddFeed = QStringLiteral("NewFeedWindowControllerDidAddFeed");
-inline const QString didUpdateFeed = QStringLiteral("NewFeedWindowControllerDidUpdateFeed");
-} // namespace newfeednotifications

@@ -8,6 +8,7 @@
 #include "model/feedsmanager.h"
 #include "platform/notificationcenter.h"
 #include "ui/localizedstrings.h"
+#include "model/notificationnames.h"
 
 NewFeedGroupViewController::NewFeedGroupViewController(NewFeedEnvironment environment, QWidget* parent)
     : NewFeedSheetPage(parent), m_environment(std::move(environment)), m_nameTextField(new QLineEdit(this)) {
@@ -45,14 +46,14 @@ void NewFeedGroupViewController::saveFeedGroup() {
     const bool isNew = !m_feedGroup;
     const FeedGroupPtr group = isNew ? std::make_shared<FeedGroup>(QString()) : m_feedGroup;
     group->setName(m_nameTextField->text());
-    if (isNew) {
-        FeedsManager& manager = m_environment.feedsManager;
+    FeedsManager& manager = m_environment.feedsManager;
+    if (isNew)
         manager.insertFeed(group, static_cast<qint64>(manager.feeds().size()), nullptr);
-    }
-    m_environment.notificationCenter.post(isNew ? newfeednotifications::didAddFeed
-                                                : newfeednotifications::didUpdateFeed,
+    else
+        manager.noteFeedEdited(group);
+    m_environment.notificationCenter.post(isNew ? notificationnames::newFeedDidAddFeed
+                                                : notificationnames::newFeedDidUpdateFeed,
                                           static_cast<const Feed*>(group.get()));
-    m_environment.syncUserInterface();
     dismissSheet(*this, 1);
 }
 

@@ -14,6 +14,7 @@
 #include "model/feedsmanager.h"
 #include "platform/notificationcenter.h"
 #include "ui/localizedstrings.h"
+#include "model/notificationnames.h"
 
 // Resources of a static library are registered by hand, outside any namespace.
 static void initAddFeedResources() {
@@ -154,9 +155,9 @@ void NewFeedItemViewController::submit() {
         m_feedItem->setName(m_nameTextField->text());
         m_feedItem->setUpdateRate(selectedRefreshRate());
         m_feedItem->startUpdating(true);
-        m_environment.notificationCenter.post(newfeednotifications::didUpdateFeed,
+        m_environment.feedsManager.noteFeedEdited(m_feedItem);
+        m_environment.notificationCenter.post(notificationnames::newFeedDidUpdateFeed,
                                               static_cast<const Feed*>(m_feedItem.get()));
-        m_environment.syncUserInterface();
         dismissSheet(*this, 1);
         return;
     }
@@ -219,9 +220,8 @@ void NewFeedItemViewController::addFeedItems(const std::vector<FeedItemPtr>& fee
         item->startUpdating(true);
     }
     m_environment.saveLibrary();
-    m_environment.syncUserInterface();
     for (const FeedItemPtr& item : feedItems)
-        m_environment.notificationCenter.post(newfeednotifications::didAddFeed,
+        m_environment.notificationCenter.post(notificationnames::newFeedDidAddFeed,
                                               static_cast<const Feed*>(item.get()));
 }
 

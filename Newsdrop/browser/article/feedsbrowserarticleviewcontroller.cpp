@@ -18,7 +18,7 @@
 #include "platform/userdefaults.h"
 #include "ui/localizedstrings.h"
 #include "ui/openableurl.h"
-#include "ui/uisyncdispatcher.h"
+#include "model/notificationnames.h"
 
 FeedsBrowserArticleViewController::FeedsBrowserArticleViewController(Environment environment, QWidget* parent)
     : QWidget(parent), m_environment(std::move(environment)), m_webContainer(new QWidget(this)),
@@ -28,6 +28,7 @@ FeedsBrowserArticleViewController::FeedsBrowserArticleViewController(Environment
       m_showOriginalMenuItem(new QAction(localizedString(QStringLiteral("Show Original Article")), this)),
       m_openInWebMenuItem(new QAction(localizedString(QStringLiteral("Open in Web Browser")), this)),
       m_saveMenuItem(new QAction(this)), m_loadTimeout(new QTimer(this)) {
+    Q_ASSERT_X(m_environment.syncUserInterface, "FeedsBrowserArticleViewController", "needs the sync path");
     // Named as the design names them, for tests and accessibility tools.
     m_goBackButton->setObjectName(QStringLiteral("goBackButton"));
     m_goForwardButton->setObjectName(QStringLiteral("goForwardButton"));
@@ -241,13 +242,10 @@ void FeedsBrowserArticleViewController::toggleKeepArticle() {
         m_environment.savedArticlesManager.unsaveArticle(shown);
     else
         m_environment.savedArticlesManager.saveArticle(shown);
-    if (m_environment.syncUserInterface)
-        m_environment.syncUserInterface();
-    else
-        UISyncDispatcher::syncUserInterface();
+    m_environment.syncUserInterface();
     updateControls();
-    m_environment.notificationCenter.post(wasKept ? SavedArticlesManager::didUnsaveArticleNotification
-                                                  : SavedArticlesManager::didSaveArticleNotification,
+    m_environment.notificationCenter.post(wasKept ? notificationnames::articlesDidUnsaveArticle
+                                                  : notificationnames::articlesDidSaveArticle,
                                           shown.get());
 }
 

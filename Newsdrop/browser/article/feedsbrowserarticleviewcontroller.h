@@ -35,7 +35,7 @@ class FeedsBrowserArticleViewController : public QWidget, public FeedsBrowserArt
         platform::NotificationCenter& notificationCenter;
         // Hands an address to the default web browser or mail program.
         std::function<void(const QUrl&)> openURL;
-        // The sync path after keeping or releasing; null: UISyncDispatcher's.
+        // The sync path after keeping or releasing. Required.
         std::function<void()> syncUserInterface;
         // Null: the web engine's view.
         std::function<std::unique_ptr<ArticleWebView>()> makeWebView;

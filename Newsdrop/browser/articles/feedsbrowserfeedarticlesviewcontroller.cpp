@@ -2,18 +2,19 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QSignalBlocker>
 #include <QTableView>
+#include <algorithm>
 
-#include "browser/addfeed/newfeedenvironment.h"
 #include "browser/articles/articlenameitemdelegate.h"
 #include "browser/articles/feedarticlestablemodel.h"
 #include "model/feeditem.h"
+#include "model/feedsmanager.h"
+#include "model/notificationnames.h"
 #include "model/savedarticlesmanager.h"
 #include "platform/notificationcenter.h"
-#include "ui/uisyncdispatcher.h"
 
 namespace {
-const QString& didUpdateFeedNotification = newfeednotifications::didUpdateFeed;
 constexpr int markColumnWidth = 28;
 } // namespace
 
@@ -23,8 +24,6 @@ FeedsBrowserFeedArticlesViewController::FeedsBrowserFeedArticlesViewController(
       m_model(
           new FeedArticlesTableModel(m_environment.feedsManager, m_environment.savedArticlesManager, this)),
       m_tableView(new QTableView) {
-    if (!m_environment.syncUserInterface)
-        m_environment.syncUserInterface = &UISyncDispatcher::syncUserInterface;
     m_tableView->setModel(m_model);
     m_tableView->setItemDelegate(new ArticleNameItemDelegate(m_tableView));
     m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -51,16 +50,18 @@ FeedsBrowserFeedArticlesViewController::FeedsBrowserFeedArticlesViewController(
 
     platform::NotificationCenter& center = m_environment.notificationCenter;
     center.addObserver(
-        didUpdateFeedNotification, nullptr, this,
+        notificationnames::newFeedDidUpdateFeed, nullptr, this,
         [this](const platform::Notification& notification) { didUpdateFeed(notification.object); });
-    for (const QString& name : {SavedArticlesManager::didSaveArticleNotification,
-                                SavedArticlesManager::didUnsaveArticleNotification})
+    for (const QString& name :
+         {notificationnames::articlesDidSaveArticle, notificationnames::articlesDidUnsaveArticle})
         center.addObserver(name, nullptr, this,
                            [this](const platform::Notification&) { didChangeSavedArticles(); });
+    m_environment.feedsManager.addObserver(*this);
     updateColumns();
 }
 
 FeedsBrowserFeedArticlesViewController::~FeedsBrowserFeedArticlesViewController() {
+    m_environment.feedsManager.removeObserver(*this);
     m_environment.notificationCenter.removeObservers(this);
     // The view may already have gone with the window that held it.
     delete m_tableView.data();
@@ -86,6 +87,28 @@ void FeedsBrowserFeedArticlesViewController::setFeedItemArticles(std::vector<Fee
     m_model->setArticles(std::move(articles));
 }
 
+void FeedsBrowserFeedArticlesViewController::replaceFeedItemArticles(
+    std::vector<FeedItemArticlePtr> articles) {
+    // A parse makes new article objects: the selected one is found again by its key,
+    // quietly, since the user chose it already (and it is read).
+    const QModelIndexList selected = m_tableView->selectionModel()->selectedRows();
+    const FeedItemArticlePtr previous =
+        selected.isEmpty() ? nullptr : m_model->articleAt(selected.first().row());
+    const QString key = previous && previous->entry() ? previous->entry()->key() : QString();
+    m_model->setArticles(std::move(articles));
+    reloadData();
+    if (!previous)
+        return;
+    const auto& rows = m_model->articles();
+    for (size_t row = 0; row < rows.size(); ++row) {
+        if (rows[row] && rows[row]->entry() && rows[row]->entry()->key() == key) {
+            const QSignalBlocker quiet(m_tableView->selectionModel());
+            m_tableView->selectRow(static_cast<int>(row));
+            break;
+        }
+    }
+}
+
 void FeedsBrowserFeedArticlesViewController::reloadData() {
     m_model->refreshStates();
     m_model->refreshSavedKeys();
@@ -100,17 +123,24 @@ void FeedsBrowserFeedArticlesViewController::articleSelectionDidChange() {
     const FeedItemArticlePtr article = m_model->articleAt(row);
     if (!article)
         return;
-    if (article->entry() && article->entry()->state() != VellumEntry::State::read) {
-        const FeedItemPtr item = article->feedItem();
-        if (item)
-            item->markArticle(*article, ArticleStateFilter::read);
-        m_environment.syncUserInterface();
-        m_model->refreshStates();
-        m_model->reloadStateCells(row);
-        m_environment.notificationCenter.post(didUpdateFeedNotification, static_cast<const Feed*>(item.get()),
-                                              {});
-    }
+    // The library's announcement redraws the row, the sidebar and the menu.
+    if (article->entry() && article->entry()->state() != VellumEntry::State::read)
+        m_environment.feedsManager.markArticles({article}, ArticleStateFilter::read);
     m_responder.showArticle(article);
+}
+
+void FeedsBrowserFeedArticlesViewController::articleStatesDidChange(const std::vector<FeedItemPtr>& items) {
+    // A row whose article has no subscription (a saved one) shows the state of the
+    // library's article with its key, which may be among these.
+    const auto touches = [&](const FeedItemArticlePtr& article) {
+        const FeedItemPtr item = article ? article->feedItem() : nullptr;
+        return !item || std::find(items.begin(), items.end(), item) != items.end();
+    };
+    const auto& rows = m_model->articles();
+    if (std::none_of(rows.begin(), rows.end(), touches))
+        return;
+    m_model->refreshStates();
+    m_model->reloadAll();
 }
 
 void FeedsBrowserFeedArticlesViewController::didUpdateFeed(const void* object) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "browser/feedsbrowserpanes.h"
+#include "model/feedtreeobserver.h"
 
 class FeedArticlesTableModel;
 class FeedsManager;
@@ -18,17 +19,18 @@ class NotificationCenter;
 
 // The feeds browser's article list: the articles its window chooses, one per row,
 // with the subscription's icon, the unread mark and the title (bold while unread,
-// with the saved mark). Selecting an unread article marks it read; every selection
-// goes to the responder. Main thread only.
-class FeedsBrowserFeedArticlesViewController : public QObject, public FeedsBrowserArticleListPane {
+// with the saved mark). Selecting an unread article marks it read through the
+// library; every selection goes to the responder. The marks follow the library's
+// announcements, wherever a mark was made. Main thread only.
+class FeedsBrowserFeedArticlesViewController : public QObject,
+                                               public FeedsBrowserArticleListPane,
+                                               private FeedTreeObserver {
     Q_OBJECT
   public:
     struct Environment {
         FeedsManager& feedsManager;
         SavedArticlesManager& savedArticlesManager;
         platform::NotificationCenter& notificationCenter;
-        // The sync path after a read mark; empty: UISyncDispatcher's.
-        std::function<void()> syncUserInterface;
     };
 
     static constexpr int rowHeight = 32;
@@ -46,9 +48,11 @@ class FeedsBrowserFeedArticlesViewController : public QObject, public FeedsBrows
     void updateColumns() override;
     [[nodiscard]] const std::vector<FeedItemArticlePtr>& feedItemArticles() const override;
     void setFeedItemArticles(std::vector<FeedItemArticlePtr> articles) override;
+    void replaceFeedItemArticles(std::vector<FeedItemArticlePtr> articles) override;
     void reloadData() override;
 
   private:
+    void articleStatesDidChange(const std::vector<FeedItemPtr>& items) override;
     void articleSelectionDidChange();
     void didUpdateFeed(const void* object);
     void didChangeSavedArticles();

@@ -12,20 +12,16 @@ std::unique_ptr<FeedsBrowserWindowController> makeFeedsBrowser(const FeedsBrowse
         services.performAddMenuItem,
         [services](FeedsBrowserResponder& responder) {
             return std::make_unique<FeedsBrowserFeedsViewController>(
-                FeedsBrowserFeedsViewController::Environment{services.feedsManager,
-                                                             services.collectionEntityManager,
-                                                             services.defaults,
-                                                             services.notificationCenter,
-                                                             {},
-                                                             services.requestMenuUpdate,
-                                                             services.showNewFeedItemWindow,
-                                                             services.showNewFeedGroupWindow},
+                FeedsBrowserFeedsViewController::Environment{
+                    services.feedsManager, services.collectionEntityManager, services.defaults,
+                    services.notificationCenter, services.requestMenuUpdate, services.showNewFeedItemWindow,
+                    services.showNewFeedGroupWindow},
                 responder);
         },
         [services](FeedsBrowserResponder& responder) {
             return std::make_unique<FeedsBrowserFeedArticlesViewController>(
                 FeedsBrowserFeedArticlesViewController::Environment{
-                    services.feedsManager, services.savedArticlesManager, services.notificationCenter, {}},
+                    services.feedsManager, services.savedArticlesManager, services.notificationCenter},
                 responder);
         },
         [services](FeedsBrowserResponder&) -> std::unique_ptr<FeedsBrowserArticlePane> {

@@ -12,7 +12,6 @@
 #include "platform/mainqueue.h"
 #include "ui/alertpresenter.h"
 #include "ui/localizedstrings.h"
-#include "ui/uisyncdispatcher.h"
 
 namespace {
 
@@ -187,13 +186,9 @@ void FeedsBrowserFeedsViewController::removeFeed(const FeedPtr& feed) {
     if (m_outlineView)
         m_outlineView->selectionModel()->clear();
     // Deleting (not just taking out) stops every subscription inside a group too,
-    // so none of them fetches or reports again. The announcement removes the row.
+    // so none of them fetches or reports again. The announcement removes the row,
+    // redraws the groups around it and runs the sync path.
     m_environment.feedsManager.deleteFeed(feed, feed->parent());
-    if (m_environment.syncUserInterface)
-        m_environment.syncUserInterface();
-    else
-        UISyncDispatcher::syncUserInterface();
-    m_dataController->reloadCollectionItems();
     m_responder.showCollectionArticles({});
 }
 

@@ -34,8 +34,6 @@ class FeedsBrowserFeedsViewController : public QObject, public FeedsBrowserSideb
         const CollectionEntityManager& collectionEntityManager;
         platform::UserDefaults& defaults;
         platform::NotificationCenter& notificationCenter;
-        // The sync path after a removal; none runs UISyncDispatcher's.
-        std::function<void()> syncUserInterface;
         // Asks the status menu to rebuild after a drop.
         std::function<void()> requestMenuUpdate;
         // The edit sheets for a subscription and for a group.

@@ -17,10 +17,9 @@
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
 #include "ui/localizedstrings.h"
+#include "model/notificationnames.h"
 
 namespace {
-const QString& didAddFeedNotification = newfeednotifications::didAddFeed;
-
 QString settingsKey(const char* name) {
     return FeedsBrowserWindowController::autosaveName + QLatin1Char('/') + QLatin1String(name);
 }
@@ -63,13 +62,15 @@ FeedsBrowserWindowController::FeedsBrowserWindowController(Environment environme
     // After the sidebar, which observes the same name from its creation: the row of a
     // new feed exists before showFeed() selects it.
     m_environment.notificationCenter.addObserver(
-        didAddFeedNotification, nullptr, this,
+        notificationnames::newFeedDidAddFeed, nullptr, this,
         [this](const platform::Notification& notification) { didAddFeed(notification.object); });
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             &FeedsBrowserWindowController::saveWindowState);
+    m_environment.feedsManager.addObserver(*this);
 }
 
 FeedsBrowserWindowController::~FeedsBrowserWindowController() {
+    m_environment.feedsManager.removeObserver(*this);
     m_environment.notificationCenter.removeObservers(this);
     // The panes go before the widgets that hold their views.
     m_articlePane.reset();
@@ -201,11 +202,28 @@ void FeedsBrowserWindowController::filterArticles() {
         m_articleList->setFeedItemArticles(
             feed ? m_environment.feedsManager.articles(ArticleStateFilter::any, feed)
                  : std::vector<FeedItemArticlePtr>{});
+        // An article chosen among the results named the window; the list is the feed's again.
+        setWindowTitle(feed ? feed->name() : windowTitleText());
     } else {
         m_articleList->setFeedItemArticles(
             m_search.matching(m_environment.feedsManager.articles(ArticleStateFilter::any), text));
     }
     m_articleList->reloadData();
+}
+
+void FeedsBrowserWindowController::articlesWereReplaced(const FeedItemPtr& item,
+                                                        const std::vector<FeedItemArticlePtr>& newArticles) {
+    (void)newArticles;
+    // Search results stay as they were found; a collection has its own reload.
+    const FeedPtr shown = m_sidebar->selectedFeed();
+    if (!shown || !m_searchField->text().isEmpty())
+        return;
+    FeedPtr around = item;
+    while (around && around != shown)
+        around = around->parent();
+    if (around)
+        m_articleList->replaceFeedItemArticles(
+            m_environment.feedsManager.articles(ArticleStateFilter::any, shown));
 }
 
 void FeedsBrowserWindowController::didAddFeed(const void* object) {

@@ -7,6 +7,7 @@
 
 #include "browser/feeds/articletitlesearch.h"
 #include "browser/feedsbrowserpanes.h"
+#include "model/feedtreeobserver.h"
 
 class FeedsBrowserSplitViewController;
 class FeedsManager;
@@ -23,8 +24,11 @@ class UserDefaults;
 // The program's main window: a toolbar (the Add menu, the remove button, the search
 // field) above the sidebar, the article list and the article pane. The panes never call
 // each other: each tells this controller what the user chose, and it updates the
-// others. Made once and kept for the whole run. Main thread only.
-class FeedsBrowserWindowController : public QMainWindow, public FeedsBrowserResponder {
+// others. The list of the selected feed follows its parses. Made once and kept for
+// the whole run. Main thread only.
+class FeedsBrowserWindowController : public QMainWindow,
+                                     public FeedsBrowserResponder,
+                                     private FeedTreeObserver {
     Q_OBJECT
   public:
     // The Add menu's items, by their tags; each runs one application action.
@@ -85,6 +89,8 @@ class FeedsBrowserWindowController : public QMainWindow, public FeedsBrowserResp
     void hideEvent(QHideEvent* event) override;
 
   private:
+    void articlesWereReplaced(const FeedItemPtr& item,
+                              const std::vector<FeedItemArticlePtr>& newArticles) override;
     void setUpToolbar();
     void setUpAddMenu();
     void didAddFeed(const void* object);

@@ -3,13 +3,10 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMimeData>
-#include <QPointer>
 #include <QSize>
 #include <QStyle>
 #include <algorithm>
 
-#include "browser/addfeed/newfeedenvironment.h"
-#include "browser/preferences/preferencescollectionsviewcontroller.h"
 #include "model/collectionentitymanager.h"
 #include "model/feedsmanager.h"
 #include "model/preferencekeys.h"
@@ -20,13 +17,10 @@
 #include "ui/localizedstrings.h"
 #include "ui/statusicons.h"
 #include "ui/uisyncdispatcher.h"
+#include "model/notificationnames.h"
 
 namespace {
 
-const QString& didAddFeedNotification = newfeednotifications::didAddFeed;
-const QString& didUpdateFeedNotification = newfeednotifications::didUpdateFeed;
-const QString& didUpdateCollectionsNotification =
-    PreferencesCollectionsViewController::didUpdateCollectionsNotification;
 constexpr int separatorRowHeight = 8;
 
 using CollectionItemKind = FeedsOutlineViewDataController::CollectionItemKind;
@@ -107,11 +101,11 @@ void FeedsOutlineViewDataController::observeNotifications() {
         const FeedPtr feed = shownFeed(n.object);
         refreshRow(feed && feed->kind() == Feed::Kind::item ? feed : nullptr);
     };
-    observe(UISyncDispatcher::didReceiveNewArticlesNotification, refreshItem);
-    observe(UISyncDispatcher::didUpdateFeedItemImageNotification, refreshItem);
-    observe(SavedArticlesManager::didSaveArticleNotification,
+    observe(notificationnames::syncDidReceiveNewArticles, refreshItem);
+    observe(notificationnames::syncDidUpdateFeedItemImage, refreshItem);
+    observe(notificationnames::articlesDidSaveArticle,
             [this](const platform::Notification&) { reloadCollectionItems(); });
-    observe(SavedArticlesManager::didUnsaveArticleNotification, [this](const platform::Notification& n) {
+    observe(notificationnames::articlesDidUnsaveArticle, [this](const platform::Notification& n) {
         // The object only identifies the article: look for it among the shown subscriptions.
         for (const auto& [key, node] : m_nodes) {
             const auto item = std::dynamic_pointer_cast<FeedItem>(node->feed);
@@ -126,7 +120,7 @@ void FeedsOutlineViewDataController::observeNotifications() {
         }
         refreshRow(nullptr);
     });
-    observe(didAddFeedNotification, [this](const platform::Notification& n) {
+    observe(notificationnames::newFeedDidAddFeed, [this](const platform::Notification& n) {
         std::function<FeedPtr(const std::vector<FeedPtr>&)> find = [&](const std::vector<FeedPtr>& list) {
             for (const auto& feed : list) {
                 if (feed.get() == n.object)
@@ -141,11 +135,11 @@ void FeedsOutlineViewDataController::observeNotifications() {
         if (const FeedPtr feed = find(m_environment.feedsManager.feeds()))
             didAddFeed(feed);
     });
-    observe(didUpdateFeedNotification, [this](const platform::Notification& n) {
+    observe(notificationnames::newFeedDidUpdateFeed, [this](const platform::Notification& n) {
         if (const FeedPtr feed = shownFeed(n.object))
             refreshRow(feed);
     });
-    observe(didUpdateCollectionsNotification,
+    observe(notificationnames::preferencesDidUpdateCollections,
             [this](const platform::Notification&) { didUpdateCollections(); });
 }
 
@@ -284,6 +278,7 @@ void FeedsOutlineViewDataController::feedsWereInserted(const FeedGroupPtr& group
     node->children.insert(node->children.begin() + first, std::make_move_iterator(added.begin()),
                           std::make_move_iterator(added.end()));
     endInsertRows();
+    refreshChain(node);
 }
 
 void FeedsOutlineViewDataController::feedsWillBeRemoved(const FeedGroupPtr& group, int first, int last) {
@@ -301,6 +296,8 @@ void FeedsOutlineViewDataController::feedsWereRemoved(const FeedGroupPtr& group,
         forget(**it);
     node->children.erase(begin, end);
     endRemoveRows();
+    // The groups around it count fewer articles now.
+    refreshChain(node);
 }
 
 void FeedsOutlineViewDataController::feedWillMove(const FeedGroupPtr& sourceGroup, int sourceRow,
@@ -328,6 +325,8 @@ void FeedsOutlineViewDataController::feedDidMove(const FeedGroupPtr& sourceGroup
     moved->parent = destination;
     destination->children.insert(destination->children.begin() + row, std::move(moved));
     endMoveRows();
+    refreshChain(source);
+    refreshChain(destination);
 }
 
 void FeedsOutlineViewDataController::feedsWillBeReset() {
@@ -393,22 +392,40 @@ void FeedsOutlineViewDataController::reloadCollectionItems() {
 void FeedsOutlineViewDataController::refreshRow(const FeedPtr& feed) {
     platform::assertMainThread();
     reloadCollectionItems();
-    // Queued after the sync path's reload, so it runs after it (one queue, in order);
-    // without it the counts of the last refresh of a burst would stay as painted before.
-    if (!m_isCollectionRedrawQueued) {
-        m_isCollectionRedrawQueued = true;
-        platform::dispatchToMain([self = QPointer<FeedsOutlineViewDataController>(this)] {
-            if (!self)
-                return;
-            self->m_isCollectionRedrawQueued = false;
-            self->reloadCollectionItems();
-        });
-    }
-    const auto found = feed ? m_nodes.find(feed.get()) : m_nodes.end();
-    if (found == m_nodes.end())
-        return;
-    for (const Node* node = found->second; node && node->type == Node::Type::feed; node = node->parent)
+    refreshChain(feed);
+}
+
+void FeedsOutlineViewDataController::refreshChain(const Node* node) {
+    for (; node && node->type == Node::Type::feed; node = node->parent)
         refreshNode(node);
+}
+
+void FeedsOutlineViewDataController::refreshChain(const FeedPtr& feed) {
+    const auto found = feed ? m_nodes.find(feed.get()) : m_nodes.end();
+    if (found != m_nodes.end())
+        refreshChain(found->second);
+}
+
+// What changed inside the tree: the rows of the subscriptions concerned and their
+// groups. The collections' counts follow their reload, which the library announces.
+
+void FeedsOutlineViewDataController::articleStatesDidChange(const std::vector<FeedItemPtr>& items) {
+    for (const FeedItemPtr& item : items)
+        refreshChain(item);
+}
+
+void FeedsOutlineViewDataController::articlesWereReplaced(
+    const FeedItemPtr& item, const std::vector<FeedItemArticlePtr>& newArticles) {
+    (void)newArticles;
+    refreshChain(item);
+}
+
+void FeedsOutlineViewDataController::feedWasEdited(const FeedPtr& feed) {
+    refreshChain(feed);
+}
+
+void FeedsOutlineViewDataController::collectionsWereReloaded() {
+    reloadCollectionItems();
 }
 
 void FeedsOutlineViewDataController::didAddFeed(const FeedPtr& feed) {

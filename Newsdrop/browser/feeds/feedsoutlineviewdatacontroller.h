@@ -69,8 +69,7 @@ class FeedsOutlineViewDataController : public QAbstractItemModel, private FeedTr
 
     // Redraws the collection rows, then `feed`'s row and each group around it,
     // innermost first (their counts follow). None redraws the collections only. The
-    // collection rows are redrawn once more on the next turn of the main queue: the
-    // sync path that comes before these notifications reloads the collections then.
+    // collection rows are redrawn again when the library announces their reload.
     void refreshRow(const FeedPtr& feed);
     void reloadCollectionItems();
 
@@ -117,6 +116,11 @@ class FeedsOutlineViewDataController : public QAbstractItemModel, private FeedTr
                      int destinationRow) override;
     void feedsWillBeReset() override;
     void feedsWereReset() override;
+    void articleStatesDidChange(const std::vector<FeedItemPtr>& items) override;
+    void articlesWereReplaced(const FeedItemPtr& item,
+                              const std::vector<FeedItemArticlePtr>& newArticles) override;
+    void feedWasEdited(const FeedPtr& feed) override;
+    void collectionsWereReloaded() override;
 
     [[nodiscard]] Node* nodeAt(const QModelIndex& index) const;
     [[nodiscard]] QModelIndex indexOf(const Node* node) const;
@@ -141,6 +145,9 @@ class FeedsOutlineViewDataController : public QAbstractItemModel, private FeedTr
     void refreshNode(const Node* node);
     // Redraws the one row of `feed`, when shown.
     void refreshFeedRow(const FeedPtr& feed);
+    // Redraws `node` and each group row around it, innermost first.
+    void refreshChain(const Node* node);
+    void refreshChain(const FeedPtr& feed);
 
     Environment m_environment;
     std::unique_ptr<Node> m_root;
@@ -148,6 +155,5 @@ class FeedsOutlineViewDataController : public QAbstractItemModel, private FeedTr
     std::vector<FeedPtr> m_draggedFeeds;
     // Set while an announced change that the rows could not follow resets them.
     bool m_isResetting = false;
-    bool m_isCollectionRedrawQueued = false;
     std::vector<platform::NotificationCenter::Observation> m_observations;
 };

@@ -8,6 +8,7 @@
 #include "browser/preferences/preferencebinder.h"
 #include "model/preferencekeys.h"
 #include "platform/notificationcenter.h"
+#include "model/notificationnames.h"
 
 PreferencesCollectionsViewController::PreferencesCollectionsViewController(
     const PreferencesEnvironment& environment, QWidget* parent)
@@ -49,5 +50,5 @@ PreferencesCollectionsViewController::PreferencesCollectionsViewController(
 void PreferencesCollectionsViewController::toggleCollections() {
     if (environment().syncUserInterface)
         environment().syncUserInterface();
-    environment().notificationCenter.post(didUpdateCollectionsNotification);
+    environment().notificationCenter.post(notificationnames::preferencesDidUpdateCollections);
 }

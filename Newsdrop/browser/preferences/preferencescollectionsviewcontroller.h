@@ -8,10 +8,7 @@
 class PreferencesCollectionsViewController : public PreferencesPane {
     Q_OBJECT
   public:
-    // Posted without object after a collection switch changed; the sidebar reloads.
-    static inline const QString didUpdateCollectionsNotification =
-        QStringLiteral("PreferencesCollectionsViewControllerDidUpdateCollections");
-
+    // Posts notificationnames::preferencesDidUpdateCollections after a switch changed.
     explicit PreferencesCollectionsViewController(const PreferencesEnvironment& environment,
                                                   QWidget* parent = nullptr);
 

@@ -9,15 +9,13 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
+#include "model/defaultfeedreader.h"
 #include "model/feedsmanager.h"
 #include "model/preferencekeys.h"
-#include "platform/mimeappsregistry.h"
 #include "platform/userdefaults.h"
 #include "ui/alertpresenter.h"
 
 namespace {
-
-const QString feedScheme = QStringLiteral("feed");
 
 // Sets a box without running its action.
 void putBack(QAbstractButton* box, bool isOn) {
@@ -95,37 +93,15 @@ void PreferencesGeneralController::viewWillAppear() {
 }
 
 bool PreferencesGeneralController::isDefaultFeedReader() const {
-    if (environment().ownDesktopFileId.isEmpty())
-        return false;
-    const auto handler = platform::MimeAppsRegistry().defaultHandler(feedScheme);
-    return handler && handler->desktopFileId == environment().ownDesktopFileId;
+    return DefaultFeedReader(environment().defaults, environment().ownDesktopFileId).isDefault();
 }
 
 void PreferencesGeneralController::toggleDefaultFeedReader(bool isOn) {
-    namespace keys = preferencekeys;
-    platform::UserDefaults& defaults = environment().defaults;
-    const platform::MimeAppsRegistry registry;
-    if (!isOn) {
-        // Only a desktop-file id is ever written back; the registry refuses anything else.
-        const QString previous = defaults.stringForKey(keys::previousDefaultRSSReader);
-        if (!previous.isEmpty())
-            (void)registry.setDefaultHandler(feedScheme, previous);
-        defaults.setValue(keys::isDefaultReader, false);
-        return;
-    }
-    const QString& own = environment().ownDesktopFileId;
-    if (own.isEmpty()) {
+    DefaultFeedReader reader(environment().defaults, environment().ownDesktopFileId);
+    if (!isOn)
+        reader.giveBack();
+    else if (!reader.becomeDefault())
         putBack(m_setDefaultFeedReaderButton, false);
-        return;
-    }
-    if (const auto handler = registry.defaultHandler(feedScheme); handler && handler->desktopFileId != own)
-        defaults.setValue(keys::previousDefaultRSSReader, handler->desktopFileId);
-    // Only a handler that was written makes this the default reader.
-    if (!registry.setDefaultHandler(feedScheme, own)) {
-        putBack(m_setDefaultFeedReaderButton, false);
-        return;
-    }
-    defaults.setValue(keys::isDefaultReader, true);
 }
 
 void PreferencesGeneralController::toggleLaunchOnLogin(bool isOn) {

@@ -6,6 +6,8 @@
 #include "support/alerttestsupport.h"
 #include "app/actions/externalopener.h"
 #include "app/actions/modifiersource.h"
+#include "app/storyboardregistry.h"
+#include "browser/feeds/feedsbrowserwindowcontroller.h"
 #include "model/feedsmanager.h"
 #include "model/preferencekeys.h"
 #include "platform/notificationcenter.h"
@@ -48,6 +50,18 @@ class ActionsAppDelegate : public SystemEventsAppDelegate {
     void showFeedsBrowserWithSelection(const FeedPtr& feed) override { windows << "browser " + feed->name(); }
 };
 
+// The subscriptions each read-state announcement of the library names.
+class StateLog : public FeedTreeObserver {
+  public:
+    void articleStatesDidChange(const std::vector<FeedItemPtr>& items) override {
+        ++announcements;
+        for (const FeedItemPtr& item : items)
+            updated.push_back(item.get());
+    }
+    std::vector<const void*> updated;
+    int announcements = 0;
+};
+
 struct ActionsFixture {
     TestDefaults defaults;
     CountingSessions sessions;
@@ -55,8 +69,8 @@ struct ActionsFixture {
     RecordingOpener* opener = nullptr;
     FakeModifiers* modifiers = nullptr;
     std::unique_ptr<ActionsAppDelegate> app;
-    std::vector<const void*> updated;
-    platform::NotificationCenter::Observation observation;
+    StateLog states;
+    std::vector<const void*>& updated = states.updated;
 
     ActionsFixture() {
         AppDelegate::Options options{&*defaults, sessions.factory(), "http://127.0.0.1/default.xml",
@@ -72,10 +86,9 @@ struct ActionsFixture {
             std::make_unique<FeedEventNotifier>(*defaults, std::make_unique<RecordingNotifications>(),
                                                 [] { return std::make_unique<FakeSpeechEngine>(); });
         app = std::make_unique<ActionsAppDelegate>(std::move(options));
-        observation = platform::NotificationCenter::defaultCenter().addObserver(
-            "NewFeedWindowControllerDidUpdateFeed", nullptr,
-            [this](const platform::Notification& n) { updated.push_back(n.object); });
+        app->feedsManager().addObserver(states);
     }
+    ~ActionsFixture() { app->feedsManager().removeObserver(states); }
 
     // A subscription whose articles link to http://127.0.0.1/<name>/<i>.
     FeedItemPtr addFeed(const QString& name, int unread, int read = 0) {
@@ -123,7 +136,8 @@ TEST(AppActions, OpenAllUnreadAsksFromFiveArticlesWhenWarned) {
                 EXPECT_EQ(f.unread(), opens ? 0 : count);
                 if (opens) {
                     EXPECT_EQ(f.opener->opened.front(), "http://127.0.0.1/a/0");
-                    EXPECT_EQ(f.updated.size(), 2u); // one notice per subscription touched
+                    EXPECT_EQ(f.updated.size(), 2u); // each subscription touched, in one announcement
+                    EXPECT_EQ(f.states.announcements, 1);
                 }
             }
 }
@@ -150,15 +164,17 @@ TEST(AppActions, OnlyWebLinksOpenAndOthersStayUnread) {
     }
 }
 
-TEST(AppActions, MarkAllWithoutAnObjectRunsOncePerTopLevelEntry) {
+TEST(AppActions, MarkAllWithoutAnObjectMarksTheLibraryAndAnnouncesWhatChanged) {
     ActionsFixture f;
     FeedItemPtr a = f.addFeed("a", 2);
     FeedItemPtr b = f.addFeed("b", 0, 1);
-    auto group = makeGroup("g", {});
+    FeedItemPtr inner = makeFeedItem(f.sessions, "inner", {{"i"}});
+    auto group = makeGroup("g", {inner});
     f.app->feedsManager().appendFeeds({group});
     f.app->markArticles(nullptr, ArticleStateFilter::read);
     EXPECT_EQ(f.unread(), 0);
-    EXPECT_EQ(f.updated, (std::vector<const void*>{a.get(), b.get(), group.get()}));
+    EXPECT_EQ(f.updated, (std::vector<const void*>{a.get(), inner.get()}));
+    EXPECT_EQ(f.states.announcements, 1);
     // With a feed: only that one.
     f.updated.clear();
     QAction item;
@@ -245,4 +261,25 @@ TEST(AppActions, ValidationFollowsTheArticlesLeft) {
     EXPECT_TRUE(f.app->validateMenuItem(MenuAction::showFeedsBrowser, none));
     f.app->markArticles(nullptr, ArticleStateFilter::unread);
     EXPECT_FALSE(f.app->validateMenuItem(MenuAction::markArticlesAsUnread, none));
+}
+
+TEST(AppActions, FeedsBrowserItemIsEnabledUnlessTheWindowIsOnScreen) {
+    SystemEventsFixture f;
+    f.app->registerSystemObservers();
+    QAction none;
+    EXPECT_TRUE(f.app->validateMenuItem(MenuAction::showFeedsBrowser, none)) << "no window yet";
+    f.app->performMenuAction(MenuAction::showFeedsBrowser, nullptr);
+    FeedsBrowserWindowController* browser = storyboard::existingFeedsBrowserWindowController();
+    ASSERT_TRUE(browser && browser->isVisible());
+    EXPECT_FALSE(f.app->validateMenuItem(MenuAction::showFeedsBrowser, none));
+
+    // Minimised it is still "visible" to Qt; the item brings it back.
+    browser->setWindowState(browser->windowState() | Qt::WindowMinimized);
+    EXPECT_TRUE(f.app->validateMenuItem(MenuAction::showFeedsBrowser, none));
+    f.app->performMenuAction(MenuAction::showFeedsBrowser, nullptr);
+    EXPECT_FALSE(browser->isMinimized());
+    EXPECT_FALSE(f.app->validateMenuItem(MenuAction::showFeedsBrowser, none));
+
+    browser->hide();
+    EXPECT_TRUE(f.app->validateMenuItem(MenuAction::showFeedsBrowser, none));
 }

@@ -7,6 +7,7 @@
 #include "model/preferencekeys.h"
 #include "platform/launcherbadge.h"
 #include "statusmenu/menuharness.h"
+#include "ui/representedobject.h"
 #include "support/dbussignalrecorder.h"
 
 namespace {
@@ -90,6 +91,40 @@ TEST(StatusMenu, ShowsGroupsInGroupsSeparatorsAndPlaceholders) {
                              "All read\n" +
                              feedActions(1) + "  Old\n";
     EXPECT_EQ(harness.rebuild(), expected);
+}
+
+TEST(StatusMenu, AFeedSubmenuEnablesItsActionsRightTheFirstTimeItOpens) {
+    MenuHarness harness;
+    harness.responder.validate = [&](MenuAction action, const QAction& item) {
+        const FeedPtr feed = representedFeed(&item);
+        switch (action) {
+        case MenuAction::markArticlesAsUnread:
+            return !harness.feedsManager.articles(ArticleStateFilter::read, feed).empty();
+        case MenuAction::markArticlesAsRead:
+            return !harness.feedsManager.articles(ArticleStateFilter::unread, feed).empty();
+        default:
+            return true;
+        }
+    };
+    harness.feedsManager.setFeeds({makeFeedItem(harness.sessions, "Feed", {{"A"}, {"B"}})});
+    harness.make();
+    harness.manager->requestMenuUpdate();
+    testsupport::waitUntil([&] { return !harness.manager->isMenuUpdatePending(); });
+    QMenu* submenu = harness.topLevelItem("Feed (2)")->menu();
+    ASSERT_NE(submenu, nullptr);
+
+    // Nothing is read: Mark All as Unread has nothing to do, at every opening.
+    for (const int opening : {1, 2}) {
+        SCOPED_TRACE(opening);
+        emit submenu->aboutToShow();
+        QStringList enabled;
+        for (const QAction* item : submenu->actions()) {
+            if (item->isEnabled() && !item->isSeparator())
+                enabled << item->text();
+        }
+        EXPECT_EQ(enabled, QStringList({"Mark All as Read", "Open All Unread", "A", "B"}));
+        emit submenu->aboutToHide();
+    }
 }
 
 TEST(StatusMenu, ActionSectionAndCollectionsFollowTheirPreferences) {

@@ -16,10 +16,12 @@ class RecordingStatusItem : public StatusItem {
     void setToolTip(const QString& newToolTip) override { toolTip = newToolTip; }
     void setMenu(QMenu* newMenu) override { menu = newMenu; }
     void show() override { isShown = true; }
+    [[nodiscard]] bool isVisibleInTray() const override { return isShown && hasTrayHost; }
 
     QIcon icon;
     int iconChanges = 0;
     QString toolTip;
     QPointer<QMenu> menu;
     bool isShown = false;
+    bool hasTrayHost = false;
 };

@@ -99,6 +99,11 @@ TEST(TrayStatusItem, SaysOnceThatItNeedsASystemTray) {
         TrayStatusItem item;
         item.setIcon(QIcon(QPixmap(16, 16)));
         item.show();
+        item.show();
+        // Said once the session bus has answered that no host is registered.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return capture.text().contains(noTrayHostMessage()); }));
+        testsupport::drainEvents();
+        EXPECT_FALSE(item.isVisibleInTray());
     }
     EXPECT_EQ(capture.text().count(noTrayHostMessage()), 1);
     EXPECT_TRUE(noTrayHostMessage().contains("StatusNotifierItem host or XEmbed tray"));

@@ -132,8 +132,10 @@ TEST(Handover, CommandLineBecomesAddressesForOpen) {
 
 TEST(Handover, TheBusObjectRepliesAtOnceAndHandsOverOnTheNextTurn) {
     QStringList opened, actions;
-    DesktopApplicationService service(
-        {[&](const QStringList& uris) { opened << uris; }, [&](const QString& name) { actions << name; }});
+    int activations = 0;
+    DesktopApplicationService service({[&](const QStringList& uris) { opened << uris; },
+                                       [&](const QString& name) { actions << name; },
+                                       [&] { ++activations; }});
     const QString appId = QStringLiteral("org.newsdrop.test.App.p%1").arg(QCoreApplication::applicationPid());
     QDBusConnection bus = QDBusConnection::sessionBus();
     ASSERT_TRUE(bus.registerService(appId));
@@ -156,6 +158,7 @@ TEST(Handover, TheBusObjectRepliesAtOnceAndHandsOverOnTheNextTurn) {
     callApplication("ActivateAction", {QString("show-feeds-browser"), QVariantList(), QVariantMap()});
     testsupport::drainEvents();
     EXPECT_EQ(actions, QStringList{"show-feeds-browser"});
+    EXPECT_EQ(activations, 1);
     EXPECT_EQ(opened.size(), 2);
     QDBusConnection::disconnectFromBus("second-start");
     bus.unregisterObject(applicationObjectPath(appId));

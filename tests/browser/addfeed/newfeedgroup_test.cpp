@@ -2,9 +2,11 @@
 
 #include "model/feedgroup.h"
 #include "sheetfixture.h"
+#include "model/notificationnames.h"
 
 TEST_F(SheetTest, ANamedGroupIsAppendedAndAnnouncedButNotSaved) {
     manager.appendFeeds({std::make_shared<FeedGroup>("First")});
+    changes.added = 0;
     present(NewFeedWindowController::Kind::group());
     EXPECT_EQ(window->windowTitle(), "New Feed Group");
     EXPECT_EQ(field(groupPage(), "nameTextField").text(), "");
@@ -16,9 +18,9 @@ TEST_F(SheetTest, ANamedGroupIsAppendedAndAnnouncedButNotSaved) {
     ASSERT_TRUE(added);
     EXPECT_EQ(added->name(), "News");
     EXPECT_TRUE(added->feeds().empty());
-    ASSERT_EQ(postedCount(newfeednotifications::didAddFeed), 1);
+    ASSERT_EQ(postedCount(notificationnames::newFeedDidAddFeed), 1);
     EXPECT_EQ(posted[0].second, static_cast<const Feed*>(added.get()));
-    EXPECT_EQ(syncs, 1);
+    EXPECT_EQ(changes.added, 1);
     EXPECT_EQ(saves, 0) << "the library file waits for the next save";
     EXPECT_FALSE(window->isVisible());
 }
@@ -34,8 +36,9 @@ TEST_F(SheetTest, RenamingAGroupPostsItsUpdate) {
 
     EXPECT_EQ(group->name(), "Renamed");
     EXPECT_EQ(manager.feeds().size(), 1u);
-    ASSERT_EQ(postedCount(newfeednotifications::didUpdateFeed), 1);
+    ASSERT_EQ(postedCount(notificationnames::newFeedDidUpdateFeed), 1);
     EXPECT_EQ(posted[0].second, static_cast<const Feed*>(group.get()));
+    EXPECT_EQ(changes.edited, 1) << "the menu and the sidebar follow the new name";
     EXPECT_EQ(saves, 0);
 }
 

@@ -3,6 +3,7 @@
 
 #include "model/feedgroup.h"
 #include "sheetfixture.h"
+#include "model/notificationnames.h"
 
 using testsupport::HttpResponseScript;
 using testsupport::waitUntil;
@@ -42,8 +43,8 @@ TEST_F(SheetTest, AFeedAddressIsSubscribedOnceAndTheSheetCloses) {
     EXPECT_EQ(added->updateRate(), 5);
     EXPECT_TRUE(added->vellumSessionTimer()) << "an added subscription refreshes";
     EXPECT_EQ(saves, 1);
-    EXPECT_EQ(syncs, 1);
-    ASSERT_EQ(postedCount(newfeednotifications::didAddFeed), 1);
+    EXPECT_EQ(changes.added, 1);
+    ASSERT_EQ(postedCount(notificationnames::newFeedDidAddFeed), 1);
     EXPECT_EQ(posted[0].second, static_cast<const Feed*>(added.get()));
     EXPECT_TRUE(alerts.empty());
     EXPECT_FALSE(itemPage().isProgressRunning());
@@ -80,8 +81,8 @@ TEST_F(SheetTest, APageWithTwoFeedLinksLetsThePickerChooseAndAddsBothInRowOrder)
     press(*picker, "okButton");
     EXPECT_EQ(addresses(manager.feeds()), (std::vector<QString>{"/a.xml", "/b.xml"}));
     EXPECT_EQ(saves, 1);
-    EXPECT_EQ(syncs, 1);
-    ASSERT_EQ(postedCount(newfeednotifications::didAddFeed), 2);
+    EXPECT_EQ(changes.added, 2);
+    ASSERT_EQ(postedCount(notificationnames::newFeedDidAddFeed), 2);
     EXPECT_EQ(posted[0].second, static_cast<const Feed*>(manager.feeds()[0].get()));
     EXPECT_EQ(posted[1].second, static_cast<const Feed*>(manager.feeds()[1].get()));
     EXPECT_FALSE(window->isVisible());
@@ -232,9 +233,9 @@ TEST_F(EditSheetTest, OKStoresNameAndRateAndRestartsWithAFetch) {
     EXPECT_EQ(edited->updateRate(), 180);
     EXPECT_TRUE(edited->vellumSessionTimer());
     EXPECT_TRUE(waitUntil([&] { return server.hitCount("/feed.xml") == 1; })) << "OK fetches at once";
-    ASSERT_EQ(postedCount(newfeednotifications::didUpdateFeed), 1);
+    ASSERT_EQ(postedCount(notificationnames::newFeedDidUpdateFeed), 1);
     EXPECT_EQ(posted[0].second, static_cast<const Feed*>(edited.get()));
-    EXPECT_EQ(syncs, 1);
+    EXPECT_EQ(changes.edited, 1);
     EXPECT_EQ(saves, 0);
 }
 

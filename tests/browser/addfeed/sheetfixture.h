@@ -20,6 +20,7 @@
 #include "support/eventloop.h"
 #include "support/fakereachability.h"
 #include "support/httptestserver.h"
+#include "model/notificationnames.h"
 
 // An alert the sheets asked for.
 struct RecordedAlert {
@@ -28,12 +29,23 @@ struct RecordedAlert {
     SheetAlertMode mode;
 };
 
+// What the sheets' library announced that the sync path follows: entries added, edited.
+class ChangeLog : public FeedTreeObserver {
+  public:
+    void feedsWereInserted(const FeedGroupPtr&, int first, int last) override { added += last - first + 1; }
+    void feedWasEdited(const FeedPtr&) override { ++edited; }
+    int added = 0;
+    int edited = 0;
+};
+
 // The shared window with both pages over a library of its own, a loopback server,
 // and a presenter that records alerts instead of showing them.
 class SheetTest : public ::testing::Test {
   protected:
     SheetTest() {
-        for (const QString& name : {newfeednotifications::didAddFeed, newfeednotifications::didUpdateFeed}) {
+        manager.addObserver(changes);
+        for (const QString& name :
+             {notificationnames::newFeedDidAddFeed, notificationnames::newFeedDidUpdateFeed}) {
             observations.push_back(
                 center.addObserver(name, nullptr, [this](const platform::Notification& note) {
                     posted.push_back({note.name, note.object});
@@ -44,6 +56,7 @@ class SheetTest : public ::testing::Test {
 
     ~SheetTest() override {
         window.reset();
+        manager.removeObserver(changes);
         manager.stopSubscriptions(manager.feeds());
         // The sessions' network objects go while the application still exists.
         testsupport::drainEvents();
@@ -56,10 +69,7 @@ class SheetTest : public ::testing::Test {
     }
 
     NewFeedEnvironment environment() {
-        return NewFeedEnvironment{manager,
-                                  center,
-                                  [this] { ++saves; },
-                                  [this] { ++syncs; },
+        return NewFeedEnvironment{manager, center, [this] { ++saves; },
                                   [this](const AlertPresenter::Alert& alert, SheetAlertMode mode, QWidget*) {
                                       alerts.push_back({alert.messageText, alert.informativeText, mode});
                                   },
@@ -125,7 +135,7 @@ class SheetTest : public ::testing::Test {
     std::vector<std::pair<QString, const void*>> posted;
     std::vector<RecordedAlert> alerts;
     int saves = 0;
-    int syncs = 0;
+    ChangeLog changes;
     std::unique_ptr<NewFeedWindowController> window = std::make_unique<NewFeedWindowController>(
         NewFeedWindowController::Pages{[this] { return new NewFeedItemViewController(environment()); },
                                        [this] { return new NewFeedGroupViewController(environment()); }});

@@ -14,6 +14,7 @@
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
 #include "support/eventloop.h"
+#include "model/notificationnames.h"
 
 namespace {
 
@@ -161,9 +162,8 @@ TEST_F(ArticlePaneTest, TogglingTwiceKeepsHistoryAndANewArticleStartsAfresh) {
 TEST_F(ArticlePaneTest, KeepAndReleaseFlipTitlesAndTellTheOthers) {
     std::vector<std::pair<QString, const void*>> posted;
     const auto record = [&](const platform::Notification& n) { posted.emplace_back(n.name, n.object); };
-    const auto saves = center.addObserver(SavedArticlesManager::didSaveArticleNotification, nullptr, record);
-    const auto releases =
-        center.addObserver(SavedArticlesManager::didUnsaveArticleNotification, nullptr, record);
+    const auto saves = center.addObserver(notificationnames::articlesDidSaveArticle, nullptr, record);
+    const auto releases = center.addObserver(notificationnames::articlesDidUnsaveArticle, nullptr, record);
     const FeedItemArticlePtr article = makeArticle();
     show(article);
     auto* button = outlet<QToolButton>("saveButton");
@@ -186,9 +186,9 @@ TEST_F(ArticlePaneTest, KeepAndReleaseFlipTitlesAndTellTheOthers) {
     EXPECT_EQ(syncs, 2);
 
     ASSERT_EQ(posted.size(), 2u);
-    EXPECT_EQ(posted[0], std::make_pair(SavedArticlesManager::didSaveArticleNotification,
+    EXPECT_EQ(posted[0], std::make_pair(notificationnames::articlesDidSaveArticle,
                                         static_cast<const void*>(article.get())));
-    EXPECT_EQ(posted[1].first, SavedArticlesManager::didUnsaveArticleNotification);
+    EXPECT_EQ(posted[1].first, notificationnames::articlesDidUnsaveArticle);
     EXPECT_EQ(posted[1].second, static_cast<const void*>(pane.article().get()));
 }
 

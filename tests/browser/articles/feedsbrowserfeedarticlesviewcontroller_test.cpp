@@ -10,6 +10,7 @@
 #include "browser/articles/feedarticlestablemodel.h"
 #include "browser/articles/feedsbrowserfeedarticlesviewcontroller.h"
 #include "browsertestlibrary.h"
+#include "model/notificationnames.h"
 
 using namespace browsertest;
 using Model = FeedArticlesTableModel;
@@ -26,20 +27,27 @@ class RecordingResponder : public FeedsBrowserResponder {
     std::vector<FeedItemArticlePtr> shown;
 };
 
+// The read marks the library announces, by subscription.
+class StateLog : public FeedTreeObserver {
+  public:
+    void articleStatesDidChange(const std::vector<FeedItemPtr>& items) override {
+        announced.push_back(items);
+    }
+    std::vector<std::vector<FeedItemPtr>> announced;
+};
+
 class ArticleListTest : public ::testing::Test {
   protected:
     void SetUp() override {
         controller = std::make_unique<FeedsBrowserFeedArticlesViewController>(
             FeedsBrowserFeedArticlesViewController::Environment{
-                library.feedsManager, library.savedArticlesManager, library.notificationCenter,
-                [this] { ++syncs; }},
+                library.feedsManager, library.savedArticlesManager, library.notificationCenter},
             responder);
         tester = std::make_unique<QAbstractItemModelTester>(
             controller->tableModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-        library.notificationCenter.addObserver(
-            didUpdateFeed, nullptr, controller.get(),
-            [this](const platform::Notification& notification) { updates.push_back(notification.object); });
+        library.feedsManager.addObserver(states);
     }
+    void TearDown() override { library.feedsManager.removeObserver(states); }
 
     [[nodiscard]] QVariant cell(int row, int column, int role) const {
         const Model& model = *controller->tableModel();
@@ -55,8 +63,7 @@ class ArticleListTest : public ::testing::Test {
 
     Library library;
     RecordingResponder responder;
-    int syncs = 0;
-    std::vector<const void*> updates;
+    StateLog states;
     std::unique_ptr<FeedsBrowserFeedArticlesViewController> controller;
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
@@ -70,38 +77,27 @@ TEST_F(ArticleListTest, SelectionMarksUnreadArticlesReadAndAlwaysShowsThem) {
     struct Case {
         const char* name;
         int row;
-        bool marksRead;
-        const void* announced; // the update's object; unused when nothing is announced
-        int syncs;
+        bool marksRead; // through the library, which announces the subscription
     };
     const Case cases[] = {
-        {"unread with its subscription", 0, true, static_cast<const Feed*>(item.get()), 1},
-        {"already read: only shown", 1, false, nullptr, 0},
-        // Nobody left to remember the read state, but the rest still happens.
-        {"orphan saved article", 2, false, nullptr, 1},
+        {"unread with its subscription", 0, true},
+        {"already read: only shown", 1, false},
+        // Nobody left to remember the read state: only shown.
+        {"orphan saved article", 2, false},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        syncs = 0;
-        updates.clear();
+        states.announced.clear();
         responder.shown.clear();
-        const bool wasRead =
-            controller->feedItemArticles()[size_t(row.row)]->entry()->state() == VellumEntry::State::read;
         QSignalSpy changed(controller->tableModel(), &QAbstractItemModel::dataChanged);
         select(row.row);
         ASSERT_EQ(responder.shown.size(), 1u);
         EXPECT_EQ(responder.shown.front(), controller->feedItemArticles()[size_t(row.row)]);
-        EXPECT_EQ(syncs, row.syncs);
-        if (!wasRead) {
-            ASSERT_EQ(updates.size(), 1u);
-            EXPECT_EQ(updates.front(), row.announced);
-            ASSERT_FALSE(changed.isEmpty());
-            EXPECT_EQ(changed.first().at(0).toModelIndex(),
-                      controller->tableModel()->index(row.row, Model::statusColumn));
-            EXPECT_EQ(changed.first().at(1).toModelIndex(),
-                      controller->tableModel()->index(row.row, Model::nameColumn));
+        if (row.marksRead) {
+            EXPECT_EQ(states.announced, (std::vector<std::vector<FeedItemPtr>>{{item}}));
+            EXPECT_FALSE(changed.isEmpty()) << "the row follows the announcement";
         } else {
-            EXPECT_TRUE(updates.empty());
+            EXPECT_TRUE(states.announced.empty());
         }
         if (row.marksRead) {
             EXPECT_FALSE(unreadMark(row.row));
@@ -140,6 +136,27 @@ TEST_F(ArticleListTest, UnreadMarkFollowsTheLibraryCopyWithTheSameKey) {
     EXPECT_FALSE(unreadMark(1));
 }
 
+TEST_F(ArticleListTest, MarksMadeElsewhereReachTheUnreadMarks) {
+    // What the tray's Mark All as Read does: the whole library, announced once.
+    const auto inGroup = makeItem("In group", {{"g1"}, {"g2"}});
+    const auto other = makeItem("Other", {{"o1"}});
+    library.feedsManager.setFeeds({makeGroup("Group", {inGroup}), other});
+    controller->setFeedItemArticles(inGroup->articles());
+    ASSERT_TRUE(unreadMark(0) && unreadMark(1)); // painted: the read map is made
+
+    QSignalSpy changed(controller->tableModel(), &QAbstractItemModel::dataChanged);
+    library.feedsManager.setArticlesState(ArticleStateFilter::read);
+    EXPECT_FALSE(unreadMark(0));
+    EXPECT_FALSE(unreadMark(1));
+    EXPECT_FALSE(bold(0));
+    EXPECT_FALSE(changed.isEmpty());
+
+    // A mark of a subscription the list does not show leaves it alone.
+    changed.clear();
+    library.feedsManager.setArticlesState(ArticleStateFilter::unread, other);
+    EXPECT_TRUE(changed.isEmpty());
+}
+
 TEST_F(ArticleListTest, UpdateForOneSubscriptionReloadsOnlyItsRows) {
     const auto a = makeItem("A", {{"a1"}, {"a2"}});
     const auto b = makeItem("B", {{"b1"}});
@@ -173,14 +190,14 @@ TEST_F(ArticleListTest, KeepingTheSelectedArticleShowsTheSavedMarkAtOnce) {
 
     QSignalSpy changed(controller->tableModel(), &QAbstractItemModel::dataChanged);
     library.savedArticlesManager.setSavedArticles({orphanArticle("Two")});
-    library.notificationCenter.post(SavedArticlesManager::didSaveArticleNotification);
+    library.notificationCenter.post(notificationnames::articlesDidSaveArticle);
     EXPECT_TRUE(cell(1, Model::nameColumn, Model::SavedRole).toBool());
     EXPECT_FALSE(cell(1, Model::nameColumn, Qt::DecorationRole).value<QIcon>().isNull());
     ASSERT_EQ(changed.size(), 1);
     EXPECT_EQ(changed.first().at(0).toModelIndex(), controller->tableModel()->index(1, Model::nameColumn));
 
     library.savedArticlesManager.setSavedArticles({});
-    library.notificationCenter.post(SavedArticlesManager::didUnsaveArticleNotification);
+    library.notificationCenter.post(notificationnames::articlesDidUnsaveArticle);
     EXPECT_FALSE(cell(1, Model::nameColumn, Model::SavedRole).toBool());
     EXPECT_TRUE(cell(1, Model::nameColumn, Qt::DecorationRole).isNull());
 }

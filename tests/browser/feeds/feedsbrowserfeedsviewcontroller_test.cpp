@@ -93,7 +93,7 @@ TEST_F(SidebarController, DeleteAsksAndRemovesOnlyOnYes) {
     click(*box, "Cancel");
     testsupport::drainEvents();
     EXPECT_EQ(manager.feeds().size(), 2U);
-    EXPECT_EQ(syncs, 0);
+    EXPECT_EQ(removals, 0);
     EXPECT_TRUE(responder.shownCollections.empty());
 
     deleteAction->trigger();
@@ -104,11 +104,31 @@ TEST_F(SidebarController, DeleteAsksAndRemovesOnlyOnYes) {
     EXPECT_EQ(manager.feeds(), std::vector<FeedPtr>({manager.feeds().front()}));
     EXPECT_FALSE(outline().indexForFeed(item).isValid());
     expectMirrorsLibrary();
-    EXPECT_EQ(syncs, 1);
+    EXPECT_EQ(removals, 1);
     ASSERT_FALSE(responder.shownCollections.empty());
     EXPECT_TRUE(responder.shownCollections.back().empty());
     EXPECT_EQ(sidebar().selectedFeed(), nullptr);
     EXPECT_FALSE(deleteAction->isEnabled());
+}
+
+TEST_F(SidebarController, GroupCountsFollowADeletedMember) {
+    const FeedItemPtr gone = makeItem("Gone", 2);
+    const FeedItemPtr nested = makeItem("Nested", 3);
+    const FeedGroupPtr inner = makeGroup("Inner", {gone, nested});
+    const FeedGroupPtr outer = makeGroup("Outer", {inner, makeItem("Stays", 1)});
+    manager.appendFeeds({outer});
+    const auto counter = [&](const FeedPtr& feed) {
+        return outline()
+            .data(outline().indexForFeed(feed), FeedsOutlineViewDataController::CounterRole)
+            .toString();
+    };
+    // Painted once, so the counts are the ones kept for the rows.
+    ASSERT_EQ(counter(inner), "5");
+    ASSERT_EQ(counter(outer), "6");
+
+    sidebar().removeFeed(gone);
+    EXPECT_EQ(counter(inner), "3");
+    EXPECT_EQ(counter(outer), "4");
 }
 
 TEST_F(SidebarController, RemovingAGroupStopsEverySubscriptionInside) {

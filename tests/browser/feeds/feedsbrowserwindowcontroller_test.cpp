@@ -13,6 +13,7 @@
 #include "browser/feeds/feedsoutlineviewdatacontroller.h"
 #include "browser/feeds/feedsbrowserwindowcontroller.h"
 #include "browser/feeds/removefeedtoolbaritem.h"
+#include "VellumParser/vellumfeed.h"
 #include "browsertestlibrary.h"
 #include "feeds/recordingpanes.h"
 #include "model/collectionentitymanager.h"
@@ -115,6 +116,14 @@ TEST_F(FeedsBrowserWindowTest, SearchFoldsCaseAccentsAndLigaturesAndNeverReadsAP
     window->searchField().clear();
     EXPECT_FALSE(sidebar->view()->isHidden());
     EXPECT_EQ(list->titles(), beforeSearch);
+
+    // ...under its title, whichever article was chosen among the results.
+    window->searchField().setText("cafe");
+    window->showArticle(other->articles().front());
+    window->searchField().setText("Caf");
+    window->showArticle(news->articles().front());
+    window->searchField().clear();
+    EXPECT_EQ(window->windowTitle(), "Other");
 
     // ...and nothing while a collection (no feed) is selected there.
     window->showCollectionArticles({news->articles().front()});
@@ -344,6 +353,58 @@ TEST_F(FeedsBrowserAssemblyTest, AnnouncedGroupGetsItsRowBeforeTheWindowSelectsI
     EXPECT_EQ(current, sidebar->dataController().indexForFeed(group));
     EXPECT_TRUE(sidebar->outlineView()->selectionModel()->isSelected(current));
     EXPECT_EQ(window->windowTitle(), "Added");
+}
+
+TEST_F(FeedsBrowserAssemblyTest, TheOpenListShowsNewArticlesOfItsFeedAndKeepsTheSelection) {
+    ASSERT_TRUE(sidebar && list);
+    // A subscription whose next parse brings a new article before the two it had.
+    auto parsed = std::make_shared<VellumFeed>(VellumFeedKind::rss);
+    const FeedItemPtr live =
+        FeedItem::create("Live", QUrl("http://127.0.0.1/live"), 30, {}, {}, [parsed](const QUrl& url) {
+            return std::make_shared<InertFeedSession>(url, parsed);
+        });
+    std::vector<VellumEntryPtr> entries;
+    for (const char* title : {"Fresh", "One", "Two"}) {
+        auto entry = std::make_shared<VellumEntry>();
+        entry->setTitle(title);
+        entry->setIdentifier(title);
+        entries.push_back(entry);
+    }
+    parsed->setEntries({entries[1], entries[2]});
+    const auto group = makeGroup("Mine", {});
+    library.feedsManager.insertFeed(group, -1, nullptr);
+    library.feedsManager.insertFeed(live, -1, group);
+    live->handleFinishedParsing();
+    const auto otherParsed = makeItem("Elsewhere", {{"x"}});
+    library.feedsManager.insertFeed(otherParsed, -1, nullptr);
+
+    struct Case {
+        const char* what;
+        FeedPtr shown;
+    };
+    for (const Case& row : {Case{"the feed", live}, Case{"its group", group}}) {
+        SCOPED_TRACE(row.what);
+        parsed->setEntries({entries[1], entries[2]});
+        live->handleFinishedParsing();
+        sidebar->setSelectedFeed(row.shown);
+        ASSERT_EQ(list->feedItemArticles().size(), 2u);
+        list->articlesTableView()->selectRow(1);
+        ASSERT_EQ(window->windowTitle(), "Two");
+
+        parsed->setEntries(entries);
+        live->handleFinishedParsing();
+        ASSERT_EQ(list->feedItemArticles().size(), 3u);
+        EXPECT_EQ(list->feedItemArticles().front()->entry()->title(), "Fresh");
+        const QModelIndexList selected = list->articlesTableView()->selectionModel()->selectedRows();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected.front().row(), 2) << "the article read stays selected";
+        EXPECT_EQ(window->windowTitle(), "Two");
+    }
+
+    // Another subscription's parse leaves the list as it is.
+    const auto before = list->feedItemArticles();
+    otherParsed->handleFinishedParsing();
+    EXPECT_EQ(list->feedItemArticles(), before);
 }
 
 TEST_F(FeedsBrowserAssemblyTest, ReadingAnArticleInTheListLowersTheSidebarCount) {

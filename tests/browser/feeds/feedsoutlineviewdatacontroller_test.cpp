@@ -13,12 +13,13 @@
 #include "support/eventloop.h"
 #include "ui/statusicons.h"
 #include "ui/uisyncdispatcher.h"
+#include "model/notificationnames.h"
 
 namespace {
 
 using CollectionGroupKind = FeedsOutlineViewDataController::CollectionGroupKind;
 
-const QString& didUpdateCollections = PreferencesCollectionsViewController::didUpdateCollectionsNotification;
+const QString& didUpdateCollections = notificationnames::preferencesDidUpdateCollections;
 
 class SidebarOutline : public SidebarFixture {
   protected:
@@ -120,7 +121,7 @@ TEST_F(SidebarOutline, ARefreshInANestedGroupReloadsTheCollectionsTheItemAndItsG
         outline().indexForFeed(outer).data(FeedsOutlineViewDataController::CounterRole).toString();
 
     item->setArticles({makeItem("Source", 2)->articles()});
-    center.post(UISyncDispatcher::didReceiveNewArticlesNotification, item.get());
+    center.post(notificationnames::syncDidReceiveNewArticles, item.get());
 
     const QModelIndex collectionsRow = outline().collectionGroupIndex(CollectionGroupKind::collections);
     const std::vector<QModelIndex> expected = {
@@ -139,10 +140,10 @@ TEST_F(SidebarOutline, ARefreshInANestedGroupReloadsTheCollectionsTheItemAndItsG
               "2");
 }
 
-// A finished refresh runs the sync path, which reloads the collections on the next
-// turn, and then posts its notification: the count painted before that reload must
-// not be the last one drawn.
-TEST_F(SidebarOutline, CollectionRowsAreRedrawnAfterTheReloadTheSyncPathLeftForTheNextTurn) {
+// The collection rows show the counts of the collections' last reload: they are
+// redrawn when the library announces that reload, whenever it runs, and not on a
+// guess about which turn of the main queue it lands in.
+TEST_F(SidebarOutline, CollectionRowsAreRedrawnWhenTheCollectionsAreReloaded) {
     const FeedItemPtr item = makeItem("Item", 1);
     manager.appendFeeds({item});
     collections.updateCollections();
@@ -152,21 +153,16 @@ TEST_F(SidebarOutline, CollectionRowsAreRedrawnAfterTheReloadTheSyncPathLeftForT
     ASSERT_EQ(unreadRow.data(FeedsOutlineViewDataController::CounterRole).toString(), "1");
 
     item->setArticles({makeItem("Source", 3)->articles()});
-    bool isReloaded = false;
-    platform::dispatchToMain([&] {
-        collections.updateCollections();
-        isReloaded = true;
-    });
-    int redrawsAfterReload = 0;
-    QObject::connect(&outline(), &QAbstractItemModel::dataChanged, [&](const QModelIndex& from) {
-        if (isReloaded && from == unreadRow)
-            ++redrawsAfterReload;
-    });
-    center.post(UISyncDispatcher::didReceiveNewArticlesNotification, item.get());
-    center.post(UISyncDispatcher::didReceiveNewArticlesNotification, item.get());
+    center.post(notificationnames::syncDidReceiveNewArticles, item.get());
+    center.post(notificationnames::syncDidReceiveNewArticles, item.get());
     testsupport::drainEvents();
-
-    EXPECT_EQ(redrawsAfterReload, 1) << "one redraw for the burst, after the reload";
+    int redraws = 0;
+    QObject::connect(&outline(), &QAbstractItemModel::dataChanged, [&](const QModelIndex& from) {
+        if (from == unreadRow)
+            ++redraws;
+    });
+    collections.updateCollections();
+    EXPECT_EQ(redraws, 1);
     EXPECT_EQ(unreadRow.data(FeedsOutlineViewDataController::CounterRole).toString(), "3");
 }
 
@@ -268,19 +264,19 @@ TEST_F(SidebarOutline, NotificationsRedrawTheRowsTheyName) {
         std::vector<QModelIndex> redrawn;
     };
     const Case cases[] = {
-        {"saved article", SavedArticlesManager::didSaveArticleNotification, item->articles().front().get(),
+        {"saved article", notificationnames::articlesDidSaveArticle, item->articles().front().get(),
          collectionRows},
-        {"unsaved article of a shown subscription", SavedArticlesManager::didUnsaveArticleNotification,
+        {"unsaved article of a shown subscription", notificationnames::articlesDidUnsaveArticle,
          item->articles().front().get(),
          withCollections({outline().indexForFeed(item), outline().indexForFeed(group)})},
-        {"unsaved article of nothing shown", SavedArticlesManager::didUnsaveArticleNotification, &unknown,
+        {"unsaved article of nothing shown", notificationnames::articlesDidUnsaveArticle, &unknown,
          collectionRows},
-        {"new icon", UISyncDispatcher::didUpdateFeedItemImageNotification, item.get(),
+        {"new icon", notificationnames::syncDidUpdateFeedItemImage, item.get(),
          withCollections({outline().indexForFeed(item), outline().indexForFeed(group)})},
-        {"new articles of something else", UISyncDispatcher::didReceiveNewArticlesNotification, &unknown,
+        {"new articles of something else", notificationnames::syncDidReceiveNewArticles, &unknown,
          collectionRows},
         // A refresh names subscriptions only; an edited group is redrawn all the same.
-        {"new articles naming a group", UISyncDispatcher::didReceiveNewArticlesNotification, group.get(),
+        {"new articles naming a group", notificationnames::syncDidReceiveNewArticles, group.get(),
          collectionRows},
         {"edited group", QStringLiteral("NewFeedWindowControllerDidUpdateFeed"), group.get(),
          withCollections({outline().indexForFeed(group)})},

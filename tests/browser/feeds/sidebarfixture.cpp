@@ -32,18 +32,20 @@ SidebarFixture::SidebarFixture()
     : defaults(folder.filePath("defaults.conf")), savedArticles(folder.path()),
       collections(manager, savedArticles, defaults, &center) {
     model::registerDefaultPreferences(defaults);
+    manager.addObserver(m_removalCounter);
 }
 
 SidebarFixture::~SidebarFixture() {
     m_tester.reset();
     m_sidebar.reset();
+    manager.removeObserver(m_removalCounter);
 }
 
 FeedsBrowserFeedsViewController& SidebarFixture::sidebar() {
     if (!m_sidebar) {
         m_sidebar = std::make_unique<FeedsBrowserFeedsViewController>(
             FeedsBrowserFeedsViewController::Environment{
-                manager, collections, defaults, center, [this] { ++syncs; }, [this] { ++menuUpdates; },
+                manager, collections, defaults, center, [this] { ++menuUpdates; },
                 [this](const FeedItemPtr& item) { editedItems.push_back(item); },
                 [this](const FeedGroupPtr& group) { editedGroups.push_back(group); }},
             responder);

@@ -60,12 +60,23 @@ class SidebarFixture : public ::testing::Test {
     SavedArticlesManager savedArticles;
     CollectionEntityManager collections;
     RecordingResponder responder;
-    int syncs = 0;
+    // Removals the library announced (what the sync path follows).
+    int removals = 0;
     int menuUpdates = 0;
     std::vector<FeedItemPtr> editedItems;
     std::vector<FeedGroupPtr> editedGroups;
 
   private:
+    class RemovalCounter : public FeedTreeObserver {
+      public:
+        explicit RemovalCounter(int& count) : m_count(count) {}
+        void feedsWereRemoved(const FeedGroupPtr&, int, int) override { ++m_count; }
+
+      private:
+        int& m_count;
+    };
+
+    RemovalCounter m_removalCounter{removals};
     std::unique_ptr<FeedsBrowserFeedsViewController> m_sidebar;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };

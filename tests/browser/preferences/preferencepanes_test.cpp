@@ -18,6 +18,7 @@
 #include "model/preferencekeys.h"
 #include "preferencesharness.h"
 #include "ui/storedcolor.h"
+#include "model/notificationnames.h"
 
 namespace {
 
@@ -122,12 +123,11 @@ TEST(PreferencePanes, EveryBoundKeyIsStoredByItsControlBeforeItsActionRunsOnce) 
     int notifications = 0;
     QVariant storedAtNotification;
     QString key;
-    const auto observation =
-        harness.center().addObserver(PreferencesCollectionsViewController::didUpdateCollectionsNotification,
-                                     nullptr, [&](const platform::Notification&) {
-                                         ++notifications;
-                                         storedAtNotification = harness.defaults().objectForKey(key);
-                                     });
+    const auto observation = harness.center().addObserver(
+        notificationnames::preferencesDidUpdateCollections, nullptr, [&](const platform::Notification&) {
+            ++notifications;
+            storedAtNotification = harness.defaults().objectForKey(key);
+        });
     QVariant storedAtCall;
     harness.onCall = [&](const QString&) { storedAtCall = harness.defaults().objectForKey(key); };
     for (const Row& row : rows) {

@@ -57,24 +57,32 @@ TEST(GeneralPane, ReaderBoxTakesFeedLinksAndGivesThemBackToThePreviousReader) {
     EXPECT_EQ(defaults.stringForKey(preferencekeys::previousDefaultRSSReader), "other-reader.desktop");
 }
 
-TEST(GeneralPane, ReaderBoxOffChangesOnlyWhatItMay) {
+TEST(GeneralPane, ReaderBoxOffGivesFeedLinksBackOrTakesThisProgramOut) {
     const struct Row {
         const char* name;
-        QString previous; // under "previousDefaultRSSReader"; null: absent
+        const char* key; // where the previous reader is stored; null: nowhere
+        QString previous;
+        QString handlerAfter; // empty: no handler left
     } rows[] = {
-        {"nothing stored", QString()},
+        {"nothing stored", nullptr, "", ""},
+        {"the pane's own key", "previousDefaultRSSReader", "other-reader.desktop", "other-reader.desktop"},
+        // Where the first-run question of earlier versions kept it.
+        {"the first-run question's key", "previousFeedReader", "other-reader.desktop",
+         "other-reader.desktop"},
         // Stored text is outside input: only a desktop-file id may reach the list.
-        {"a path", "../../../bin/evil.desktop"},
-        {"shell text", "x.desktop; rm -rf ~"},
+        {"a path", "previousDefaultRSSReader", "../../../bin/evil.desktop", ""},
+        {"shell text", "previousDefaultRSSReader", "x.desktop; rm -rf ~", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         PreferencesHarness harness;
         testsupport::XdgFixture xdg(harness.ownDesktopFileId);
-        xdg.write("config/mimeapps.list", feedDefault(harness.ownDesktopFileId));
-        const QByteArray before = xdg.read("config/mimeapps.list");
-        if (!row.previous.isNull())
-            harness.defaults().setValue(preferencekeys::previousDefaultRSSReader, row.previous);
+        // Another line of the list and another type's default stay as they are.
+        xdg.write("config/mimeapps.list", "[Default Applications]\ntext/html=other-reader.desktop;\n"
+                                          "x-scheme-handler/feed=" +
+                                              harness.ownDesktopFileId.toUtf8() + ";\n");
+        if (row.key)
+            harness.defaults().setValue(row.key, row.previous);
         harness.defaults().setValue(preferencekeys::isDefaultReader, true);
         PreferencesGeneralController pane(harness.environment());
         pane.viewWillAppear();
@@ -82,7 +90,13 @@ TEST(GeneralPane, ReaderBoxOffChangesOnlyWhatItMay) {
 
         pane.setDefaultFeedReaderButton()->click();
         EXPECT_FALSE(harness.defaults().boolForKey(preferencekeys::isDefaultReader));
-        EXPECT_EQ(xdg.read("config/mimeapps.list"), before);
+        EXPECT_EQ(feedHandler(), row.handlerAfter);
+        EXPECT_EQ(xdg.gioDefault("x-scheme-handler/feed").value_or(row.handlerAfter), row.handlerAfter);
+        const QByteArray list = xdg.read("config/mimeapps.list");
+        EXPECT_TRUE(list.contains("text/html=other-reader.desktop;\n")) << list.toStdString();
+        EXPECT_FALSE(list.contains("evil") || list.contains("rm -rf")) << list.toStdString();
+        pane.viewWillAppear();
+        EXPECT_EQ(pane.setDefaultFeedReaderButton()->isChecked(), false);
     }
 }
 
