@@ -17,6 +17,22 @@
 // fetched, so a clean document is never copied.
 [[nodiscard]] VellumFeedKind detectFeedKind(const QByteArray& utf8, QByteArray& textToParse);
 
+// What recognition found, for a reader to read in the same pass as its check.
+struct FeedRecognition {
+    VellumFeedKind kind = VellumFeedKind::unknown;
+    // What the chosen reader must read.
+    QByteArray textToParse;
+    // `textToParse` is the text as fetched, not yet checked to be JSON or clean XML:
+    // the reader checks it as it reads (VellumFeedParser::setTextIsUnchecked).
+    bool isUnchecked = false;
+};
+
+// detectFeedKind without the pass over the whole text: the kind comes from the text's
+// start (a JSON object or array, a page, an XML root element after a clean prolog),
+// and the reader checks the rest. Texts whose start says nothing take
+// detectFeedKind's way. Keeps no state; runs on the caller's thread.
+[[nodiscard]] FeedRecognition recogniseFeed(const QByteArray& utf8);
+
 // The same, with every XML-like text re-written, clean or not; what the quick
 // path for clean documents is checked against.
 [[nodiscard]] VellumFeedKind detectFeedKindByRewriting(const QString& text, QString& textToParse);

@@ -2,8 +2,10 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -126,6 +128,46 @@ std::optional<QStringDecoder> knownDecoder(const QByteArray& name) {
     return decoder;
 }
 
+// The labels browsers read as windows-1252: servers and feeds that say ISO-8859-1
+// or ASCII (or nothing) mostly send windows-1252, whose quotes and dashes would
+// otherwise become C1 control characters.
+bool isWindows1252Label(const QByteArray& name) {
+    static constexpr std::array<std::string_view, 17> labels{
+        "ansi_x3.4-1968", "ascii",        "cp1252",   "cp819",      "csisolatin1",     "ibm819", "iso-8859-1",
+        "iso-ir-100",     "iso8859-1",    "iso88591", "iso_8859-1", "iso_8859-1:1987", "l1",     "latin1",
+        "us-ascii",       "windows-1252", "x-cp1252"};
+    const QByteArray lowered = name.trimmed().toLower();
+    return std::find(labels.begin(), labels.end(), std::string_view(lowered.constData(), lowered.size())) !=
+           labels.end();
+}
+
+// 0x80-0x9F in windows-1252; the five bytes it leaves undefined keep their C1 code
+// point, as browsers read them.
+constexpr std::array<char16_t, 32> windows1252High{
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString fromWindows1252(QByteArrayView bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        *out++ = byte >= 0x80 && byte <= 0x9F ? windows1252High[byte - 0x80] : char16_t(byte);
+    }
+    return text;
+}
+
+// Bytes that read alike in windows-1252 and Latin 1 can be stored in Latin 1 again.
+bool readsAsLatin1(QByteArrayView bytes) {
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 && byte <= 0x9F)
+            return false;
+    }
+    return true;
+}
+
 QByteArray withoutNul(const QByteArray& utf8) {
     if (!utf8.contains('\0'))
         return utf8;
@@ -166,18 +208,32 @@ DecodedFeedText decodeFeedBytes(const QByteArray& bytes, QByteArrayView contentT
         return {withoutNul(bytes), QStringConverter::Utf8};
     }
     std::optional<QStringDecoder> decoder;
+    bool isWindows1252 = false;
+    // The first label found decides; one the platform does not know counts as none.
+    const auto tryLabel = [&](const QByteArray& name) {
+        if (decoder || isWindows1252)
+            return;
+        if (isWindows1252Label(name))
+            isWindows1252 = true;
+        else
+            decoder = knownDecoder(name);
+    };
     if (const auto marked = encodingOfByteOrderMark(bytes))
         decoder.emplace(*marked, QStringConverter::Flag::Stateless);
-    if (!decoder)
-        decoder = knownDecoder(charsetOfContentType(contentType));
-    if (!decoder)
-        decoder = knownDecoder(encodingOfXmlDeclaration(bytes));
-    if (!decoder) {
+    tryLabel(charsetOfContentType(contentType));
+    tryLabel(encodingOfXmlDeclaration(bytes));
+    if (!decoder && !isWindows1252) {
         if (const auto laidOut = encodingOfLayout(bytes))
             decoder.emplace(*laidOut, QStringConverter::Flag::Stateless);
     }
-    if (!decoder)
-        decoder.emplace(QStringConverter::Latin1, QStringConverter::Flag::Stateless);
+    if (!decoder) {
+        QString text = fromWindows1252(bytes);
+        text.remove(QChar(u'\0'));
+        const Encoding encoding = readsAsLatin1(bytes) ? QStringConverter::Latin1 : QStringConverter::Utf8;
+        if (text.isEmpty())
+            return {{}, encoding};
+        return {compactUtf8(text), encoding};
+    }
     // A decoder made by name may have no name of its own (Qt then gives null).
     const char* decoderName = decoder->name();
     const Encoding dataEncoding =

@@ -1,5 +1,8 @@
 #include "VellumParser/htmlentities.h"
 
+#include <cstring>
+#include <utility>
+
 #include <algorithm>
 #include <array>
 
@@ -155,7 +158,48 @@ QString decodeHTMLCharacterReferences(const QString& text) {
         ampersand = text.indexOf(u'&', copied);
     }
     out.append(QStringView(text).sliced(copied));
+    // The reserve was for the worst case; a kept text holds only what it needs.
+    out.squeeze();
     return out;
+}
+
+QString decodeHTMLCharacterReferences(QString&& text) {
+    qsizetype ampersand = text.indexOf(u'&');
+    if (ampersand < 0 || text.isDetached() == false)
+        return ampersand < 0 ? std::move(text) : decodeHTMLCharacterReferences(std::as_const(text));
+    QChar* data = text.data();
+    QString reference;
+    qsizetype write = ampersand;
+    qsizetype read = ampersand;
+    while (ampersand >= 0) {
+        std::memmove(data + write, data + read, static_cast<std::size_t>(ampersand - read) * sizeof(QChar));
+        write += ampersand - read;
+        reference.clear();
+        const bool isNumeric = ampersand + 1 < text.size() && text[ampersand + 1] == u'#';
+        const qsizetype next =
+            isNumeric ? decodeNumeric(text, ampersand, reference) : decodeNamed(text, ampersand, reference);
+        if (next == ampersand) {
+            data[write++] = u'&';
+            read = ampersand + 1;
+        } else if (write + reference.size() <= next) {
+            std::memcpy(data + write, reference.constData(),
+                        static_cast<std::size_t>(reference.size()) * sizeof(QChar));
+            write += reference.size();
+            read = next;
+        } else {
+            // Not seen with HTML's references; kept correct all the same.
+            QString rest = decodeHTMLCharacterReferences(QStringView(text).sliced(next).toString());
+            text.truncate(write);
+            text.append(reference).append(rest);
+            return std::move(text);
+        }
+        ampersand = text.indexOf(u'&', read);
+    }
+    std::memmove(data + write, data + read, static_cast<std::size_t>(text.size() - read) * sizeof(QChar));
+    write += text.size() - read;
+    text.truncate(write);
+    text.squeeze();
+    return std::move(text);
 }
 
 QString encodeHTMLCharacterReferences(const QString& text) {

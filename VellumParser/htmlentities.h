@@ -12,6 +12,9 @@
 // U+0000, surrogates or beyond U+10FFFF become U+FFFD, and 0x80-0x9F are read as
 // Windows-1252, as browsers do. Pure function, any thread.
 [[nodiscard]] QString decodeHTMLCharacterReferences(const QString& text);
+// The same, written over `text` itself when nothing else shares it (a decoded
+// reference is never longer than the reference), without a second buffer.
+[[nodiscard]] QString decodeHTMLCharacterReferences(QString&& text);
 
 // Writes `text` as pure ASCII HTML text: '&', '<', '>', '"' and '\'' and every
 // character outside ASCII become character references. Pure function, any thread.

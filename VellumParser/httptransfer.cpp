@@ -80,7 +80,13 @@ void HttpTransfer::begin() {
     if (m_isDone || !m_scheduler)
         return;
     NetworkScheduler& scheduler = *m_scheduler;
-    QNetworkAccessManager* manager = &scheduler.manager();
+    QNetworkAccessManager* manager = &scheduler.manager(m_turn);
+    // Silence ends a transfer, and so does this, however steadily a server drips.
+    const int deadline = NetworkScheduler::transferDeadlineMs();
+    QTimer::singleShot(deadline, this, [this, deadline] {
+        fail(QNetworkReply::TimeoutError,
+             QStringLiteral("The transfer took longer than %1 seconds.").arg(deadline / 1000.0));
+    });
     if (m_options.credential) {
         m_ownManager = std::make_unique<QNetworkAccessManager>();
         m_ownManager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -98,6 +104,8 @@ void HttpTransfer::begin() {
     if (!m_options.userAgent.isEmpty())
         request.setRawHeader("User-Agent", m_options.userAgent);
     request.setRawHeader("Accept-Encoding", "gzip, deflate");
+    for (const auto& [name, value] : m_options.headers)
+        request.setRawHeader(name, value);
     // With nobody else waiting for this host, an idle connection would only hold a
     // descriptor: a library of many hosts would keep one open per host.
     if (!scheduler.hasWaiting(m_url))

@@ -25,7 +25,8 @@ class QNetworkReply;
 // is given (that transfer then runs on a manager of its own, so no connection another
 // transfer may reuse ever carries it). The body is decoded by hand and capped as it
 // arrives; Qt reads at most a small buffer ahead. A transfer silent for the
-// scheduler's time-out, waiting included, ends as timed out. Lives on one thread.
+// scheduler's time-out, waiting included, or running past its deadline, ends as
+// timed out. Lives on one thread.
 class HttpTransfer : public QObject {
     Q_OBJECT
 
@@ -37,6 +38,8 @@ class HttpTransfer : public QObject {
         QByteArray userAgent; // none: Qt's own
         QNetworkCookieJar* cookies = nullptr;
         std::optional<VellumCredential> credential;
+        // More request headers, such as the validators of a conditional request.
+        QList<QPair<QByteArray, QByteArray>> headers;
     };
     struct Result {
         // 0 when no HTTP response arrived.

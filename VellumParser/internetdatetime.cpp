@@ -12,20 +12,22 @@ constexpr std::array<std::string_view, 12> monthNames{"january",   "february", "
 
 struct ZoneName {
     std::string_view name;
-    int offsetHours;
+    int offsetMinutes;
 };
 
-constexpr std::array<ZoneName, 11> zoneNames{{{"gmt", 0},
-                                              {"utc", 0},
-                                              {"ut", 0},
-                                              {"est", -5},
-                                              {"edt", -4},
-                                              {"cst", -6},
-                                              {"cdt", -5},
-                                              {"mst", -7},
-                                              {"mdt", -6},
-                                              {"pst", -8},
-                                              {"pdt", -7}}};
+// The mail standard's own names, then the names feeds commonly write, each with the
+// offset it has wherever it is used; a name with several common meanings (AST, CST
+// outside America) is left to the rule for unknown names.
+constexpr std::array<ZoneName, 30> zoneNames{
+    {{"gmt", 0},       {"utc", 0},        {"ut", 0},         {"est", -5 * 60},  {"edt", -4 * 60},
+     {"cst", -6 * 60}, {"cdt", -5 * 60},  {"mst", -7 * 60},  {"mdt", -6 * 60},  {"pst", -8 * 60},
+     {"pdt", -7 * 60}, {"akst", -9 * 60}, {"akdt", -8 * 60}, {"hst", -10 * 60}, {"wet", 0},
+     {"west", 60},     {"bst", 60},       {"cet", 60},       {"cest", 2 * 60},  {"met", 60},
+     {"mest", 2 * 60}, {"eet", 2 * 60},   {"eest", 3 * 60},  {"msk", 3 * 60},   {"ist", 5 * 60 + 30},
+     {"jst", 9 * 60},  {"kst", 9 * 60},   {"aest", 10 * 60}, {"aedt", 11 * 60}, {"nzst", 12 * 60}}};
+
+// Zone abbreviations run to five letters; anything longer is no zone.
+constexpr std::size_t maximumZoneNameLength = 5;
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -193,7 +195,9 @@ std::optional<int> nameIndex(std::string_view word, const std::array<std::string
 }
 
 // Military letters count the wrong way in the first mail standard, so later ones
-// read them as carrying no offset; "J" is no zone at all.
+// read them as carrying no offset; "J" is no zone at all. A name we do not know
+// says the time is local somewhere unknown, which the mail standard writes -0000:
+// the date and time still count.
 std::optional<int> zoneSeconds(Cursor& cursor) {
     if (auto offset = cursor.offsetSeconds(false))
         return offset;
@@ -203,11 +207,13 @@ std::optional<int> zoneSeconds(Cursor& cursor) {
     for (const ZoneName& zone : zoneNames) {
         if (!equalsIgnoringCase(name, zone.name))
             continue;
-        if (zone.offsetHours == 0 && (cursor.peek() == '+' || cursor.peek() == '-'))
+        if (zone.offsetMinutes == 0 && (cursor.peek() == '+' || cursor.peek() == '-'))
             return cursor.offsetSeconds(false);
-        return zone.offsetHours * 3600;
+        return zone.offsetMinutes * 60;
     }
-    return std::nullopt;
+    if (name.size() < 2 || name.size() > maximumZoneNameLength)
+        return std::nullopt;
+    return 0;
 }
 
 bool readTime(Cursor& cursor, Fields& fields, int minHourDigits) {

@@ -18,5 +18,7 @@
 // abbreviated, any letter case), a one- or two-digit day and hour, optional seconds, a
 // two-digit year (00-49 is 20xx), any white space or comment between the parts, and as
 // zone a numeric offset (also after GMT, UT or UTC), GMT, UT, UTC, the North American
-// abbreviations or a military letter (which carries no offset).
+// abbreviations, the common European and Asian-Pacific ones (CEST, BST, EET, IST, JST...),
+// a military letter (which carries no offset), or any other name of two to five letters,
+// read as -0000 (no offset).
 [[nodiscard]] std::optional<QDateTime> dateFromMessageDateTime(std::string_view text);

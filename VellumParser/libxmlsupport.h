@@ -20,5 +20,8 @@ struct XmlDocumentDeleter {
 };
 using XmlDocument = std::unique_ptr<xmlDoc, XmlDocumentDeleter>;
 
-// A parser context over `utf8`; null when out of memory or larger than libxml2 takes.
+// A parser context that reads `utf8` where it lies, a few kilobytes at a time, instead
+// of a copy of the whole text (which xmlCreateMemoryParserCtxt makes); `utf8` must
+// outlive the context. The text is read as UTF-8. Null when out of memory or larger
+// than libxml2 takes.
 [[nodiscard]] ParserContext makeMemoryParserContext(const QByteArray& utf8);

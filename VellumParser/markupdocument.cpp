@@ -9,6 +9,7 @@
 #include <libxml/xmlstring.h>
 #include <mutex>
 
+#include "VellumParser/attributebound.h"
 #include "VellumParser/feedtextdecoding.h"
 #include "VellumParser/libxmlsupport.h"
 #include "VellumParser/xmlmodeprepass.h"
@@ -259,6 +260,10 @@ QString tooLargeDescription() {
     return QStringLiteral("The document is larger than %1 MiB.").arg(MarkupDocument::maximumInputBytes >> 20);
 }
 
+QString tooManyAttributesDescription() {
+    return QStringLiteral("An element has more than %1 attributes.").arg(maximumAttributesPerElement);
+}
+
 } // namespace
 
 MarkupDocument::MarkupDocument(std::unique_ptr<Tree> tree) : m_tree(std::move(tree)) {}
@@ -267,9 +272,14 @@ MarkupDocument::~MarkupDocument() = default;
 
 MarkupDocument::ParseResult MarkupDocument::parseXml(const QString& text) {
     prepareLibxml();
+    // Checked before the copies: a character is at least one byte.
+    if (text.size() > maximumInputBytes)
+        return {nullptr, tooLargeDescription()};
     const QByteArray utf8 = compactUtf8(preparedForXmlMode(text));
     if (utf8.size() > maximumInputBytes)
         return {nullptr, tooLargeDescription()};
+    if (hasElementWithTooManyAttributes(utf8))
+        return {nullptr, tooManyAttributesDescription()};
     ParserContext context(xmlNewParserCtxt());
     if (!context)
         return {nullptr, QStringLiteral("Out of memory.")};
@@ -304,6 +314,8 @@ MarkupDocument::ParseResult MarkupDocument::parseHtml(const QByteArray& utf8) {
     prepareLibxml();
     if (utf8.size() > maximumInputBytes)
         return {nullptr, tooLargeDescription()};
+    if (hasElementWithTooManyAttributes(utf8))
+        return {nullptr, tooManyAttributesDescription()};
     struct HtmlContextDeleter {
         void operator()(htmlParserCtxtPtr context) const { htmlFreeParserCtxt(context); }
     };

@@ -6,13 +6,15 @@
 #include <optional>
 #include <vector>
 
+#include "VellumParser/documentlimit.h"
+
 // A document tree read by libxml2, for recognition and discovery. Outside
 // text is hostile: no external entity, DTD or network resource is ever
-// loaded, input is bounded by `maximumInputBytes`, and entity expansion is
-// bounded. Each instance belongs to one thread at a time.
+// loaded, input is bounded by `maximumInputBytes` and by the attributes per
+// element, and entity expansion is bounded. Each instance belongs to one thread at a time.
 class MarkupDocument {
   public:
-    static constexpr qsizetype maximumInputBytes = 32 * 1024 * 1024;
+    static constexpr qsizetype maximumInputBytes = maximumFeedDocumentBytes;
 
     struct ParseResult {
         std::unique_ptr<MarkupDocument> document; // null when the parse failed

@@ -4,11 +4,21 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
 namespace {
 std::atomic<int> transferTimeout{NetworkScheduler::defaultTransferTimeoutMs};
+std::atomic<int> transferDeadline{NetworkScheduler::defaultTransferDeadlineMs};
+std::atomic<int> slowTransfer{NetworkScheduler::defaultSlowTransferMs};
+
+QNetworkAccessManager* makeManager(QObject* parent) {
+    auto* manager = new QNetworkAccessManager(parent);
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    return manager;
+}
 
 // Touched only on the application's thread.
 QPointer<NetworkScheduler> applicationScheduler;
@@ -41,9 +51,11 @@ NetworkScheduler& NetworkScheduler::forCurrentThread() {
     return *scheduler;
 }
 
-NetworkScheduler::NetworkScheduler(QObject* parent)
-    : QObject(parent), m_manager(new QNetworkAccessManager(this)) {
-    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+NetworkScheduler::NetworkScheduler(QObject* parent) : QObject(parent), m_lanes{makeManager(this)} {}
+
+QNetworkAccessManager& NetworkScheduler::manager(Turn turn) {
+    const auto running = m_running.constFind(turn);
+    return *m_lanes[running == m_running.cend() ? 0 : size_t(running->lane)];
 }
 
 int NetworkScheduler::transferTimeoutMs() {
@@ -52,6 +64,22 @@ int NetworkScheduler::transferTimeoutMs() {
 
 void NetworkScheduler::setTransferTimeoutMs(int milliseconds) {
     transferTimeout.store(milliseconds);
+}
+
+int NetworkScheduler::transferDeadlineMs() {
+    return transferDeadline.load();
+}
+
+void NetworkScheduler::setTransferDeadlineMs(int milliseconds) {
+    transferDeadline.store(milliseconds);
+}
+
+int NetworkScheduler::slowTransferMs() {
+    return slowTransfer.load();
+}
+
+void NetworkScheduler::setSlowTransferMs(int milliseconds) {
+    slowTransfer.store(milliseconds);
 }
 
 void NetworkScheduler::setLimits(int maximumTransfers, int maximumPerHost) {
@@ -80,11 +108,18 @@ NetworkScheduler::Turn NetworkScheduler::request(const QUrl& url, std::function<
 
 void NetworkScheduler::release(Turn turn) {
     if (const auto running = m_running.constFind(turn); running != m_running.cend()) {
-        const QString host = *running;
+        const Running ended = *running;
         m_running.erase(running);
-        if (--m_runningPerHost[host] <= 0)
-            m_runningPerHost.remove(host);
-        updateReady(host);
+        if (!ended.isSlow) {
+            --m_activeCount;
+            if (--m_runningPerHost[ended.host] <= 0)
+                m_runningPerHost.remove(ended.host);
+        }
+        std::vector<int>& lanes = m_perLane[ended.host];
+        --lanes[size_t(ended.lane)];
+        if (std::all_of(lanes.begin(), lanes.end(), [](int count) { return count == 0; }))
+            m_perLane.remove(ended.host);
+        updateReady(ended.host);
         grantWaiting();
         return;
     }
@@ -128,7 +163,8 @@ void NetworkScheduler::grantWaiting() {
     if (m_isGranting)
         return;
     m_isGranting = true;
-    while (!m_ready.empty() && m_running.size() < m_maximumTransfers) {
+    while (!m_ready.empty() && m_activeCount < m_maximumTransfers &&
+           m_running.size() < 2 * qsizetype(m_maximumTransfers)) {
         const QString host = m_ready.begin()->second;
         std::deque<Waiting>& queue = m_waitingPerHost[host];
         Waiting next = std::move(queue.front());
@@ -136,10 +172,38 @@ void NetworkScheduler::grantWaiting() {
         if (queue.empty())
             m_waitingPerHost.remove(host);
         m_waitingHost.remove(next.turn);
-        m_running.insert(next.turn, host);
+        const int lane = laneFor(host);
+        m_running.insert(next.turn, Running{host, lane, false});
+        ++m_activeCount;
         ++m_runningPerHost[host];
+        ++m_perLane[host][size_t(lane)];
         updateReady(host);
+        QTimer::singleShot(slowTransferMs(), this, [this, turn = next.turn] { markSlow(turn); });
         next.begin();
     }
     m_isGranting = false;
+}
+
+int NetworkScheduler::laneFor(const QString& host) {
+    std::vector<int>& lanes = m_perLane[host];
+    lanes.resize(m_lanes.size(), 0);
+    for (size_t lane = 0; lane < lanes.size(); ++lane)
+        if (lanes[lane] < m_maximumPerHost)
+            return int(lane);
+    m_lanes.push_back(makeManager(this));
+    lanes.push_back(0);
+    return int(m_lanes.size() - 1);
+}
+
+void NetworkScheduler::markSlow(Turn turn) {
+    const auto running = m_running.find(turn);
+    if (running == m_running.end() || running->isSlow)
+        return;
+    running->isSlow = true;
+    --m_activeCount;
+    const QString host = running->host;
+    if (--m_runningPerHost[host] <= 0)
+        m_runningPerHost.remove(host);
+    updateReady(host);
+    grantWaiting();
 }

@@ -8,14 +8,20 @@
 #include <functional>
 #include <set>
 #include <utility>
+#include <vector>
 
 class QNetworkAccessManager;
 
-// The network manager of one thread and the turns of its transfers. Every session and
-// icon search on the thread shares it, so the program runs one Qt network thread
-// however many subscriptions it has, and at most `maximumTransfers` transfers
+// The network managers of one thread and the turns of its transfers. Every session
+// and icon search on the thread shares them, so the program runs one Qt network
+// thread however many subscriptions it has, and at most `maximumTransfers` transfers
 // (`maximumPerHost` to one scheme, host and port, Qt's own connection limit there)
 // hold sockets at once; the others wait in the order they asked.
+// A transfer still running after `slowTransferMs` stops counting against those
+// limits, so a server that drips its feeds cannot hold every turn of its host: the
+// next transfer to that host runs on a further manager (Qt's connections are per
+// manager), made when first needed. Slow transfers together hold at most as many
+// sockets again as the limit allows.
 class NetworkScheduler : public QObject {
     Q_OBJECT
 
@@ -23,6 +29,8 @@ class NetworkScheduler : public QObject {
     static constexpr int defaultMaximumTransfers = 48;
     static constexpr int defaultMaximumPerHost = 6;
     static constexpr int defaultTransferTimeoutMs = 60 * 1000;
+    static constexpr int defaultTransferDeadlineMs = 5 * 60 * 1000;
+    static constexpr int defaultSlowTransferMs = 10 * 1000;
 
     using Turn = quint64;
 
@@ -30,7 +38,8 @@ class NetworkScheduler : public QObject {
     // destructor begins.
     [[nodiscard]] static NetworkScheduler& forCurrentThread();
 
-    [[nodiscard]] QNetworkAccessManager& manager() { return *m_manager; }
+    // The manager a running turn sends its request on; the first one for any other.
+    [[nodiscard]] QNetworkAccessManager& manager(Turn turn);
 
     // Calls `begin` on this thread once `url`'s host has a free turn: at once when
     // one is free, else from a later release(). The turn is held until released.
@@ -44,6 +53,13 @@ class NetworkScheduler : public QObject {
     // ends as timed out. Shared by every thread; tests shorten it.
     [[nodiscard]] static int transferTimeoutMs();
     static void setTransferTimeoutMs(int milliseconds);
+    // How long a transfer may run once it has its turn, however steadily its bytes
+    // come. Shared by every thread; tests shorten it.
+    [[nodiscard]] static int transferDeadlineMs();
+    static void setTransferDeadlineMs(int milliseconds);
+    // After how long a running transfer counts as slow. Shared; tests shorten it.
+    [[nodiscard]] static int slowTransferMs();
+    static void setSlowTransferMs(int milliseconds);
     void setLimits(int maximumTransfers, int maximumPerHost);
 
   private:
@@ -52,17 +68,31 @@ class NetworkScheduler : public QObject {
         Turn turn;
         std::function<void()> begin;
     };
+    struct Running {
+        QString host;
+        int lane = 0;
+        bool isSlow = false;
+    };
     [[nodiscard]] static QString hostKey(const QUrl& url);
     // Keeps `host` in m_ready exactly while it has a waiting transfer and a free turn.
     void updateReady(const QString& host);
     void grantWaiting();
+    void markSlow(Turn turn);
+    // The first manager with a free connection to `host`, made when all are full.
+    int laneFor(const QString& host);
+    [[nodiscard]] int slowCount() const { return int(m_running.size()) - m_activeCount; }
 
-    QNetworkAccessManager* m_manager;
+    // Lane 0 first; more only while slow transfers fill the earlier ones.
+    std::vector<QNetworkAccessManager*> m_lanes;
     int m_maximumTransfers = defaultMaximumTransfers;
     int m_maximumPerHost = defaultMaximumPerHost;
     Turn m_nextTurn = 1;
-    QHash<Turn, QString> m_running;
+    QHash<Turn, Running> m_running;
+    // Running transfers that are not slow, in all and per host.
+    int m_activeCount = 0;
     QHash<QString, int> m_runningPerHost;
+    // Every running transfer of a host, slow ones too, by lane.
+    QHash<QString, std::vector<int>> m_perLane;
     QHash<Turn, QString> m_waitingHost;
     QHash<QString, std::deque<Waiting>> m_waitingPerHost;
     // Hosts that may start their first waiting transfer, by that transfer's turn, so

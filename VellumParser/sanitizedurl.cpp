@@ -1,6 +1,6 @@
 #include "VellumParser/sanitizedurl.h"
 
-#include "platform/console.h"
+#include "platform/logging.h"
 
 std::optional<QUrl> sanitizedURL(const QString& text, const std::optional<QUrl>& base) {
     const QString trimmed = text.trimmed();
@@ -11,7 +11,7 @@ std::optional<QUrl> sanitizedURL(const QString& text, const std::optional<QUrl>&
     if (!isRelative)
         return url;
     if (!base) {
-        platform::printLine("Can't sanatize URL. Base URL is missing!");
+        platform::logging::debugLine(platform::logging::feed(), "Can't sanatize URL. Base URL is missing!");
         return url;
     }
     const QUrl resolved = base->resolved(url);

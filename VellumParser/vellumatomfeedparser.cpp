@@ -2,6 +2,7 @@
 
 #include "VellumParser/decimalinteger.h"
 #include "VellumParser/feeddate.h"
+#include "VellumParser/feedtitle.h"
 #include "VellumParser/htmlentities.h"
 #include "VellumParser/sanitizedurl.h"
 
@@ -17,7 +18,7 @@ Element elementFromName(std::string_view name) {
         {"entry", Element::entry},       {"title", Element::title},       {"id", Element::id},
         {"updated", Element::updated},   {"subtitle", Element::subtitle}, {"published", Element::published},
         {"rights", Element::rights},     {"summary", Element::summary},   {"content", Element::content},
-        {"category", Element::category}, {"link", Element::link},
+        {"category", Element::category}, {"link", Element::link},         {"source", Element::source},
     };
     for (const auto& entry : known) {
         if (entry.name == name)
@@ -53,6 +54,14 @@ template <typename Attributes> VellumCategoryPtr categoryFrom(const Attributes& 
 
 void VellumAtomFeedParser::didStartElement(std::string_view name, const Attributes& attributes) {
     const Element element = elementFromName(name);
+    if (m_sourceDepth > 0) {
+        ++m_sourceDepth;
+        return;
+    }
+    if (m_entryTag && element == Element::source) {
+        m_sourceDepth = 1;
+        return;
+    }
     if (!m_entryTag) {
         if (isRootTag(element))
             startCollectingText(element, attributes);
@@ -78,9 +87,9 @@ void VellumAtomFeedParser::didStartElement(std::string_view name, const Attribut
     if (isEntryTag(element))
         startCollectingText(element, attributes);
     if (element == Element::summary || element == Element::content) {
-        // Only the exact type "html" is markup; text, xhtml and anything else are plain.
+        // Only the exact types "html" and "xhtml" are markup; text and anything else are plain.
         const char* type = attributes.raw("type");
-        const bool isHtml = type && std::string_view(type) == "html";
+        const bool isHtml = type && (std::string_view(type) == "html" || std::string_view(type) == "xhtml");
         m_currentContent = std::make_shared<VellumContent>(
             isHtml ? VellumContent::MIMEType::raw : VellumContent::MIMEType::plain, QString());
         startCollectingText(element, attributes);
@@ -93,14 +102,18 @@ void VellumAtomFeedParser::didStartElement(std::string_view name, const Attribut
 
 void VellumAtomFeedParser::startCollectingText(Element element, const Attributes& attributes) {
     // The text constructs of type xhtml carry markup, which the plain collection
-    // would cut at the first inner element.
-    const bool isTextConstruct = element == Element::title || element == Element::subtitle ||
-                                 element == Element::rights || element == Element::summary ||
-                                 element == Element::content;
-    if (isTextConstruct && isXhtml(attributes))
-        startCollectingXhtml();
-    else
+    // would cut at the first inner element. Contents keep it; titles, subtitles and
+    // rights are shown as text, so they keep only the text.
+    const bool isMarkup = element == Element::summary || element == Element::content;
+    const bool isTextConstruct =
+        isMarkup || element == Element::title || element == Element::subtitle || element == Element::rights;
+    m_isXhtmlText = false;
+    if (isTextConstruct && isXhtml(attributes)) {
+        m_isXhtmlText = !isMarkup;
+        startCollectingXhtml(!isMarkup);
+    } else {
         startCollecting();
+    }
 }
 
 void VellumAtomFeedParser::startEntryLink(const Attributes& attributes) {
@@ -123,8 +136,12 @@ void VellumAtomFeedParser::startEntryLink(const Attributes& attributes) {
     m_currentEntry->insertLink(std::move(link));
 }
 
-void VellumAtomFeedParser::didEndElement(std::string_view name, const QString& text) {
+void VellumAtomFeedParser::didEndElement(std::string_view name, QString& text) {
     const Element element = elementFromName(name);
+    if (m_sourceDepth > 0) {
+        --m_sourceDepth;
+        return;
+    }
     if (element == Element::entry) {
         m_entryTag = false;
         if (m_currentEntry)
@@ -135,13 +152,18 @@ void VellumAtomFeedParser::didEndElement(std::string_view name, const QString& t
         endFeedElement(element, text);
     else if (m_currentEntry)
         endEntryElement(element, text);
+    m_isXhtmlText = false;
+}
+
+QString VellumAtomFeedParser::textOfConstruct(const QString& text) const {
+    return m_isXhtmlText ? text : decodeHTMLCharacterReferences(text);
 }
 
 void VellumAtomFeedParser::endFeedElement(Element element, const QString& text) {
     VellumFeed& target = *feed();
     switch (element) {
     case Element::title:
-        target.setTitle(decodeHTMLCharacterReferences(text));
+        target.setTitle(collapsedTitle(textOfConstruct(text)));
         break;
     case Element::id:
         target.setIdentifier(text);
@@ -151,7 +173,7 @@ void VellumAtomFeedParser::endFeedElement(Element element, const QString& text) 
             target.setDateUpdated(*date);
         break;
     case Element::subtitle:
-        target.setSubtitle(decodeHTMLCharacterReferences(text));
+        target.setSubtitle(textOfConstruct(text));
         break;
     default:
         break;
@@ -162,7 +184,7 @@ void VellumAtomFeedParser::endEntryElement(Element element, const QString& text)
     VellumEntry& entry = *m_currentEntry;
     switch (element) {
     case Element::title:
-        entry.setTitle(decodeHTMLCharacterReferences(text));
+        entry.setTitle(collapsedTitle(textOfConstruct(text)));
         break;
     case Element::id:
         entry.setIdentifier(text);
@@ -192,9 +214,21 @@ void VellumAtomFeedParser::endEntryElement(Element element, const QString& text)
         }
         break;
     case Element::rights:
-        entry.setCopyright(decodeHTMLCharacterReferences(text));
+        entry.setCopyright(textOfConstruct(text));
         break;
     default:
         break;
     }
+}
+
+void VellumAtomFeedParser::resetReading() {
+    m_entryTag = false;
+    m_sourceDepth = 0;
+    m_isXhtmlText = false;
+    m_currentEntry.reset();
+    m_currentContent.reset();
+}
+
+bool VellumAtomFeedParser::readsRootOf(VellumFeedKind kind) const {
+    return kind == VellumFeedKind::atom;
 }

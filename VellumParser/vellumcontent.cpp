@@ -12,6 +12,9 @@ std::optional<VellumContent::MIMEType> VellumContent::mimeTypeFromInt(qint64 val
 VellumContent::VellumContent(MIMEType type, const QString& content)
     : m_type(type), m_content(decodeHTMLCharacterReferences(content)) {}
 
+VellumContent::VellumContent(MIMEType type, QString&& content)
+    : m_type(type), m_content(decodeHTMLCharacterReferences(std::move(content))) {}
+
 QString VellumContent::plainText() const {
     return removingHTMLTags(m_content);
 }

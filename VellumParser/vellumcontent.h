@@ -12,6 +12,8 @@ class VellumContent {
 
     // Stores `content` with its HTML character references decoded.
     VellumContent(MIMEType type, const QString& content);
+    // The same, decoding in the text's own buffer when nothing else shares it.
+    VellumContent(MIMEType type, QString&& content);
 
     [[nodiscard]] MIMEType mimeType() const { return m_type; }
     [[nodiscard]] const QString& content() const { return m_content; }

@@ -6,7 +6,7 @@
 
 #include "VellumParser/markupdocument.h"
 #include "VellumParser/sanitizedurl.h"
-#include "platform/console.h"
+#include "platform/logging.h"
 #include "platform/mainqueue.h"
 #include "platform/serialqueue.h"
 
@@ -85,7 +85,8 @@ std::vector<VellumFeedPtr> feedsInTrimmedPage(const QString& page, const QUrl& p
     const MarkupDocument::ParseResult parsed = MarkupDocument::parseXml(page);
     couldRead = parsed.document != nullptr;
     if (!couldRead) {
-        platform::printLine("VellumDiscovery: Could not generate document");
+        platform::logging::debugLine(platform::logging::feed(),
+                                     "VellumDiscovery: Could not generate document");
         return {};
     }
     std::vector<VellumFeedPtr> feeds = feedLinks(*parsed.document, pageAddress);

@@ -18,6 +18,13 @@
 class VellumFeed {
   public:
     explicit VellumFeed(VellumFeedKind kind);
+    // Copies carry every field, the entries as shared pointers. A refresh copies the
+    // whole feed into a working copy and back, so a field added here moves with it.
+    VellumFeed(const VellumFeed&) = default;
+    VellumFeed& operator=(const VellumFeed&) = default;
+    VellumFeed(VellumFeed&&) = default;
+    VellumFeed& operator=(VellumFeed&&) = default;
+    ~VellumFeed() = default;
 
     [[nodiscard]] VellumFeedKind kind() const { return m_kind; }
     [[nodiscard]] const QString& identifier() const { return m_identifier; }

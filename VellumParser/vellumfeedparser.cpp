@@ -4,12 +4,19 @@
 
 VellumFeedParser::VellumFeedParser(VellumFeedPtr feed, const QString& parseString,
                                    QStringConverter::Encoding usedStringEncoding)
-    : VellumFeedParser(std::move(feed), compactUtf8(parseString), usedStringEncoding) {}
+    // A character is at least one byte: a text this long is refused without a copy.
+    : VellumFeedParser(std::move(feed),
+                       parseString.size() > maximumDocumentBytes ? QByteArray() : compactUtf8(parseString),
+                       usedStringEncoding) {
+    m_isTooLarge = parseString.size() > maximumDocumentBytes;
+}
 
 VellumFeedParser::VellumFeedParser(VellumFeedPtr feed, QByteArray parseString,
                                    QStringConverter::Encoding usedStringEncoding)
     : m_feed(std::move(feed)), m_parseString(std::move(parseString)),
-      m_usedStringEncoding(usedStringEncoding) {
+      m_usedStringEncoding(usedStringEncoding), m_isTooLarge(m_parseString.size() > maximumDocumentBytes) {
+    if (m_isTooLarge)
+        return;
     // XML forbids U+0000 and stored files cannot hold it; in UTF-8 it is only ever
     // the zero byte.
     if (m_parseString.contains('\0'))
@@ -26,6 +33,11 @@ void VellumFeedParser::parse(Completion completion) {
 
 bool VellumFeedParser::prepare(Completion completion) {
     m_completionHandler = std::move(completion);
+    if (m_isTooLarge) {
+        fail(VellumFeedParserError::Kind::parseError,
+             QStringLiteral("document larger than %1 bytes").arg(maximumDocumentBytes));
+        return true;
+    }
     if (m_parseString.isEmpty()) {
         fail(VellumFeedParserError::Kind::emptyString);
         return true;
@@ -69,6 +81,17 @@ void VellumFeedParser::cacheEntries() {
     for (auto& entry : entries)
         m_cachedEntries.insert(entry->key(), entry);
     entries.clear();
+}
+
+VellumEntryPtr VellumFeedParser::entryForMerge(const VellumEntry& entry) {
+    auto earlier = std::make_shared<VellumEntry>();
+    earlier->setIdentifier(entry.identifier());
+    earlier->setLinks(entry.links());
+    earlier->setTitle(entry.title());
+    earlier->setDateCreated(entry.dateCreated());
+    earlier->setDateUpdated(entry.dateUpdated());
+    earlier->setState(entry.state());
+    return earlier;
 }
 
 void VellumFeedParser::mergeCachedEntries() {

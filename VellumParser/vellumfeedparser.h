@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "VellumParser/documentlimit.h"
 #include "VellumParser/vellumfeed.h"
 #include "VellumParser/vellumfeedkind.h"
 #include "VellumParser/vellumfeedparsererror.h"
@@ -23,8 +24,8 @@ class VellumFeedParser {
     using Result = std::variant<VellumFeedPtr, VellumFeedParserError>;
     using Completion = std::function<void(const Result&)>;
 
-    // Documents above this size are refused unread.
-    static constexpr qsizetype maximumDocumentBytes = 64 * 1024 * 1024;
+    // Documents above this size are refused unread, as recognition refuses them.
+    static constexpr qsizetype maximumDocumentBytes = maximumFeedDocumentBytes;
 
     VellumFeedParser(VellumFeedPtr feed, const QString& parseString,
                      QStringConverter::Encoding usedStringEncoding);
@@ -40,13 +41,24 @@ class VellumFeedParser {
     virtual void parse(Completion completion);
 
     [[nodiscard]] const VellumFeedPtr& feed() const { return m_feed; }
-    // The text to parse, as UTF-8 without U+0000.
+    // A copy of `entry` with what a later parse's merge reads from an earlier entry:
+    // its key, title, dates and state.
+    [[nodiscard]] static VellumEntryPtr entryForMerge(const VellumEntry& entry);
+    // The text came from recognition without its check for clean XML: an XML reader
+    // checks it as it reads and, when it is not clean, reads its rewrite instead.
+    void setTextIsUnchecked() { m_isTextUnchecked = true; }
+    // The text to parse, as UTF-8 without U+0000; after a parse, the text that was read
+    // (the rewrite of an unchecked text that was not clean).
     [[nodiscard]] const QByteArray& parseString() const { return m_parseString; }
     [[nodiscard]] QStringConverter::Encoding usedStringEncoding() const { return m_usedStringEncoding; }
 
   protected:
+    [[nodiscard]] bool isTextUnchecked() const { return m_isTextUnchecked; }
+    void replaceParseString(QByteArray text) { m_parseString = std::move(text); }
+
     // The shared preparation of the readers. Returns true when it has already
-    // completed (empty text, a feed kind without reader); otherwise the earlier
+    // completed (a text beyond maximumDocumentBytes, empty text, a feed kind
+    // without reader); otherwise the earlier
     // entries are cached, the feed's entries, links and categories are empty and the
     // completion is stored.
     bool prepare(Completion completion);
@@ -72,6 +84,8 @@ class VellumFeedParser {
     VellumFeedPtr m_feed;
     QByteArray m_parseString;
     QStringConverter::Encoding m_usedStringEncoding;
+    bool m_isTooLarge = false;
+    bool m_isTextUnchecked = false;
     Completion m_completionHandler;
     QHash<QString, VellumEntryPtr> m_cachedEntries;
 };

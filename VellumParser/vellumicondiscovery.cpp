@@ -6,7 +6,7 @@
 #include <QStringDecoder>
 #include <memory>
 
-#include "platform/console.h"
+#include "platform/logging.h"
 #include "platform/mainqueue.h"
 #include "platform/serialqueue.h"
 #include "VellumParser/markupdocument.h"
@@ -50,6 +50,8 @@ std::optional<QUrl> VellumIconDiscovery::siteAddress(const QUrl& address) {
     QUrl site;
     site.setScheme(address.scheme().isEmpty() ? QStringLiteral("http") : address.scheme());
     site.setHost(address.host());
+    // A site on another port serves its pages there too.
+    site.setPort(address.port());
     if (!site.isValid())
         return std::nullopt;
     return site;
@@ -59,7 +61,7 @@ std::vector<QString> VellumIconDiscovery::iconHrefs(const QByteArray& html) {
     std::vector<QString> hrefs;
     const MarkupDocument::ParseResult parsed = MarkupDocument::parseHtml(html);
     if (!parsed.document) {
-        platform::printLine("Could not make document!");
+        platform::logging::debugLine(platform::logging::icon(), "Could not make document!");
         return hrefs;
     }
     for (const MarkupDocument::Element& link : parsed.document->elementsNamed(QStringLiteral("link"))) {
@@ -104,19 +106,23 @@ void VellumIconDiscovery::requestPage() {
 
 void VellumIconDiscovery::pageFinished(const HttpTransfer::Result& result) {
     if (result.error) {
-        platform::printLine(QStringLiteral("Could not fetch feed icon because an error occured: ") +
-                            result.error->description);
+        platform::logging::debugLine(platform::logging::icon(),
+                                     QStringLiteral("Could not fetch feed icon because an error occurred: ") +
+                                         result.error->description);
         tryFavicon();
         return;
     }
     if (result.status < 200 || result.status > 299) {
-        platform::printLine("Could not fetch icon data because the status code was not in the range of 2xx");
+        platform::logging::debugLine(
+            platform::logging::icon(),
+            "Could not fetch icon data because the status code was not in the range of 2xx");
         tryFavicon();
         return;
     }
     const QByteArray& body = result.body;
     if (body.isEmpty()) {
-        platform::printLine("Could not fetch icon data because the HTML data was empty");
+        platform::logging::debugLine(platform::logging::icon(),
+                                     "Could not fetch icon data because the HTML data was empty");
         tryFavicon();
         return;
     }

@@ -26,7 +26,7 @@ class VellumIconDiscovery : public QObject {
     static void start(const QUrl& siteURL, Completion completion);
 
     // Where the icon of a feed at `address` is looked up: its scheme ("http" when it
-    // has none) and host, without port, path, query or fragment. None without a host.
+    // has none), host and port, without path, query or fragment. None without a host.
     [[nodiscard]] static std::optional<QUrl> siteAddress(const QUrl& address);
 
     // The "href" of every link element whose "rel" names an icon, in document order.

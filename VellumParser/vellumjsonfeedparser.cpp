@@ -6,6 +6,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "VellumParser/feedtitle.h"
 #include "VellumParser/internetdatetime.h"
 #include "VellumParser/jsonsupport.h"
 
@@ -227,13 +228,16 @@ struct ItemMembers {
         if (auto address = urlFromText(texts[url]))
             entry->insertLink(makeLink(std::move(address), VellumLinkRelation::alternate));
         if (auto text = textOf(texts[title]))
-            entry->setTitle(*text);
+            entry->setTitle(collapsedTitle(*text));
         if (auto html = textOf(texts[contentHtml]))
-            entry->setContent(std::make_shared<VellumContent>(VellumContent::MIMEType::raw, *html));
+            entry->setContent(
+                std::make_shared<VellumContent>(VellumContent::MIMEType::raw, std::move(*html)));
         else if (auto plain = textOf(texts[contentText]))
-            entry->setContent(std::make_shared<VellumContent>(VellumContent::MIMEType::plain, *plain));
+            entry->setContent(
+                std::make_shared<VellumContent>(VellumContent::MIMEType::plain, std::move(*plain)));
         if (auto text = textOf(texts[summary]))
-            entry->setSummary(std::make_shared<VellumContent>(VellumContent::MIMEType::plain, *text));
+            entry->setSummary(
+                std::make_shared<VellumContent>(VellumContent::MIMEType::plain, std::move(*text)));
         if (const auto published = texts[datePublished]) {
             const QDateTime date = dateFromText(*published);
             entry->setDateCreated(date);
@@ -264,10 +268,21 @@ struct FeedMembers {
 
     std::array<std::optional<std::string_view>, items> texts;
     std::vector<VellumEntryPtr> entries;
+    bool hasItems = false;
+
+    // A JSON Feed names its version or lists items; any other object (an API's
+    // error answer, say) is no feed.
+    [[nodiscard]] bool isFeed() const {
+        return hasItems || (texts[version] && texts[version]->starts_with("https://jsonfeed.org/version/"));
+    }
 
     simdjson::error_code read(std::size_t key, ondemand::value value) {
         if (key != items)
             return readText(value, feedMemberLevel, texts[key]);
+        simdjson::error_code typeError;
+        hasItems = typeOf(value, typeError) == ondemand::json_type::array && typeError == simdjson::SUCCESS;
+        if (typeError != simdjson::SUCCESS)
+            return typeError;
         return forElements(value, feedMemberLevel, [this](ondemand::value element) {
             return ifContainer<ondemand::object>(element, itemLevel, [this](ondemand::object item) {
                 ItemMembers members;
@@ -286,7 +301,7 @@ struct FeedMembers {
         if (auto text = textOf(texts[version]))
             target.setVersion(*text);
         if (auto text = textOf(texts[title]))
-            target.setTitle(*text);
+            target.setTitle(collapsedTitle(*text));
         if (texts[homePageUrl])
             target.links().push_back(
                 makeLink(urlFromText(texts[homePageUrl]), VellumLinkRelation::alternate));
@@ -305,10 +320,6 @@ void VellumJSONFeedParser::parse(Completion completion) {
     if (prepare(std::move(completion)))
         return;
     const QByteArray& bytes = parseString();
-    if (bytes.size() > maximumDocumentBytes) {
-        fail(VellumFeedParserError::Kind::invalidFeed);
-        return;
-    }
     // Any fault anywhere in the document makes it no feed, read or not.
     const bool isObject = jsonsupport::withJsonDocument(bytes, [&](ondemand::document& document) {
         ondemand::json_type type;
@@ -320,7 +331,7 @@ void VellumJSONFeedParser::parse(Completion completion) {
         const auto error = forFirstMembers(
             top, FeedMembers::keys, feedMemberLevel,
             [&members](std::size_t key, ondemand::value value) { return members.read(key, value); });
-        if (error != simdjson::SUCCESS || !jsonsupport::endsCleanly(document))
+        if (error != simdjson::SUCCESS || !jsonsupport::endsCleanly(document) || !members.isFeed())
             return false;
         members.fill(*feed());
         return true;

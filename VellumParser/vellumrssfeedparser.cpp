@@ -2,6 +2,7 @@
 
 #include "VellumParser/decimalinteger.h"
 #include "VellumParser/feeddate.h"
+#include "VellumParser/feedtitle.h"
 #include "VellumParser/htmlentities.h"
 #include "VellumParser/sanitizedurl.h"
 
@@ -27,6 +28,10 @@ Element elementFromName(std::string_view name) {
         {"guid", Element::guid},
         {"author", Element::author},
         {"enclosure", Element::enclosure},
+        {"content:encoded", Element::contentEncoded},
+        {"dc:date", Element::dcDate},
+        {"image", Element::image},
+        {"textinput", Element::textInput},
     };
     for (const auto& entry : known) {
         if (entry.name == name)
@@ -60,10 +65,20 @@ bool isItemTag(Element element) {
     case Element::pubdate:
     case Element::category:
     case Element::author:
+    case Element::contentEncoded:
+    case Element::dcDate:
         return true;
     default:
         return false;
     }
+}
+
+bool isBlank(const QString& text) {
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
 }
 
 VellumLinkPtr makeLink(std::optional<QUrl> url, VellumLinkRelation relation) {
@@ -82,11 +97,21 @@ VellumCategoryPtr makeCategory(const QString& term) {
 
 void VellumRSSFeedParser::didStartElement(std::string_view name, const Attributes& attributes) {
     const Element element = elementFromName(name);
+    if (m_ignoredDepth > 0) {
+        ++m_ignoredDepth;
+        return;
+    }
+    if (m_channelTag && !m_itemTag && (element == Element::image || element == Element::textInput)) {
+        m_ignoredDepth = 1;
+        return;
+    }
     m_currentElement = element;
     if (element == Element::channel)
         m_channelTag = true;
     if (element == Element::item) {
         m_itemTag = true;
+        m_itemHasEncodedContent = false;
+        m_itemHasPubDate = false;
         m_currentEntry = std::make_shared<VellumEntry>();
         m_currentEntry->setFeed(feed());
     }
@@ -111,8 +136,12 @@ void VellumRSSFeedParser::didStartElement(std::string_view name, const Attribute
     }
 }
 
-void VellumRSSFeedParser::didEndElement(std::string_view name, const QString& text) {
+void VellumRSSFeedParser::didEndElement(std::string_view name, QString& text) {
     const Element element = elementFromName(name);
+    if (m_ignoredDepth > 0) {
+        --m_ignoredDepth;
+        return;
+    }
     if (element == Element::channel)
         m_channelTag = false;
     if (element == Element::item) {
@@ -132,7 +161,7 @@ void VellumRSSFeedParser::endChannelElement(Element element, const QString& text
     VellumFeed& target = *feed();
     switch (element) {
     case Element::title:
-        target.setTitle(decodeHTMLCharacterReferences(text));
+        target.setTitle(collapsedTitle(decodeHTMLCharacterReferences(text)));
         break;
     case Element::link:
         if (auto url = sanitizedURL(text))
@@ -166,23 +195,46 @@ void VellumRSSFeedParser::endChannelElement(Element element, const QString& text
     }
 }
 
-void VellumRSSFeedParser::endItemElement(Element element, const QString& text) {
+void VellumRSSFeedParser::endItemElement(Element element, QString& text) {
     VellumEntry& entry = *m_currentEntry;
     switch (element) {
     case Element::title:
-        entry.setTitle(decodeHTMLCharacterReferences(text));
+        entry.setTitle(collapsedTitle(decodeHTMLCharacterReferences(text)));
         break;
     case Element::link:
         if (auto url = sanitizedURL(text))
             entry.insertLink(makeLink(std::move(url), VellumLinkRelation::alternate));
         break;
-    case Element::description:
-        entry.setContent(std::make_shared<VellumContent>(VellumContent::MIMEType::raw, text));
+    case Element::description: {
+        auto description = std::make_shared<VellumContent>(VellumContent::MIMEType::raw, std::move(text));
+        // Beside the full content the description is the short text.
+        if (m_itemHasEncodedContent)
+            entry.setSummary(std::move(description));
+        else
+            entry.setContent(std::move(description));
+        break;
+    }
+    case Element::contentEncoded:
+        if (isBlank(text))
+            break;
+        if (entry.content() && !m_itemHasEncodedContent)
+            entry.setSummary(entry.content());
+        entry.setContent(std::make_shared<VellumContent>(VellumContent::MIMEType::raw, std::move(text)));
+        m_itemHasEncodedContent = true;
         break;
     case Element::guid:
         entry.setIdentifier(text);
         break;
     case Element::pubdate:
+        if (auto date = dateFromFeedString(text)) {
+            entry.setDateCreated(*date);
+            entry.setDateUpdated(*date);
+            m_itemHasPubDate = true;
+        }
+        break;
+    case Element::dcDate:
+        if (m_itemHasPubDate)
+            break;
         if (auto date = dateFromFeedString(text)) {
             entry.setDateCreated(*date);
             entry.setDateUpdated(*date);
@@ -201,4 +253,18 @@ void VellumRSSFeedParser::endItemElement(Element element, const QString& text) {
     default:
         break;
     }
+}
+
+void VellumRSSFeedParser::resetReading() {
+    m_currentElement = Element::other;
+    m_channelTag = false;
+    m_itemTag = false;
+    m_ignoredDepth = 0;
+    m_itemHasEncodedContent = false;
+    m_itemHasPubDate = false;
+    m_currentEntry.reset();
+}
+
+bool VellumRSSFeedParser::readsRootOf(VellumFeedKind kind) const {
+    return kind == VellumFeedKind::rss || kind == VellumFeedKind::rdf;
 }

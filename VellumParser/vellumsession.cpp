@@ -5,7 +5,7 @@
 #include <QObject>
 
 #include "buildconfig.h"
-#include "platform/console.h"
+#include "platform/logging.h"
 #include "platform/mainqueue.h"
 #include "platform/serialqueue.h"
 #include "platform/systemreachability.h"
@@ -101,6 +101,7 @@ void VellumSession::setDelegate(std::weak_ptr<VellumSessionDelegate> delegate) {
 
 void VellumSession::start(const QByteArray& data) {
     if (!data.isEmpty()) {
+        m_lastHttpStatus = 0;
         handleData(data, m_url, false, 200);
         return;
     }
@@ -145,6 +146,10 @@ void VellumSession::connect(std::optional<QUrl> target, bool isDiscoveryHop) {
     m_targetIsSessionURL = !target.has_value();
     m_wasChallengeAsked = false;
     m_credential.reset();
+    m_lastHttpStatus = 0;
+    m_movedURL.reset();
+    m_targetsFeedAddress = !target.has_value();
+    m_isConditional = m_targetsFeedAddress && !m_validators.isEmpty();
     sendRequest(target.value_or(m_url));
 }
 
@@ -152,6 +157,7 @@ void VellumSession::sendRequest(const QUrl& target) {
     m_currentTarget = target;
     // Refused before any transfer, so a redirect to file: never reaches Qt.
     if (!isFetchableScheme(target)) {
+        m_lastHttpStatus = 0;
         failConnection({QNetworkReply::ProtocolUnknownError,
                         QStringLiteral("Protocol \"%1\" is unknown").arg(target.scheme())});
         return;
@@ -160,6 +166,12 @@ void VellumSession::sendRequest(const QUrl& target) {
     options.userAgent = m_customUserAgent.toUtf8();
     options.cookies = m_cookies.get();
     options.credential = m_credential;
+    if (m_isConditional) {
+        if (!m_validators.entityTag.isEmpty())
+            options.headers.append({"If-None-Match", m_validators.entityTag});
+        if (!m_validators.lastModified.isEmpty())
+            options.headers.append({"If-Modified-Since", m_validators.lastModified});
+    }
     m_transfer = new HttpTransfer(
         target, std::move(options),
         [this](HttpTransfer::Result result) {
@@ -181,6 +193,7 @@ void VellumSession::cancelCurrentTransfer() {
 void VellumSession::handleTransferFinished(const TransferResult& result) {
     if (m_transfer)
         std::exchange(m_transfer, nullptr)->deleteLater();
+    m_lastHttpStatus = result.error ? 0 : result.status;
     if (result.error) {
         failConnection(*result.error);
         return;
@@ -193,7 +206,36 @@ void VellumSession::handleTransferFinished(const TransferResult& result) {
     }
     if (result.status == 401 && askForSessionChallenge(result))
         return;
-    handleData(result.body, m_currentTarget, m_isDiscoveryHop, result.status, result.header("Content-Type"));
+    if (result.status == 304 && m_isConditional) {
+        handleNotModified();
+        return;
+    }
+    // An error page may carry a feed (a stale copy, a login form's feed): it is no
+    // refresh, whatever it says.
+    if (result.status >= 400) {
+        failConnection({VellumSessionError::errorStatusCode,
+                        QStringLiteral("The server answered with HTTP status %1").arg(result.status)});
+        return;
+    }
+    std::optional<VellumValidators> validators;
+    if (m_targetsFeedAddress)
+        validators = VellumValidators{result.header("ETag"), result.header("Last-Modified")};
+    handleData(result.body, m_currentTarget, m_isDiscoveryHop, result.status, result.header("Content-Type"),
+               m_movedURL, validators);
+}
+
+void VellumSession::handleNotModified() {
+    if (m_movedURL)
+        m_url = *m_movedURL;
+    // The feed parsed from the validated response stands, and nothing changed.
+    if (m_feed->kind() != VellumFeedKind::unknown && m_feed->kind() != VellumFeedKind::html)
+        return;
+    queueToDelegate([](VellumSessionDelegate& delegate, VellumSession& session) {
+        delegate.sessionDidFail(session,
+                                VellumSessionError::connection(VellumSessionError::Underlying{
+                                    VellumSessionError::notModifiedCode,
+                                    QStringLiteral("The feed has not changed since it was stored")}));
+    });
 }
 
 bool VellumSession::followRedirect(const TransferResult& result) {
@@ -207,9 +249,11 @@ bool VellumSession::followRedirect(const TransferResult& result) {
     // A temporary redirect serves this fetch only; a permanent one after it moves
     // the temporary address, not ours. Only a web address may become ours: the
     // next request refuses any other, and the subscription must keep its own.
+    // The move is adopted once the chain ends in a feed: a chain ending in an error
+    // would otherwise take the subscription to an address that never worked.
     if (m_targetIsSessionURL && isPermanentRedirectStatus(result.status) && isFetchableScheme(next) &&
         !next.host().isEmpty())
-        m_url = next;
+        m_movedURL = next;
     else
         m_targetIsSessionURL = false;
     sendRequest(next);
@@ -220,7 +264,7 @@ bool VellumSession::askForSessionChallenge(const TransferResult& result) {
     if (m_wasChallengeAsked || !offersSessionLevelChallenge(result))
         return false;
     m_wasChallengeAsked = true;
-    platform::printLine("Task Authentication Required");
+    platform::logging::debugLine(platform::logging::network(), "Task Authentication Required");
     const auto delegate = this->delegate();
     if (!delegate)
         return false;
@@ -244,7 +288,8 @@ bool VellumSession::askForSessionChallenge(const TransferResult& result) {
 }
 
 void VellumSession::failConnection(const VellumSessionError::Underlying& error) {
-    platform::printLine(QStringLiteral("URLSession failed with error: ") + error.description);
+    platform::logging::debugLine(platform::logging::network(),
+                                 QStringLiteral("URLSession failed with error: ") + error.description);
     queueToDelegate([error](VellumSessionDelegate& delegate, VellumSession& session) {
         delegate.sessionDidFail(session, VellumSessionError::connection(error));
     });

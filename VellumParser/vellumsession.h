@@ -11,6 +11,7 @@
 
 #include "VellumParser/vellumfeed.h"
 #include "VellumParser/vellumsessiondelegate.h"
+#include "VellumParser/vellumvalidators.h"
 
 namespace platform {
 class Reachability;
@@ -43,8 +44,8 @@ class VellumSession : public std::enable_shared_from_this<VellumSession> {
     // "VellumParser/9.0.0 (Linux; <maker's address>)", shared by all sessions.
     [[nodiscard]] static const QString& defaultUserAgent();
 
-    // The feed address; permanent redirects and a single feed found in a web page
-    // replace it for all later fetches.
+    // The feed address; permanent redirects that end in a feed, and a single feed
+    // found in a web page, replace it for all later fetches.
     [[nodiscard]] QUrl url() const;
     // The feed of the last successful parse (kind unknown before the first). Once it
     // holds a feed, later parses refill the same object, on the main thread, just
@@ -57,9 +58,23 @@ class VellumSession : public std::enable_shared_from_this<VellumSession> {
     // The monitor's last reading.
     [[nodiscard]] bool isReachable() const { return m_isReachable; }
 
+    // The HTTP status of the last response this session received (after redirects),
+    // 0 before the first, after a transfer that got none, and for a start() with data.
+    // Read it when the delegate hears of the outcome, to say what the server answered.
+    [[nodiscard]] int lastHttpStatus() const { return m_lastHttpStatus; }
+
     [[nodiscard]] QString customUserAgent() const { return m_customUserAgent; }
     // Used from the next connection on.
     void setCustomUserAgent(const QString& userAgent) { m_customUserAgent = userAgent; }
+
+    // The validators of the response the session's feed was parsed from, sent with
+    // every fetch of the feed's address. A 304 keeps the feed as it is; while the
+    // session has none yet (a stored text the owner keeps), the 304 is reported as a
+    // connection failure with VellumSessionError::notModifiedCode, so that the owner
+    // parses its text as after any failed transfer.
+    [[nodiscard]] const VellumValidators& validators() const { return m_validators; }
+    // For the text the owner stored with them.
+    void setValidators(const VellumValidators& validators) { m_validators = validators; }
 
     // Begins a refresh. Non-empty `data` is decoded and parsed as if it had been
     // fetched, without the network; otherwise the feed is fetched now, or once the
@@ -88,8 +103,12 @@ class VellumSession : public std::enable_shared_from_this<VellumSession> {
     void failConnection(const VellumSessionError::Underlying& error);
 
     // `pageURL`: where the bytes came from, after redirects.
+    // `movedURL`: where permanent redirects moved the feed; `validators`: the
+    // response's, for a fetch of the feed's own address.
     void handleData(const QByteArray& data, const QUrl& pageURL, bool isDiscoveryHop, int httpStatus,
-                    const QByteArray& contentType = {});
+                    const QByteArray& contentType = {}, const std::optional<QUrl>& movedURL = {},
+                    const std::optional<VellumValidators>& validators = {});
+    void handleNotModified();
     // `text` is UTF-8.
     void parseText(const std::shared_ptr<FetchContext>& context, const QByteArray& text);
     void handleParsedFeed(const std::shared_ptr<FetchContext>& context, const VellumFeedPtr& parsed,
@@ -109,6 +128,7 @@ class VellumSession : public std::enable_shared_from_this<VellumSession> {
     std::weak_ptr<VellumSessionDelegate> m_delegate;
     QString m_customUserAgent;
     bool m_isReachable = false;
+    int m_lastHttpStatus = 0;
     bool m_isQueued = false;
     bool m_didConnect = false;
     std::optional<QUrl> m_queuedTarget;
@@ -130,6 +150,13 @@ class VellumSession : public std::enable_shared_from_this<VellumSession> {
     int m_currentNumberOfRedirections = 0;
     bool m_isDiscoveryHop = false;
     bool m_targetIsSessionURL = true;
+    // Where permanent redirects of this connection moved the feed, adopted when the
+    // chain ends in one.
+    std::optional<QUrl> m_movedURL;
+    // Whether this connection asked for the feed's address with its validators.
+    bool m_isConditional = false;
+    bool m_targetsFeedAddress = true;
+    VellumValidators m_validators;
     bool m_wasChallengeAsked = false;
     std::optional<VellumCredential> m_credential;
 };

@@ -21,6 +21,12 @@ class VellumSessionError {
     // A newer fetch of the same session cancelled this transfer; the newer one
     // reports its own outcome.
     static constexpr int replacedCode = 1003;
+    // The server answered with an error status (400 and above); whatever came with it
+    // is not read.
+    static constexpr int errorStatusCode = 1004;
+    // The server answered a conditional request with 304 while the session holds no
+    // feed of its own: the delegate's stored text is the feed. Nothing failed.
+    static constexpr int notModifiedCode = 1005;
 
     [[nodiscard]] static VellumSessionError connection(std::optional<Underlying> underlying = std::nullopt);
     [[nodiscard]] static VellumSessionError other(std::optional<Underlying> underlying = std::nullopt);

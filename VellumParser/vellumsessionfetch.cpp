@@ -4,12 +4,15 @@
 #include <QNetworkReply>
 #include <QStringEncoder>
 
+#include "VellumParser/documentend.h"
+#include "VellumParser/documentlimit.h"
 #include "VellumParser/feedkinddetection.h"
 #include "VellumParser/feedtextdecoding.h"
 #include "VellumParser/fetchablescheme.h"
 #include "VellumParser/vellumdiscovery.h"
 #include "VellumParser/vellumfeedparser.h"
 #include "VellumParser/vellumicondiscovery.h"
+#include "platform/logging.h"
 #include "platform/mainqueue.h"
 #include "platform/serialqueue.h"
 
@@ -20,65 +23,61 @@ struct VellumSession::FetchContext {
     QStringConverter::Encoding encoding = QStringConverter::Utf8;
     bool isDiscoveryHop = false;
     bool isSuccessStatus = true;
+    // Where permanent redirects moved the feed; adopted with the parse.
+    std::optional<QUrl> movedURL;
+    // The response's validators, adopted with the parse; none for a text handed in.
+    std::optional<VellumValidators> validators;
     // The session's feed when the fetch began, and the copy the reader fills in its
     // place (none when the feed is still empty or a page and gets replaced).
     VellumFeedPtr base;
     VellumFeedPtr working;
 };
 
+static_assert(VellumSession::maximumBodyBytes == maximumFeedDocumentBytes);
+
 namespace {
 
-// A copy for the reader to refill, with what the merge reads from the earlier
-// entries. Made on the main thread, so the parse never touches objects the main
-// thread may be reading or marking read.
+// A copy for the reader to refill, whose entries hold only what the merge reads.
+// Made on the main thread, so the parse never touches objects the main thread may be
+// reading or marking read.
 VellumFeedPtr copyForParse(const VellumFeed& feed) {
-    auto copy = std::make_shared<VellumFeed>(feed.kind());
-    copy->setIdentifier(feed.identifier());
-    copy->setTitle(feed.title());
-    copy->setSubtitle(feed.subtitle());
-    copy->links() = feed.links();
-    copy->setLanguageCode(feed.languageCode());
-    copy->setCopyright(feed.copyright());
-    copy->setDatePublished(feed.datePublished());
-    copy->setDateUpdated(feed.dateUpdated());
-    copy->categories() = feed.categories();
-    copy->setVersion(feed.version());
-    copy->setData(feed.data());
+    auto copy = std::make_shared<VellumFeed>(feed);
+    std::vector<VellumEntryPtr> earlier;
+    earlier.reserve(feed.entries().size());
     for (const VellumEntryPtr& entry : feed.entries()) {
-        auto earlier = std::make_shared<VellumEntry>();
-        earlier->setIdentifier(entry->identifier());
-        earlier->setTitle(entry->title());
-        earlier->setDateCreated(entry->dateCreated());
-        earlier->setDateUpdated(entry->dateUpdated());
-        earlier->setLinks(entry->links());
-        earlier->setState(entry->state());
-        earlier->setFeed(copy);
-        copy->entries().push_back(std::move(earlier));
+        earlier.push_back(VellumFeedParser::entryForMerge(*entry));
+        earlier.back()->setFeed(copy);
     }
+    copy->setEntries(std::move(earlier));
     return copy;
 }
 
+// Moves a finished parse into the feed the session keeps, so holders of that
+// object see the new contents.
 void refill(const VellumFeedPtr& feed, const VellumFeed& parsed) {
-    feed->setIdentifier(parsed.identifier());
-    feed->setTitle(parsed.title());
-    feed->setSubtitle(parsed.subtitle());
-    feed->links() = parsed.links();
-    feed->setLanguageCode(parsed.languageCode());
-    feed->setCopyright(parsed.copyright());
-    feed->setDatePublished(parsed.datePublished());
-    feed->setDateUpdated(parsed.dateUpdated());
-    feed->categories() = parsed.categories();
-    feed->setVersion(parsed.version());
-    feed->setData(parsed.data());
-    for (const VellumEntryPtr& entry : parsed.entries())
+    *feed = parsed;
+    for (const VellumEntryPtr& entry : feed->entries())
         entry->setFeed(feed);
-    feed->setEntries(parsed.entries());
 }
 
 } // namespace
 
 void VellumSession::handleData(const QByteArray& data, const QUrl& pageURL, bool isDiscoveryHop,
-                               int httpStatus, const QByteArray& contentType) {
+                               int httpStatus, const QByteArray& contentType,
+                               const std::optional<QUrl>& movedURL,
+                               const std::optional<VellumValidators>& validators) {
+    // Given data has not passed the transfer's bound; nothing is decoded or copied
+    // beyond it.
+    if (data.size() > maximumFeedDocumentBytes) {
+        platform::logging::debugLine(
+            platform::logging::feed(),
+            QStringLiteral("Could not parse feed: The document is larger than %1 MiB.")
+                .arg(maximumFeedDocumentBytes >> 20));
+        queueToDelegate([](VellumSessionDelegate& delegate, VellumSession& session) {
+            delegate.sessionDidFail(session, VellumSessionError::invalidFeed());
+        });
+        return;
+    }
     auto context = std::make_shared<FetchContext>();
     DecodedFeedText decoded = decodeFeedBytes(data, contentType);
     context->encoding = decoded.encoding;
@@ -93,6 +92,8 @@ void VellumSession::handleData(const QByteArray& data, const QUrl& pageURL, bool
     context->pageURL = pageURL;
     context->isDiscoveryHop = isDiscoveryHop;
     context->isSuccessStatus = httpStatus >= 200 && httpStatus <= 299;
+    context->movedURL = movedURL;
+    context->validators = validators;
     context->base = m_feed;
     if (m_feed->kind() != VellumFeedKind::unknown && m_feed->kind() != VellumFeedKind::html)
         context->working = copyForParse(*m_feed);
@@ -106,8 +107,9 @@ void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, cons
             delegate.sessionDidFail(session, error);
         });
     };
-    QByteArray textToParse;
-    const VellumFeedKind kind = detectFeedKind(text, textToParse);
+    // Recognition reads only the text's start; the reader checks the rest as it reads.
+    FeedRecognition recognition = recogniseFeed(text);
+    const VellumFeedKind kind = recognition.kind;
     if (kind == VellumFeedKind::unknown) {
         fail(VellumSessionError::invalidFeed());
         return;
@@ -116,6 +118,17 @@ void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, cons
         queueToDelegate([kind](VellumSessionDelegate& delegate, VellumSession& session) {
             delegate.sessionDidDetectFeedKind(session, kind);
         });
+    }
+    // Recognition repairs a document cut short into a shorter well-formed one, which
+    // would replace the stored feed with part of it.
+    const bool isXmlFeed =
+        kind == VellumFeedKind::rss || kind == VellumFeedKind::rdf || kind == VellumFeedKind::atom;
+    if (isXmlFeed && !xmlRootElementCloses(text)) {
+        platform::logging::debugLine(platform::logging::feed(),
+                                     QStringLiteral("Feed cut short: %1 ends before its root element closes")
+                                         .arg(context->pageURL.toDisplayString()));
+        fail(VellumSessionError::invalidFeed());
+        return;
     }
     switch (kind) {
     case VellumFeedKind::opml:
@@ -142,17 +155,21 @@ void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, cons
         break;
     }
     VellumFeedPtr feed = context->working ? context->working : std::make_shared<VellumFeed>(kind);
-    auto parser = makeFeedParser(kind, feed, textToParse, context->encoding);
+    auto parser = makeFeedParser(kind, feed, std::move(recognition.textToParse), context->encoding);
+    if (recognition.isUnchecked)
+        parser->setTextIsUnchecked();
     bool succeeded = false;
     parser->parse([&succeeded](const VellumFeedParser::Result& result) {
         succeeded = std::holds_alternative<VellumFeedPtr>(result);
     });
+    // The text the reader read: the rewrite of a text that was not clean XML.
+    const QByteArray textRead = parser->parseString();
     parser.reset();
     if (!succeeded) {
         fail(VellumSessionError::invalidFeed());
         return;
     }
-    handleParsedFeed(context, feed, textToParse);
+    handleParsedFeed(context, feed, textRead);
 }
 
 void VellumSession::handleParsedFeed(const std::shared_ptr<FetchContext>& context,
@@ -189,6 +206,10 @@ void VellumSession::handleParsedFeed(const std::shared_ptr<FetchContext>& contex
 
 void VellumSession::adoptParsedFeed(const std::shared_ptr<FetchContext>& context,
                                     const VellumFeedPtr& parsed) {
+    if (context->movedURL)
+        m_url = *context->movedURL;
+    if (context->validators)
+        m_validators = *context->validators;
     if (!context->working) {
         m_feed = parsed;
         return;

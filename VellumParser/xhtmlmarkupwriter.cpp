@@ -11,8 +11,9 @@ std::string_view localNameOf(std::string_view name) {
 }
 } // namespace
 
-void XhtmlMarkupWriter::start() {
+void XhtmlMarkupWriter::start(bool textOnly) {
     m_isActive = true;
+    m_textOnly = textOnly;
     m_wrapper = Wrapper::unknown;
     m_depth = 0;
     m_hasPendingStartTag = false;
@@ -33,7 +34,7 @@ void XhtmlMarkupWriter::startElement(std::string_view name, const unsigned char*
         m_wrapper = Wrapper::absent;
     }
     ++m_depth;
-    if (m_wrapper == Wrapper::closed)
+    if (m_wrapper == Wrapper::closed || m_textOnly)
         return;
     closePendingStartTag();
     m_markup += '<';
@@ -63,7 +64,7 @@ bool XhtmlMarkupWriter::endElement(std::string_view name) {
         m_wrapper = Wrapper::closed;
         return false;
     }
-    if (m_wrapper == Wrapper::closed)
+    if (m_wrapper == Wrapper::closed || m_textOnly)
         return false;
     if (m_hasPendingStartTag) {
         m_markup += "/>";
@@ -79,6 +80,10 @@ bool XhtmlMarkupWriter::endElement(std::string_view name) {
 void XhtmlMarkupWriter::characters(std::string_view text) {
     if (m_wrapper == Wrapper::closed)
         return;
+    if (m_textOnly) {
+        m_markup += text;
+        return;
+    }
     closePendingStartTag();
     appendEscaped(text, false);
 }

@@ -12,8 +12,9 @@
 // written, namespace declarations as attributes, UTF-8 text unescaped.
 class XhtmlMarkupWriter {
   public:
-    // Begins inside the construct's own element.
-    void start();
+    // Begins inside the construct's own element. With `textOnly` only the character
+    // data is kept, unescaped: what a text construct reads as plain text.
+    void start(bool textOnly = false);
     [[nodiscard]] bool isActive() const { return m_isActive; }
 
     void startElement(std::string_view name, const unsigned char** attributes);
@@ -31,6 +32,7 @@ class XhtmlMarkupWriter {
     void appendEscaped(std::string_view text, bool isAttribute);
 
     bool m_isActive = false;
+    bool m_textOnly = false;
     Wrapper m_wrapper = Wrapper::unknown;
     // Elements open inside the construct's own element.
     std::size_t m_depth = 0;

@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <string>
 
 #include "app/appdelegate.h"
 #include "app/statusmenu/menuextramanager.h"
@@ -135,8 +136,9 @@ class BenchAppDelegate : public AppDelegate {
 };
 
 // Starts the program over the library folder `library` and runs it until `count`
-// refreshes are in and no menu rebuild is waiting; returns the failed refreshes.
-int startUntilSettled(const QString& library, int count) {
+// refreshes are in and no menu rebuild is waiting; returns the failed refreshes. With
+// `quit` it then quits as the program does, saving the library.
+int startUntilSettled(const QString& library, int count, bool quit = false) {
     MenuPreferences preferences;
     int parsed = 0;
     auto observation = platform::NotificationCenter::defaultCenter().addObserver(
@@ -147,6 +149,8 @@ int startUntilSettled(const QString& library, int count) {
     benchinputs::runEventsUntil(
         [&] { return parsed + app.failures >= count && !app.menuExtraManager().isMenuUpdatePending(); });
     app.feedsManager().stopSubscriptions(app.feedsManager().feeds());
+    if (quit)
+        app.applicationWillTerminate();
     return app.failures;
 }
 
@@ -210,9 +214,42 @@ class FeedServerProcess {
     QProcess m_process;
 };
 
-double cpuSeconds() {
+// A temporary folder with a feed server of `count` feeds and a saved library
+// subscribed to every one of them (left empty when the server did not start).
+struct ServedLibrary {
+    explicit ServedLibrary(int count) : server(count, folder.path()), library(folder.path() + "/library") {
+        if (!server.ready)
+            return;
+        QDir().mkpath(library);
+        FeedsManager feeds;
+        for (const QUrl& url : server.feedUrls())
+            feeds.appendFeeds({FeedItem::create({}, url, 30, {}, {}, InertFeedSession::factory())});
+        LibraryStorage(library).save(feeds);
+    }
+    QTemporaryDir folder;
+    FeedServerProcess server;
+    QString library;
+};
+
+// The QApplication and the served library of `state.range(0)` feeds a start-up
+// benchmark needs; null, with the benchmark skipped, when either is missing.
+std::unique_ptr<const ServedLibrary> serveLibrary(benchmark::State& state, const char* filter) {
+    if (!ensureGuiApplication()) {
+        const std::string reason = std::string("needs a QApplication: run with --benchmark_filter=") + filter;
+        state.SkipWithError(reason.c_str());
+        return nullptr;
+    }
+    auto served = std::make_unique<const ServedLibrary>(int(state.range(0)));
+    if (!served->server.ready) {
+        state.SkipWithError("bench/feedserver.py did not start");
+        return nullptr;
+    }
+    return served;
+}
+
+double cpuSeconds(decltype(RUSAGE_SELF) who = RUSAGE_SELF) {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -233,31 +270,22 @@ void resetPeak() {
 // main thread as a 5 ms timer sees it, and the floor: curl fetching the same feeds.
 // Raise `ulimit -n` first: one connection per subscription may be open at once.
 void BM_AppStartFromFeedServer(benchmark::State& state) {
-    if (!ensureGuiApplication()) {
-        state.SkipWithError("needs a QApplication: run with --benchmark_filter=AppStart");
+    const auto served = serveLibrary(state, "AppStart");
+    if (!served)
         return;
-    }
     const int count = int(state.range(0));
-    QTemporaryDir folder;
-    FeedServerProcess server(count, folder.path());
-    if (!server.ready) {
-        state.SkipWithError("bench/feedserver.py did not start");
-        return;
-    }
-    const QString library = folder.path() + "/library";
-    QDir().mkpath(library);
-    {
-        FeedsManager feeds;
-        for (const QUrl& url : server.feedUrls())
-            feeds.appendFeeds({FeedItem::create({}, url, 30, {}, {}, InertFeedSession::factory())});
-        LibraryStorage(library).save(feeds);
-    }
+    const QString& library = served->library;
     QElapsedTimer floorTimer;
     floorTimer.start();
     QProcess curl;
-    curl.start("curl", {"--silent", "--parallel", "--parallel-max", "64", "--config", server.curlConfig});
+    curl.start("curl", {"--silent", "--parallel", "--parallel-max", "64", "--write-out",
+                        "%{size_download}\\n", "--config", served->server.curlConfig});
     curl.waitForFinished(600000);
     const double floorMs = double(floorTimer.elapsed());
+    // The bytes of every feed document, the measure the peak is held against.
+    double documentBytes = 0;
+    for (const QByteArray& line : curl.readAllStandardOutput().split('\n'))
+        documentBytes += line.trimmed().toDouble();
 
     for (auto _ : state) {
         qint64 longestStall = 0;
@@ -268,6 +296,7 @@ void BM_AppStartFromFeedServer(benchmark::State& state) {
                          [&] { longestStall = std::max(longestStall, sinceTick.restart() - 5); });
         resetPeak();
         const double cpuBefore = cpuSeconds();
+        const double mainCpuBefore = cpuSeconds(RUSAGE_THREAD);
         QElapsedTimer wall;
         wall.start();
         sinceTick.start();
@@ -277,14 +306,51 @@ void BM_AppStartFromFeedServer(benchmark::State& state) {
         probe.stop();
         state.counters["wall_ms"] = wallMs;
         state.counters["cpu_s"] = cpuSeconds() - cpuBefore;
+        // The main thread alone: less swayed by a loaded machine than the wall time.
+        state.counters["main_cpu_s"] = cpuSeconds(RUSAGE_THREAD) - mainCpuBefore;
         state.counters["peak_MiB"] = peakMiB();
         state.counters["longest_stall_ms"] = double(longestStall);
         state.counters["floor_ms"] = floorMs;
         state.counters["wall_per_floor"] = wallMs / std::max(1.0, floorMs);
+        state.counters["docs_MiB"] = documentBytes / (1024.0 * 1024.0);
+        state.counters["peak_per_docs"] = peakMiB() * 1024.0 * 1024.0 / std::max(1.0, documentBytes);
         state.counters["failures"] = failures;
     }
 }
-BENCHMARK(BM_AppStartFromFeedServer)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AppStartFromFeedServer)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A first start against the feed server that quits and saves, then a second start
+// over the library it saved: every feed answers its validators with 304. Reports
+// both wall times and their ratio.
+void BM_AppSecondStartFromFeedServer(benchmark::State& state) {
+    const auto served = serveLibrary(state, "AppSecondStart");
+    if (!served)
+        return;
+    const int count = int(state.range(0));
+    const QString& library = served->library;
+    for (auto _ : state) {
+        QElapsedTimer wall;
+        wall.start();
+        const int firstFailures = startUntilSettled(library, count, true);
+        const double firstMs = double(wall.restart());
+        resetPeak();
+        const double cpuBefore = cpuSeconds();
+        const int failures = startUntilSettled(library, count);
+        const double secondMs = double(wall.elapsed());
+        state.counters["first_ms"] = firstMs;
+        state.counters["second_ms"] = secondMs;
+        state.counters["second_per_first"] = secondMs / std::max(1.0, firstMs);
+        state.counters["second_cpu_s"] = cpuSeconds() - cpuBefore;
+        state.counters["second_peak_MiB"] = peakMiB();
+        state.counters["failures"] = firstFailures + failures;
+    }
+}
+BENCHMARK(BM_AppSecondStartFromFeedServer)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Mark All Read chosen in the status menu over 500 top-level subscriptions of 50
 // unread articles each: one sync path per top-level entry, then the loop runs until

@@ -227,22 +227,34 @@ std::string_view formatName(FeedFormat format) {
     return "unknown";
 }
 
-QByteArray feedDocument(FeedFormat format, int entryCount) {
+namespace {
+SyntheticFeed withBodies(SyntheticFeed feed, Bodies bodies) {
+    if (bodies == Bodies::none) {
+        for (SyntheticEntry& entry : feed.entries) {
+            entry.fullHtml.reset();
+            entry.descriptionHtml = entry.descriptionHtml.substr(0, entry.descriptionHtml.find('\n'));
+        }
+    }
+    return feed;
+}
+} // namespace
+
+QByteArray feedDocument(FeedFormat format, int entryCount, Bodies bodies) {
     switch (format) {
     case FeedFormat::rss:
-        return rssFeed(entryCount);
+        return rssFeed(entryCount, bodies);
     case FeedFormat::rdf:
-        return rdfFeed(entryCount);
+        return rdfFeed(entryCount, bodies);
     case FeedFormat::atom:
-        return atomFeed(entryCount);
+        return atomFeed(entryCount, bodies);
     case FeedFormat::json:
-        return jsonFeed(entryCount);
+        return jsonFeed(entryCount, bodies);
     }
     return {};
 }
 
-QByteArray rssFeed(int entryCount) {
-    const SyntheticFeed feed = syntheticFeed(entryCount);
+QByteArray rssFeed(int entryCount, Bodies bodies) {
+    const SyntheticFeed feed = withBodies(syntheticFeed(entryCount), bodies);
     std::string out;
     out.reserve(estimatedSize(feed));
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -267,8 +279,8 @@ QByteArray rssFeed(int entryCount) {
     return QByteArray::fromStdString(out);
 }
 
-QByteArray rdfFeed(int entryCount) {
-    const SyntheticFeed feed = syntheticFeed(entryCount);
+QByteArray rdfFeed(int entryCount, Bodies bodies) {
+    const SyntheticFeed feed = withBodies(syntheticFeed(entryCount), bodies);
     std::string out;
     out.reserve(estimatedSize(feed));
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -292,8 +304,8 @@ QByteArray rdfFeed(int entryCount) {
     return QByteArray::fromStdString(out);
 }
 
-QByteArray atomFeed(int entryCount) {
-    const SyntheticFeed feed = syntheticFeed(entryCount);
+QByteArray atomFeed(int entryCount, Bodies bodies) {
+    const SyntheticFeed feed = withBodies(syntheticFeed(entryCount), bodies);
     std::string out;
     out.reserve(estimatedSize(feed));
     out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<feed xmlns=\"http://www.w3.org/2005/Atom\"" +
@@ -314,8 +326,8 @@ QByteArray atomFeed(int entryCount) {
     return QByteArray::fromStdString(out);
 }
 
-QByteArray jsonFeed(int entryCount) {
-    const SyntheticFeed feed = syntheticFeed(entryCount);
+QByteArray jsonFeed(int entryCount, Bodies bodies) {
+    const SyntheticFeed feed = withBodies(syntheticFeed(entryCount), bodies);
     std::string out;
     out.reserve(estimatedSize(feed));
     out += "{\n";

@@ -20,14 +20,18 @@ inline constexpr std::array textSizes{1024, 64 * 1024};
 // "rss", "rdf", "atom" or "json": the format's part of a benchmark name.
 [[nodiscard]] std::string_view formatName(FeedFormat format);
 
+// Whether some entries carry a longer article body beside their description; `none`
+// also keeps each description to its first block (about 1 KB an entry in all).
+enum class Bodies { some, none };
+
 // A feed document of the format with entryCount entries: titles with character references,
 // links, ids, dates, HTML descriptions (escaped, some as CDATA), categories, some enclosures.
 // The entries carry the same content in every format.
-[[nodiscard]] QByteArray feedDocument(FeedFormat format, int entryCount);
-[[nodiscard]] QByteArray rssFeed(int entryCount);
-[[nodiscard]] QByteArray rdfFeed(int entryCount);
-[[nodiscard]] QByteArray atomFeed(int entryCount);
-[[nodiscard]] QByteArray jsonFeed(int entryCount);
+[[nodiscard]] QByteArray feedDocument(FeedFormat format, int entryCount, Bodies bodies = Bodies::some);
+[[nodiscard]] QByteArray rssFeed(int entryCount, Bodies bodies = Bodies::some);
+[[nodiscard]] QByteArray rdfFeed(int entryCount, Bodies bodies = Bodies::some);
+[[nodiscard]] QByteArray atomFeed(int entryCount, Bodies bodies = Bodies::some);
+[[nodiscard]] QByteArray jsonFeed(int entryCount, Bodies bodies = Bodies::some);
 
 // Exactly byteCount bytes of HTML-like text: paragraphs, lists and quotes with inline markup,
 // character references, non-ASCII characters and a few script and style blocks. The end is

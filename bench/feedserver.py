@@ -2,13 +2,16 @@
 """A loopback feed server in a process of its own, for start-up and refresh benchmarks.
 
 Serves COUNT RSS feeds of ENTRIES entries each at /feeds/<i>.xml, a small site page for each
-at /site/<i>/ (no icon link; icon discovery drops the port of a site address, so its requests
-go to port 80 of the loopback, not here, and end there), and writes
+at /site/<i>/ (no icon link; icon discovery asks this server for its start page and
+favicon.ico, which answer 404), and writes
 what a benchmark needs to drive it: an OPML file of the subscriptions and a curl config that
 downloads every feed (the floor to compare against).
 
     python3 bench/feedserver.py --count 500 --entries 50 --opml subs.opml --curl urls.txt
     curl --parallel --parallel-max 64 --config urls.txt
+
+Every feed answers with an ETag and a Last-Modified date, and a request that names either
+(If-None-Match, If-Modified-Since) gets 304 without a body: the feeds never change.
 
 Prints "READY <port>" on stdout once it accepts connections; runs until killed or until
 --lifetime seconds have passed. Binds 127.0.0.1 only.
@@ -22,6 +25,9 @@ import threading
 from xml.sax.saxutils import escape
 
 BASE_TIME = 1797000000  # fixed, so every run serves the same bytes
+# The feeds never change, so one version names them all.
+ETAG = '"v1"'
+LAST_MODIFIED = email.utils.formatdate(BASE_TIME, usegmt=True)
 
 
 def paragraph(i, j):
@@ -74,9 +80,18 @@ def main():
                 (404, "text/plain")
             if body is None:
                 body = b"not found\n"
+            elif (self.headers.get("If-None-Match") == ETAG or
+                  self.headers.get("If-Modified-Since") == LAST_MODIFIED):
+                self.send_response(304)
+                self.send_header("ETag", ETAG)
+                self.end_headers()
+                return
             self.send_response(status)
             self.send_header("Content-Type", kind)
             self.send_header("Content-Length", str(len(body)))
+            if status == 200:
+                self.send_header("ETag", ETAG)
+                self.send_header("Last-Modified", LAST_MODIFIED)
             self.end_headers()
             self.wfile.write(body)
 

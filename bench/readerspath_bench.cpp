@@ -13,27 +13,12 @@
 #include "VellumParser/vellumfeedparser.h"
 #include "benchinputs.h"
 #include "countingallocator.h"
+#include "readerspath.h"
 
 namespace {
 
 using benchinputs::FeedFormat;
-
-// The feed as the session keeps it: parsed, with the text it read as its data.
-VellumFeedPtr readThePath(const QByteArray& fetched) {
-    const DecodedFeedText decoded = decodeFeedBytes(fetched);
-    QByteArray textToParse;
-    const VellumFeedKind kind = detectFeedKind(decoded.utf8, textToParse);
-    auto feed = std::make_shared<VellumFeed>(kind);
-    bool succeeded = false;
-    makeFeedParser(kind, feed, textToParse, decoded.encoding)
-        ->parse([&](const VellumFeedParser::Result& result) {
-            succeeded = std::holds_alternative<VellumFeedPtr>(result);
-        });
-    if (!succeeded)
-        return nullptr;
-    feed->setData(textToParse);
-    return feed;
-}
+using benchinputs::readThePath;
 
 void pathTime(benchmark::State& state, FeedFormat format, int entryCount) {
     const QByteArray document = benchinputs::feedDocument(format, entryCount);
@@ -89,3 +74,21 @@ const bool registered = [] {
 }();
 
 } // namespace
+
+VellumFeedPtr benchinputs::readThePath(const QByteArray& fetched) {
+    const DecodedFeedText decoded = decodeFeedBytes(fetched);
+    FeedRecognition recognition = recogniseFeed(decoded.utf8);
+    auto feed = std::make_shared<VellumFeed>(recognition.kind);
+    auto parser =
+        makeFeedParser(recognition.kind, feed, std::move(recognition.textToParse), decoded.encoding);
+    if (recognition.isUnchecked)
+        parser->setTextIsUnchecked();
+    bool succeeded = false;
+    parser->parse([&](const VellumFeedParser::Result& result) {
+        succeeded = std::holds_alternative<VellumFeedPtr>(result);
+    });
+    if (!succeeded)
+        return nullptr;
+    feed->setData(parser->parseString());
+    return feed;
+}

@@ -2,10 +2,18 @@
 // 100,000 remembered read states between them, and 1,000 saved articles. Each run
 // reports the process's peak resident size so far ("peak_rss_MiB"); run one benchmark
 // per process (--benchmark_filter) to read it for that benchmark alone.
+// storage/quit/2000: what a quit costs after a day's use: 2,000 subscriptions with a
+// 46 KB feed text and 50 articles each, loaded from disk, a few read marks since the
+// last save; timed are the save of the library and the saved articles and the end of
+// the model (the articles released). Run it with standard output sent to a file: the
+// lines printed on the way are part of the cost.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include "benchinputs.h"
 
 #include "model/feedgroup.h"
 #include "model/feedsmanager.h"
@@ -125,5 +133,109 @@ void storageLoad(benchmark::State& state) {
     state.counters["peak_rss_MiB"] = peakRssMiB();
 }
 BENCHMARK(storageLoad)->Name("storage/load/500")->Unit(benchmark::kMillisecond);
+
+constexpr int quitSubscriptionCount = 2000;
+constexpr int quitArticlesPerSubscription = 50;
+constexpr int quitReadMarks = 20;
+
+double cpuMilliseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Bytes this process handed to write() so far ("wchar" of /proc/self/io).
+double writtenBytes() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toDouble();
+    return 0;
+}
+
+std::vector<VellumEntryPtr> quitEntries(int subscription) {
+    std::vector<VellumEntryPtr> entries;
+    for (int n = 0; n < quitArticlesPerSubscription; ++n) {
+        auto entry = std::make_shared<VellumEntry>();
+        entry->setTitle(QStringLiteral("Article %1 of subscription %2").arg(n).arg(subscription));
+        auto link = std::make_shared<VellumLink>();
+        link->setUrl(
+            QUrl(QStringLiteral("https://example.org/feeds/%1/articles/%2").arg(subscription).arg(n)));
+        entry->insertLink(link);
+        entry->setSummary(std::make_shared<VellumContent>(VellumContent::MIMEType::raw,
+                                                          QStringLiteral("<p>A short summary.</p>")));
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+void storageQuit(benchmark::State& state) {
+    QTemporaryDir root;
+    const QString folder = root.path() + QStringLiteral("/Newsdrop");
+    model::createLibraryFolders(folder);
+    const QByteArray document = benchinputs::rssFeed(quitArticlesPerSubscription);
+    {
+        std::vector<FeedPtr> feeds;
+        FeedGroupPtr group;
+        for (int i = 0; i < quitSubscriptionCount; ++i) {
+            if (i % 50 == 0) {
+                group = std::make_shared<FeedGroup>(QStringLiteral("Group %1").arg(i / 50));
+                feeds.push_back(group);
+            }
+            auto item = FeedItem::create(QStringLiteral("Feed %1").arg(i),
+                                         QUrl(QStringLiteral("https://example.org/feeds/%1").arg(i)), 30, {},
+                                         {}, inertSessions());
+            item->setData(document);
+            group->insertChild(item, -1);
+        }
+        FeedsManager manager;
+        manager.setFeeds(feeds);
+        LibraryStorage(folder, inertSessions()).save(manager);
+    }
+    const auto withFeed = [](const QUrl& url) {
+        return std::make_shared<InertFeedSession>(url, std::make_shared<VellumFeed>(VellumFeedKind::rss));
+    };
+    double cpu = 0;
+    double written = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A day's use: every subscription parsed, a few articles read since the last save.
+        auto manager = std::make_unique<FeedsManager>();
+        auto storage = std::make_unique<LibraryStorage>(folder, withFeed);
+        storage->load(*manager);
+        auto saved = std::make_unique<SavedArticlesManager>(folder, inertSessions());
+        saved->load();
+        const auto items = FeedsManager::feedItems(manager->feeds());
+        for (size_t i = 0; i < items.size(); ++i) {
+            items[i]->vellumSession().feed()->setEntries(quitEntries(int(i)));
+            items[i]->vellumSession().feed()->setData(items[i]->data());
+            items[i]->handleFinishedParsing();
+        }
+        // The first parse after loading is saved at once, as a running program would have.
+        storage->save(*manager);
+        for (int mark = 0; mark < quitReadMarks; ++mark) {
+            const auto& item = items[size_t(mark * 97) % items.size()];
+            item->markArticle(*item->articles().front(), ArticleStateFilter::read);
+        }
+        const double cpuBefore = cpuMilliseconds();
+        const double writtenBefore = writtenBytes();
+        state.ResumeTiming();
+        storage->save(*manager);
+        saved->save();
+        saved.reset();
+        manager.reset();
+        storage.reset();
+        state.PauseTiming();
+        cpu += cpuMilliseconds() - cpuBefore;
+        written += writtenBytes() - writtenBefore;
+        state.ResumeTiming();
+    }
+    state.counters["cpu_ms"] = cpu / double(state.iterations());
+    state.counters["written_MiB"] = written / double(state.iterations()) / (1024.0 * 1024.0);
+}
+BENCHMARK(storageQuit)->Name("storage/quit/2000")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

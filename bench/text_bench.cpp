@@ -52,7 +52,8 @@ void registerAll() {
         const std::string suffix = "/" + std::to_string(size);
         benchmark::RegisterBenchmark(("text/strip" + suffix).c_str(), textHelper, removingHTMLTags, size);
         benchmark::RegisterBenchmark(("text/decode" + suffix).c_str(), textHelper,
-                                     decodeHTMLCharacterReferences, size);
+                                     static_cast<QString (*)(const QString&)>(decodeHTMLCharacterReferences),
+                                     size);
         benchmark::RegisterBenchmark(("text/encode" + suffix).c_str(), textHelper,
                                      encodeHTMLCharacterReferences, size);
         benchmark::RegisterBenchmark(("discover/feeds" + suffix).c_str(), discoverFeedLinks, size);

@@ -1,10 +1,17 @@
 #include "platform/userdefaults.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
+
+#include "platform/atomicfile.h"
+#include "platform/console.h"
+#include "platform/iniwriter.h"
 
 namespace platform {
 
@@ -111,9 +118,16 @@ QVariant withRegisteredType(const QVariant& stored, const QVariant& registered) 
 } // namespace
 
 UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
-    : QObject(parent), m_settings(filePath, QSettings::IniFormat) {}
+    : QObject(parent), m_filePath(QFileInfo(filePath).absoluteFilePath()) {
+    // QSettings only reads here: it never writes without changes of its own.
+    const QSettings file(m_filePath, QSettings::IniFormat);
+    for (const QString& key : file.allKeys())
+        m_stored.insert(key, file.value(key));
+}
 
-UserDefaults::~UserDefaults() = default;
+UserDefaults::~UserDefaults() {
+    (void)sync();
+}
 
 UserDefaults& UserDefaults::standard() {
     static UserDefaults defaults(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -127,11 +141,11 @@ void UserDefaults::registerDefaults(const QVariantMap& defaults) {
 }
 
 QVariant UserDefaults::storedValue(const QString& key) const {
-    return decodeFromStore(m_settings.value(key));
+    return decodeFromStore(m_stored.value(key));
 }
 
 QVariant UserDefaults::objectForKey(const QString& key) const {
-    if (m_settings.contains(key))
+    if (m_stored.contains(key))
         return withRegisteredType(storedValue(key), m_registered.value(key));
     return m_registered.value(key);
 }
@@ -168,7 +182,7 @@ QVariantList UserDefaults::arrayForKey(const QString& key) const {
 }
 
 bool UserDefaults::hasStoredValue(const QString& key) const {
-    return m_settings.contains(key);
+    return m_stored.contains(key);
 }
 
 void UserDefaults::setValue(const QString& key, const QVariant& value) {
@@ -176,12 +190,28 @@ void UserDefaults::setValue(const QString& key, const QVariant& value) {
         removeObject(key);
         return;
     }
-    m_settings.setValue(key, encodeForStore(value));
-    emit valueChanged(key);
+    m_stored.insert(key, encodeForStore(value));
+    changed(key);
 }
 
 void UserDefaults::removeObject(const QString& key) {
-    m_settings.remove(key);
+    m_stored.remove(key);
+    changed(key);
+}
+
+void UserDefaults::changed(const QString& key) {
+    m_hasPendingChanges = true;
+    // Changes made in one go are written together, as QSettings did.
+    if (!m_isWriteQueued) {
+        m_isWriteQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_isWriteQueued = false;
+                (void)sync();
+            },
+            Qt::QueuedConnection);
+    }
     emit valueChanged(key);
 }
 
@@ -194,12 +224,23 @@ QMetaObject::Connection UserDefaults::observe(const QString& key, const QObject*
                    });
 }
 
-void UserDefaults::sync() {
-    m_settings.sync();
+Status UserDefaults::sync() {
+    if (!m_hasPendingChanges)
+        return {};
+    Status written = QDir().mkpath(QFileInfo(m_filePath).absolutePath())
+                         ? writeFileAtomically(m_filePath, iniFileBytes(m_stored))
+                         : Status::failure(QStringLiteral("its folder cannot be made"));
+    if (!written) {
+        printLine(
+            QStringLiteral("Could not write preferences to %1, error: %2").arg(m_filePath, written.error()));
+        return written;
+    }
+    m_hasPendingChanges = false;
+    return {};
 }
 
 QString UserDefaults::filePath() const {
-    return m_settings.fileName();
+    return m_filePath;
 }
 
 } // namespace platform

@@ -1,19 +1,25 @@
 #pragma once
 
 #include <QObject>
-#include <QSettings>
 #include <QVariantMap>
 #include <functional>
 
+#include "platform/status.h"
+
 namespace platform {
 
-// The user's preferences: an INI file through QSettings, with registered defaults
+// The user's preferences: an INI file (QSettings' format), with registered defaults
 // layered over it in memory. A key never written reads as its registered default;
 // a key neither written nor registered reads as 0, false, empty or absent.
 //
 // The typed reads convert what the INI file gives back (text such as "true" or
 // "1") to the asked type, so values survive a restart with their meaning. Lists
 // are written so their elements keep their types. Use from the main thread.
+//
+// The file is read once, when the store is made, and written whole through
+// writeFileAtomically on the next turn of the event loop after a change (and by sync()
+// and the destructor): a failed write leaves the file as it was, is printed, and keeps
+// the changes for the next attempt.
 class UserDefaults : public QObject {
     Q_OBJECT
   public:
@@ -46,8 +52,9 @@ class UserDefaults : public QObject {
     QMetaObject::Connection observe(const QString& key, const QObject* context,
                                     std::function<void()> callback);
 
-    // Writes pending changes to the file now (they are written on destruction anyway).
-    void sync();
+    // Writes pending changes to the file now (they are written on destruction anyway);
+    // success when there were none. A failure is printed and the changes stay pending.
+    Status sync();
     [[nodiscard]] QString filePath() const;
 
   signals:
@@ -55,9 +62,13 @@ class UserDefaults : public QObject {
 
   private:
     [[nodiscard]] QVariant storedValue(const QString& key) const;
+    void changed(const QString& key);
 
-    mutable QSettings m_settings;
+    QString m_filePath;
+    QVariantMap m_stored; // as QSettings reads the file, with this process's changes
     QVariantMap m_registered;
+    bool m_hasPendingChanges = false;
+    bool m_isWriteQueued = false;
 };
 
 } // namespace platform

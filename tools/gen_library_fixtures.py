@@ -138,7 +138,25 @@ def libraries():
     a = Archive()
     a.write("root-is-item.newsdrop", item(a, "Alone", "https://example.org/alone.xml", 5))
 
-    # A class nobody registered, inside a group: the whole archive is refused.
+    # Damaged entries between good ones: a class nobody registered, a name that refers
+    # outside the object table, a group that lists itself. Only they are left out.
+    a = Archive()
+    loop = a.reserve()
+    a.set(loop, {"$class": a.cls(*GROUP), "groupName": a.string("Loop"), "groupList": a.array([loop])})
+    root = group(a, "__SAVED_FEED_GROUP__", [
+        item(a, "First", "https://example.org/first.xml", 5),
+        a.record(("Evil.Payload",), {"command": a.string("rm -rf ~")}),
+        group(a, "Kept group", [
+            item(a, "Inner", "https://example.org/inner.xml", 5),
+            a.record(ITEM, {"feedName": UID(9999), "feedURL": a.string("https://example.org/broken.xml")}),
+            item(a, "Inner two", "https://example.org/inner2.xml", 5),
+        ]),
+        loop,
+        item(a, "Last", "https://example.org/last.xml", 5),
+    ])
+    a.write("damaged-entries.newsdrop", root)
+
+    # A class nobody registered, inside a group: that entry is left out.
     a = Archive()
     root = group(a, "__SAVED_FEED_GROUP__", [a.record(("Evil.Payload",), {"command": a.string("rm -rf ~")})])
     a.write("unknown-class.newsdrop", root)

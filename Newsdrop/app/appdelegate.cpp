@@ -1,19 +1,23 @@
 #include "app/appdelegate.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
 
+#include "app/actions/applicationactions.h"
 #include "app/actions/externalopener.h"
 #include "app/actions/modifiersource.h"
+#include "app/actions/storyboardwindows.h"
 #include "ui/alertpresenter.h"
 #include "app/notifier/feedeventnotifier.h"
+#include "app/opml/opmlpanels.h"
+#include "app/menushell.h"
 #include "app/statusmenu/menuextramanager.h"
 #include "app/statusmenu/traystatusitem.h"
 #include "app/storyboardregistry.h"
-#include "app/system/systemevents.h"
+#include "app/system/systemeventhandler.h"
+#include "app/updatesinturns.h"
 #include "browser/splash/splashviewcontroller.h"
 #include "browser/splash/splashwindowcontroller.h"
 #include "buildconfig.h"
@@ -21,6 +25,7 @@
 #include "model/defaultfeedreader.h"
 #include "model/feedsmanager.h"
 #include "model/libraryhelper.h"
+#include "model/librarysavescheduler.h"
 #include "model/librarystorage.h"
 #include "model/preferencekeys.h"
 #include "model/preferences.h"
@@ -38,24 +43,6 @@
 namespace {
 AppDelegate* sharedDelegate = nullptr;
 
-// Enough to keep every transfer slot busy without holding the event loop for long.
-constexpr size_t firstFetchesPerTurn = 16;
-
-// Fetches `items[next...]` a slice per turn, in library order. A subscription removed or
-// stopped in the meantime (it has no timer then) is skipped.
-void startFirstFetches(QObject* context, std::shared_ptr<std::vector<std::weak_ptr<FeedItem>>> items,
-                       size_t next) {
-    const size_t end = std::min(items->size(), next + firstFetchesPerTurn);
-    for (; next < end; ++next) {
-        if (const auto item = (*items)[next].lock(); item && item->vellumSessionTimer())
-            item->parse();
-    }
-    if (next < items->size()) {
-        QTimer::singleShot(0, context, [context, items = std::move(items), next]() mutable {
-            startFirstFetches(context, std::move(items), next);
-        });
-    }
-}
 } // namespace
 
 AppDelegate::AppDelegate() : AppDelegate(Options{}) {}
@@ -68,11 +55,11 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
       m_libraryFolder(std::move(options.libraryFolder)),
       m_feedEventNotifier(options.feedEventNotifier ? std::move(options.feedEventNotifier)
                                                     : std::make_unique<FeedEventNotifier>(*m_defaults)),
-      m_systemEvents(std::move(options.systemEvents)),
       m_externalOpener(options.externalOpener ? std::move(options.externalOpener)
                                               : std::make_unique<DesktopExternalOpener>()),
       m_modifierSource(options.modifierSource ? std::move(options.modifierSource)
                                               : std::make_unique<KeyboardModifierSource>()),
+      m_windows(std::move(options.windows)), m_systemEvents(std::move(options.systemEvents)),
       m_launcherApplicationBundleID(QString::fromUtf8(buildconfig::launcherId)),
       m_startSequence(*this, *m_defaults) {
     sharedDelegate = this;
@@ -82,7 +69,6 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
 
 AppDelegate::~AppDelegate() {
     storyboard::releaseFeedsBrowserWindowController();
-    m_restartTimers.clear();
     // The menu and the collections refer to the managers; they go first.
     m_menuExtraManager.reset();
     m_collectionEntityManager.reset();
@@ -134,40 +120,47 @@ CollectionEntityManager& AppDelegate::collectionEntityManager() {
     return *m_collectionEntityManager;
 }
 
-namespace {
-template <typename Collection> MenuCollection menuCollection(const std::shared_ptr<Collection>& collection) {
-    return MenuCollection{[collection] { return collection->entities(); },
-                          [collection] { collection->reload(); }};
+OPMLPanels& AppDelegate::opmlPanels() {
+    if (!m_opmlPanels)
+        m_opmlPanels =
+            std::make_unique<OPMLPanels>(feedsManager(), m_sessionFactory, [this] { saveLibrary(); });
+    return *m_opmlPanels;
 }
-} // namespace
+
+ActionWindows& AppDelegate::windows() {
+    if (!m_windows)
+        m_windows = std::make_unique<StoryboardWindows>(savedArticlesManager(), *m_externalOpener);
+    return *m_windows;
+}
+
+ApplicationActions& AppDelegate::actions() {
+    if (!m_actions)
+        m_actions = std::make_unique<ApplicationActions>(feedsManager(), *m_defaults, windows(), opmlPanels(),
+                                                         *m_externalOpener, *m_modifierSource);
+    return *m_actions;
+}
+
+SystemEventHandler& AppDelegate::systemEventHandler() {
+    if (!m_systemEventHandler) {
+        m_systemEventHandler = std::make_unique<SystemEventHandler>(SystemEventHandler::Environment{
+            feedsManager(), *m_defaults, windows(), m_sessionFactory, std::move(m_systemEvents),
+            [this] { return m_menuExtraManager && m_menuExtraManager->statusItem().isVisibleInTray(); }});
+    }
+    return *m_systemEventHandler;
+}
+
+void AppDelegate::registerSystemObservers() {
+    systemEventHandler().registerSystemObservers();
+}
+
+void AppDelegate::unregisterSystemObservers() {
+    systemEventHandler().unregisterSystemObservers();
+}
 
 MenuExtraManager& AppDelegate::menuExtraManager() {
     if (!m_menuExtraManager) {
-        MenuExtraManager::Environment environment{feedsManager(), *m_defaults, makeStatusItem()};
-        environment.launcherBadge = m_launcherBadge.get();
-        environment.responder = this;
-        environment.articlePreview = [] { return storyboard::sharedArticlePreviewViewController(); };
-        environment.todayCollection = [this] {
-            return menuCollection(collectionEntityManager().todayCollectionEntity());
-        };
-        environment.unreadCollection = [this] {
-            return menuCollection(collectionEntityManager().unreadArticlesCollectionEntity());
-        };
-        environment.savedCollection = [this] {
-            return menuCollection(collectionEntityManager().savedArticlesCollectionEntity());
-        };
-        environment.saveLibrary = [this] { saveLibrary(); };
-        environment.terminate = [] { QCoreApplication::quit(); };
-        environment.showAboutPanel = [] {
-            auto* about =
-                new QMessageBox(QMessageBox::Information, QStringLiteral("About Newsdrop"),
-                                QStringLiteral("Newsdrop %1").arg(QString::fromUtf8(buildconfig::version)));
-            about->setAttribute(Qt::WA_DeleteOnClose);
-            about->show();
-            about->raise();
-            about->activateWindow();
-        };
-        m_menuExtraManager = std::make_unique<MenuExtraManager>(std::move(environment));
+        m_menuExtraManager = std::make_unique<MenuExtraManager>(
+            makeMenuEnvironment(*this, makeStatusItem(), m_launcherBadge.get()));
     }
     return *m_menuExtraManager;
 }
@@ -274,27 +267,20 @@ void AppDelegate::createLibraryFolders() {
 void AppDelegate::loadLibrary() {
     libraryStorage().load(feedsManager());
     m_isLibraryLoaded = true;
+    // From now on every change the library announces is on disk a few seconds later.
+    m_librarySaver = std::make_unique<LibrarySaveScheduler>(feedsManager(), libraryStorage());
 }
 
-void AppDelegate::saveLibrary() {
+bool AppDelegate::saveLibrary() {
     // Before the load (a quit or logout during the first-run splash or question) the
     // list in memory is not the user's library: writing it would replace the file.
-    if (m_isLibraryLoaded)
-        libraryStorage().save(feedsManager());
+    return !m_isLibraryLoaded || m_librarySaver->saveNow().ok();
 }
 
 void AppDelegate::scheduleUpdates() {
     FeedsManager& manager = feedsManager();
     manager.setAllowUpdates(true);
-    // Every timer starts now; the first fetches go out a slice per turn of the event
-    // loop, so a large library neither holds the start (nor a quit asked for meanwhile)
-    // while every session begins.
-    auto items = std::make_shared<std::vector<std::weak_ptr<FeedItem>>>();
-    for (const auto& item : FeedsManager::feedItems(manager.feeds())) {
-        item->startUpdating(false);
-        items->push_back(item);
-    }
-    startFirstFetches(this, std::move(items), 0);
+    startUpdatesInTurns(manager, manager.feeds(), this);
 }
 
 void AppDelegate::loadSavedArticles() {
@@ -302,13 +288,12 @@ void AppDelegate::loadSavedArticles() {
     m_areSavedArticlesLoaded = true;
 }
 
-void AppDelegate::saveSavedArticles() {
-    if (m_areSavedArticlesLoaded)
-        savedArticlesManager().save();
+bool AppDelegate::saveSavedArticles() {
+    return !m_areSavedArticlesLoaded || savedArticlesManager().save().ok();
 }
 
 void AppDelegate::showFeedsBrowserAtStart() {
-    showFeedsBrowser();
+    windows().showFeedsBrowser(nullptr);
 }
 
 void AppDelegate::updateCollections() {
@@ -317,6 +302,14 @@ void AppDelegate::updateCollections() {
 
 void AppDelegate::requestMenuUpdate() {
     menuExtraManager().requestMenuUpdate();
+}
+
+void AppDelegate::updateCollections(const std::vector<FeedItemPtr>& items) {
+    collectionEntityManager().updateCollections(items);
+}
+
+void AppDelegate::requestMenuUpdate(const std::vector<FeedItemPtr>& items) {
+    menuExtraManager().requestMenuUpdate(items);
 }
 
 void AppDelegate::notifyNewArticles(const FeedItemPtr& item,

@@ -46,14 +46,14 @@ void StartSequence::start(bool isFirstRun) {
         m_steps.showFeedsBrowserAtStart();
 }
 
-void StartSequence::applicationWillTerminate() {
+bool StartSequence::applicationWillTerminate() {
     m_hasTerminated = true;
     m_steps.unregisterSystemObservers();
-    m_steps.saveLibrary();
-    m_steps.saveSavedArticles();
+    return saveForLogout();
 }
 
-void StartSequence::saveForLogout() {
-    m_steps.saveLibrary();
-    m_steps.saveSavedArticles();
+bool StartSequence::saveForLogout() {
+    const bool library = m_steps.saveLibrary();
+    const bool articles = m_steps.saveSavedArticles();
+    return library && articles;
 }

@@ -30,8 +30,9 @@ class StartSteps {
     virtual void showFeedsBrowserAtStart() = 0;
     virtual void terminateLauncherIfRunning() = 0;
     virtual void unregisterSystemObservers() = 0;
-    virtual void saveLibrary() = 0;
-    virtual void saveSavedArticles() = 0;
+    // False when something could not be written (the failure is printed).
+    virtual bool saveLibrary() = 0;
+    virtual bool saveSavedArticles() = 0;
 };
 
 // The order in which the program comes up and goes down. Main thread only.
@@ -46,9 +47,10 @@ class StartSequence {
     void applicationDidFinishLaunching();
     // Library, timers, saved articles, observers, menu, feeds browser.
     void startApplication();
-    void applicationWillTerminate();
+    // False when the library or the saved articles could not be saved.
+    bool applicationWillTerminate();
     // Before a logout: the files quitting writes, with nothing stopped.
-    void saveForLogout();
+    bool saveForLogout();
 
   private:
     void firstLaunchCompletion();

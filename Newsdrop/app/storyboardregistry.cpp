@@ -3,7 +3,9 @@
 #include <QPointer>
 #include <optional>
 
+#include "app/actions/applicationactions.h"
 #include "app/appdelegate.h"
+#include "app/opml/opmlpanels.h"
 #include "app/preferencesshell.h"
 #include "app/statusmenu/articlepreviewviewcontroller.h"
 #include "browser/addfeed/newfeedgroupviewcontroller.h"
@@ -32,19 +34,19 @@ void performAddMenuItem(FeedsBrowserWindowController::AddMenuItem item) {
     using Item = FeedsBrowserWindowController::AddMenuItem;
     switch (item) {
     case Item::newFeed:
-        app->showNewFeedItemWindow();
+        app->actions().showNewFeedItemWindow();
         break;
     case Item::newGroup:
-        app->showNewFeedGroupWindow();
+        app->actions().showNewFeedGroupWindow();
         break;
     case Item::newSeparator:
-        app->newSeparator();
+        app->actions().newSeparator();
         break;
     case Item::importOPML:
-        app->showImportFromOPML();
+        app->opmlPanels().showImportFromOPML();
         break;
     case Item::exportOPML:
-        app->showExportToOPML();
+        app->opmlPanels().showExportToOPML();
         break;
     }
 }
@@ -55,10 +57,26 @@ std::optional<NewFeedEnvironment> newFeedEnvironment() {
     AppDelegate* delegate = AppDelegate::shared();
     if (!delegate)
         return std::nullopt;
-    return NewFeedEnvironment{delegate->feedsManager(), platform::NotificationCenter::defaultCenter(),
-                              [delegate] { delegate->saveLibrary(); }, presentSheetAlert,
-                              delegate->sessionFactory()};
+    return NewFeedEnvironment{delegate->feedsManager(),
+                              platform::NotificationCenter::defaultCenter(),
+                              [delegate] { delegate->saveLibrary(); },
+                              presentSheetAlert,
+                              delegate->sessionFactory(),
+                              [app = QPointer<AppDelegate>(delegate)](const FeedPtr& feed) {
+                                  if (app)
+                                      app->windows().showFeedsBrowser(feed);
+                              }};
 }
+
+// An engine that fails to start ends the process (an abort, an exit) before any
+// termination step can run: what quitting writes is written first.
+void saveBeforeEngineStarts() {
+    if (AppDelegate* app = AppDelegate::shared()) {
+        app->saveForLogout();
+        (void)app->defaults().sync();
+    }
+}
+
 } // namespace
 
 void setUserDefaults(platform::UserDefaults* defaults) {
@@ -74,30 +92,26 @@ FeedsBrowserWindowController* sharedFeedsBrowserWindowController() {
     AppDelegate* app = AppDelegate::shared();
     if (!feedsBrowser && app) {
         const QPointer<AppDelegate> delegate(app);
-        feedsBrowser =
-            makeFeedsBrowser(
-                {app->feedsManager(), app->savedArticlesManager(), app->collectionEntityManager(),
-                 app->defaults(), platform::NotificationCenter::defaultCenter(), &performAddMenuItem,
-                 [delegate] {
-                     if (delegate)
-                         delegate->requestMenuUpdate();
-                 },
-                 [delegate](const FeedItemPtr& item) {
-                     if (delegate)
-                         delegate->showNewFeedItemWindow(item);
-                 },
-                 [delegate](const FeedGroupPtr& group) {
-                     if (delegate)
-                         delegate->showNewFeedGroupWindow(group);
-                 },
-                 [app, delegate]() -> std::unique_ptr<FeedsBrowserArticlePane> {
-                     return std::unique_ptr<FeedsBrowserArticlePane>(newFeedsBrowserArticleViewController(
-                         app->savedArticlesManager(), [delegate](const QUrl& url) {
-                             if (delegate)
-                                 delegate->openExternalURL(url);
-                         }));
-                 }})
-                .release();
+        feedsBrowser = makeFeedsBrowser({app->feedsManager(), app->savedArticlesManager(),
+                                         app->collectionEntityManager(), app->defaults(),
+                                         platform::NotificationCenter::defaultCenter(), &performAddMenuItem,
+                                         [delegate] {
+                                             if (delegate)
+                                                 delegate->requestMenuUpdate();
+                                         },
+                                         [delegate](const FeedItemPtr& item) {
+                                             if (delegate)
+                                                 delegate->actions().showNewFeedItemWindow(item);
+                                         },
+                                         [delegate](const FeedGroupPtr& group) {
+                                             if (delegate)
+                                                 delegate->actions().showNewFeedGroupWindow(group);
+                                         },
+                                         [app]() -> std::unique_ptr<FeedsBrowserArticlePane> {
+                                             return std::unique_ptr<FeedsBrowserArticlePane>(
+                                                 newFeedsBrowserArticleViewController(*app));
+                                         }})
+                           .release();
     }
     return feedsBrowser;
 }
@@ -126,8 +140,11 @@ NewFeedWindowController* sharedNewFeedWindowController() {
 }
 
 MediaPlayerWindowController* sharedMediaPlayerWindowController() {
-    static MediaPlayerWindowController* controller =
-        new MediaPlayerWindowController(std::make_unique<QtMediaPlayerBackendFactory>());
+    static MediaPlayerWindowController* controller = [] {
+        // The media back end can crash the process on a system without its plug-ins.
+        saveBeforeEngineStarts();
+        return new MediaPlayerWindowController(std::make_unique<QtMediaPlayerBackendFactory>());
+    }();
     return controller;
 }
 
@@ -154,13 +171,28 @@ ArticlePreviewViewController* sharedArticlePreviewViewController() {
     return controller;
 }
 
-FeedsBrowserArticleViewController*
-newFeedsBrowserArticleViewController(SavedArticlesManager& savedArticlesManager,
-                                     std::function<void(const QUrl&)> openURL) {
+FeedsBrowserArticleViewController* newFeedsBrowserArticleViewController(AppDelegate& app) {
+    const QPointer<AppDelegate> delegate(&app);
+    return newFeedsBrowserArticleViewController(
+        app.savedArticlesManager(),
+        [delegate](const QUrl& url) {
+            if (delegate)
+                delegate->actions().openExternalURL(url);
+        },
+        [delegate](const VellumEnclosurePtr& enclosure, const QString& title) {
+            if (delegate)
+                delegate->windows().showEnclosure(enclosure, title);
+        });
+}
+
+FeedsBrowserArticleViewController* newFeedsBrowserArticleViewController(
+    SavedArticlesManager& savedArticlesManager, std::function<void(const QUrl&)> openURL,
+    std::function<void(const VellumEnclosurePtr&, const QString&)> playEnclosure) {
     return new FeedsBrowserArticleViewController(
         {registryDefaults ? *registryDefaults : platform::UserDefaults::standard(), savedArticlesManager,
          platform::NotificationCenter::defaultCenter(), std::move(openURL),
-         [] { UISyncDispatcher::syncUserInterface(); }, nullptr});
+         [] { UISyncDispatcher::syncUserInterface(); }, nullptr, std::move(playEnclosure),
+         &saveBeforeEngineStarts});
 }
 
 } // namespace storyboard

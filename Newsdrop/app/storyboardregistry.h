@@ -3,10 +3,13 @@
 #include <QUrl>
 #include <functional>
 
+#include "VellumParser/vellumenclosure.h"
+
+class AppDelegate;
 class ArticlePreviewViewController;
 class FeedsBrowserArticleViewController;
-class SavedArticlesManager;
 class FeedsBrowserWindowController;
+class SavedArticlesManager;
 class MediaPlayerWindowController;
 class NewFeedGroupViewController;
 class NewFeedItemViewController;
@@ -40,8 +43,11 @@ void releaseFeedsBrowserWindowController();
 [[nodiscard]] ArticlePreviewViewController* sharedArticlePreviewViewController();
 
 // A new article pane on every call, without a parent: the window made around it owns it.
-[[nodiscard]] FeedsBrowserArticleViewController*
-newFeedsBrowserArticleViewController(SavedArticlesManager& savedArticlesManager,
-                                     std::function<void(const QUrl&)> openURL);
+// It opens addresses and plays enclosures through `app` while that exists.
+[[nodiscard]] FeedsBrowserArticleViewController* newFeedsBrowserArticleViewController(AppDelegate& app);
+// The same, opening addresses with `openURL` and playing enclosures with `playEnclosure`.
+[[nodiscard]] FeedsBrowserArticleViewController* newFeedsBrowserArticleViewController(
+    SavedArticlesManager& savedArticlesManager, std::function<void(const QUrl&)> openURL,
+    std::function<void(const VellumEnclosurePtr&, const QString&)> playEnclosure);
 
 } // namespace storyboard

@@ -19,7 +19,7 @@ TerminationHandler::TerminationHandler(AppDelegate& delegate, platform::UnixSign
     if (auto* guiApp = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         // The session may still cancel the logout, so this saves and stops nothing.
         connect(guiApp, &QGuiApplication::commitDataRequest, this,
-                [this](QSessionManager&) { m_delegate.saveForLogout(); });
+                [this](QSessionManager&) { (void)m_delegate.saveForLogout(); });
     }
 }
 
@@ -27,5 +27,5 @@ void TerminationHandler::terminate() {
     if (m_hasTerminated)
         return;
     m_hasTerminated = true;
-    m_delegate.applicationWillTerminate();
+    m_saveFailed = !m_delegate.applicationWillTerminate();
 }

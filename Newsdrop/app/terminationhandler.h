@@ -19,8 +19,11 @@ class TerminationHandler : public QObject {
 
     void terminate();
     [[nodiscard]] bool hasTerminated() const { return m_hasTerminated; }
+    // The termination steps ran and could not save everything.
+    [[nodiscard]] bool saveFailed() const { return m_saveFailed; }
 
   private:
     AppDelegate& m_delegate;
     bool m_hasTerminated = false;
+    bool m_saveFailed = false;
 };

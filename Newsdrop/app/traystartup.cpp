@@ -7,13 +7,17 @@
 #include <csignal>
 
 #include "app/appdelegate.h"
+#include "app/system/systemeventhandler.h"
 #include "app/system/desktopapplication.h"
 #include "app/terminationhandler.h"
 #include "browser/article/articleschemehandler.h"
 #include "buildconfig.h"
+#include "model/libraryhelper.h"
 #include "platform/busname.h"
 #include "platform/console.h"
+#include "platform/folderlock.h"
 #include "platform/unixsignalwatcher.h"
+#include "platform/userdefaults.h"
 
 namespace {
 bool hasDisplay() {
@@ -50,13 +54,28 @@ int runNewsdrop(int argc, char** argv) {
         return 1;
     }
 
+    // A program on another session bus (another login of the same user) or a
+    // newsdrop-library command writing the folder: two writers would lose each
+    // other's changes at the next save.
+    const QString libraryFolder = model::libraryFolderURL();
+    const platform::FolderLock libraryLock =
+        platform::FolderLock::take(libraryFolder, QStringLiteral("Newsdrop"));
+    if (libraryLock.state() == platform::FolderLock::State::heldByOther) {
+        platform::printLine(QStringLiteral("Newsdrop did not start: its library folder %1 is in use by %2.")
+                                .arg(libraryFolder, libraryLock.holder()));
+        return 1;
+    }
+    if (libraryLock.state() == platform::FolderLock::State::unavailable)
+        platform::printLine(QStringLiteral("Could not lock the library folder %1, error: %2")
+                                .arg(libraryFolder, libraryLock.error()));
+
     platform::UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
     AppDelegate delegate;
     TerminationHandler termination(delegate, &signalWatcher);
     DesktopApplicationService service(
-        {[&delegate](const QStringList& opened) { delegate.openArguments(opened); },
-         [&delegate](const QString& name) { delegate.activateAction(name); },
-         [&delegate] { delegate.activate(); }});
+        {[&delegate](const QStringList& opened) { delegate.systemEventHandler().openArguments(opened); },
+         [&delegate](const QString& name) { delegate.systemEventHandler().activateAction(name); },
+         [&delegate] { delegate.systemEventHandler().activate(); }});
     if (ownsName)
         service.exportOn(bus, appId);
 
@@ -64,7 +83,16 @@ int runNewsdrop(int argc, char** argv) {
     QTimer::singleShot(0, &delegate, [&delegate, uris] {
         delegate.applicationDidFinishLaunching();
         // Its own arguments reach the program the way a later start's would.
-        delegate.openArguments(uris);
+        delegate.systemEventHandler().openArguments(uris);
     });
-    return app.exec();
+    const int exitCode = app.exec();
+    // The settings changed last (at quit too) are written now, while a failure can
+    // still show in the exit status; it has been printed.
+    const bool settingsSaved = delegate.defaults().sync().ok();
+    // What could not be saved was printed; the status says so to whoever started us.
+    if (termination.saveFailed())
+        platform::printLine("Newsdrop quit without saving everything.");
+    if (!settingsSaved || termination.saveFailed())
+        return exitCode != 0 ? exitCode : 1;
+    return exitCode;
 }

@@ -23,6 +23,8 @@ class FeedsBrowserResponder {
     virtual void showCollectionArticles(const std::vector<FeedItemArticlePtr>& articles) = 0;
     // An article was chosen in the list; null for none.
     virtual void showArticle(const FeedItemArticlePtr& article) = 0;
+    // The user asked to open the article (Return, Space, a double click in the list).
+    virtual void openArticle(const FeedItemArticlePtr& article) { (void)article; }
 };
 
 // The sidebar of collections and feeds.
@@ -35,6 +37,8 @@ class FeedsBrowserSidebarPane {
     virtual void setSelectedFeed(const FeedPtr& feed) = 0;
     // Removes the feed from the library at once, without asking.
     virtual void removeFeed(const FeedPtr& feed) = 0;
+    // Asks whether to delete the feed, naming it, and removes it on yes.
+    virtual void confirmRemoval(const FeedPtr& feed) = 0;
     // Redraws the subscription's row, its groups and the collections.
     virtual void reloadFeedItems(const FeedItemPtr& item) = 0;
 };
@@ -68,4 +72,6 @@ class FeedsBrowserArticlePane {
     virtual void setArticle(const FeedItemArticlePtr& article) = 0;
     // Shows what `article` now holds: the article's page, or an empty pane.
     virtual void articleDidSet() = 0;
+    // Hands the article's link to the default web browser; a pane without one does nothing.
+    virtual void openArticleInWebBrowser() {}
 };

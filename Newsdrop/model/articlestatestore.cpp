@@ -18,6 +18,7 @@ std::vector<FeedItemArticlePtr> ArticleStateStore::rebuild(const std::vector<Vel
         makeArticle(entry, keys.back(), feedItem, newArticles);
     }
     // Only now: an entry whose key an earlier entry of this parse shares is still new.
+    ++m_cacheRevision;
     for (std::size_t i = 0; i < keys.size(); ++i)
         m_articleStateCache.insert(keys[i], static_cast<qint64>(m_articles[i]->entry()->state()));
     return newArticles;
@@ -51,6 +52,7 @@ bool ArticleStateStore::markArticle(const FeedItemArticle& article, ArticleState
         return false;
     entry->setState(*target);
     m_articleStateCache.insert(model::articleStateKey(*entry), static_cast<qint64>(*target));
+    ++m_cacheRevision;
     return true;
 }
 
@@ -67,6 +69,7 @@ std::vector<FeedItemArticlePtr> ArticleStateStore::articlesWithState(ArticleStat
 }
 
 void ArticleStateStore::rebuildArticleStateCache() {
+    ++m_cacheRevision;
     for (const auto& article : m_articles) {
         if (const auto& entry = article->entry())
             m_articleStateCache.insert(model::articleStateKey(*entry), static_cast<qint64>(entry->state()));

@@ -21,7 +21,13 @@ class ArticleStateStore {
     [[nodiscard]] const std::vector<FeedItemArticlePtr>& articles() const { return m_articles; }
     void setArticles(std::vector<FeedItemArticlePtr> articles) { m_articles = std::move(articles); }
     [[nodiscard]] const StateCache& articleStateCache() const { return m_articleStateCache; }
-    void setArticleStateCache(StateCache cache) { m_articleStateCache = std::move(cache); }
+    void setArticleStateCache(StateCache cache) {
+        m_articleStateCache = std::move(cache);
+        ++m_cacheRevision;
+    }
+    // Grows with every change of the cache (or what may be one), so a save can skip a
+    // subscription whose read states did not change since it was written.
+    [[nodiscard]] quint64 cacheRevision() const { return m_cacheRevision; }
 
     // Replaces the articles by one per entry, in order, owned by `feedItem`; known
     // keys get their remembered state (1 read, any other value unread), and the
@@ -44,4 +50,5 @@ class ArticleStateStore {
 
     std::vector<FeedItemArticlePtr> m_articles;
     StateCache m_articleStateCache;
+    quint64 m_cacheRevision = 0;
 };

@@ -22,6 +22,10 @@ template <typename T> class CollectionEntity {
 
     virtual void reload() {}
 
+  protected:
+    // For a reload that changes part of the list in place.
+    std::vector<std::shared_ptr<T>>& mutableEntities() { return m_entities; }
+
   private:
     const QString m_name;
     bool m_isGroup;

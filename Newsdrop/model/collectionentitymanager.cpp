@@ -5,6 +5,8 @@
 #include "platform/userdefaults.h"
 #include "platform/mainqueue.h"
 
+#include <type_traits>
+
 CollectionEntityManager::CollectionEntityManager(const FeedsManager& feedsManager,
                                                  const SavedArticlesManager& savedArticlesManager,
                                                  const platform::UserDefaults& defaults,
@@ -15,17 +17,35 @@ CollectionEntityManager::CollectionEntityManager(const FeedsManager& feedsManage
       m_unread(UnreadArticlesCollectionEntity::make(feedsManager)),
       m_saved(SavedArticlesCollectionEntity::make(savedArticlesManager, center)) {}
 
-void CollectionEntityManager::updateCollections() {
+template <typename Reload> void CollectionEntityManager::reloadShown(Reload reload) {
     platform::assertMainThread();
     namespace k = preferencekeys;
     if (m_defaults.boolForKey(k::showTodayCollectionInMenu) ||
         m_defaults.boolForKey(k::showTodayCollectionInFeedsBrowser))
-        m_today->reload();
+        reload(*m_today);
     if (m_defaults.boolForKey(k::showUnreadCollectionInMenu) ||
         m_defaults.boolForKey(k::showUnreadCollectionInFeedsBrowser))
-        m_unread->reload();
+        reload(*m_unread);
     if (m_defaults.boolForKey(k::showSavedArticlesCollectionInMenu) ||
         m_defaults.boolForKey(k::showSavedArticlesCollectionInFeedsBrowser))
-        m_saved->reload();
+        reload(*m_saved);
     m_feedsManager.noteCollectionsReloaded();
+}
+
+void CollectionEntityManager::updateCollections() {
+    reloadShown([](auto& collection) { collection.reload(); });
+}
+
+void CollectionEntityManager::updateCollections(const std::vector<FeedItemPtr>& items) {
+    reloadShown([&items](auto& collection) {
+        using Collection = std::decay_t<decltype(collection)>;
+        if constexpr (std::is_same_v<Collection, UnreadArticlesCollectionEntity>) {
+            if (!collection.update(items))
+                collection.reload();
+        } else if constexpr (std::is_same_v<Collection, TodayCollectionEntity>) {
+            collection.update(items);
+        } else {
+            collection.reload(); // a list of its own, not a walk of the library
+        }
+    });
 }

@@ -41,9 +41,14 @@ class CollectionEntityManager {
     // preferences at the moment of the call; the others keep their content. The
     // library's observers hear of it (FeedTreeObserver::collectionsWereReloaded).
     virtual void updateCollections();
+    // The same after a change of only `items` (their articles or read states): the
+    // shown collections take those subscriptions' articles in place of theirs.
+    virtual void updateCollections(const std::vector<FeedItemPtr>& items);
     virtual ~CollectionEntityManager() = default;
 
   private:
+    template <typename Reload> void reloadShown(Reload reload);
+
     const FeedsManager& m_feedsManager;
     const platform::UserDefaults& m_defaults;
     std::shared_ptr<TodayCollectionEntity> m_today;

@@ -6,6 +6,7 @@
 #include "platform/archive/keyedarchiver.h"
 #include "platform/archive/keyedunarchiver.h"
 #include "platform/console.h"
+#include "platform/logging.h"
 
 FeedGroup::FeedGroup(const QString& name) : Feed(name, Kind::group) {}
 
@@ -13,7 +14,8 @@ FeedGroup::FeedGroup(const QString& name, std::vector<FeedPtr> feeds)
     : Feed(name, Kind::group), m_feeds(std::move(feeds)) {}
 
 FeedGroup::~FeedGroup() {
-    platform::printLine(QStringLiteral("Removing FeedGroup ") + name());
+    if (platform::logging::library().isDebugEnabled())
+        platform::printLine(QStringLiteral("Removing FeedGroup ") + name());
 }
 
 void FeedGroup::insertChild(const FeedPtr& feed, qint64 index) {

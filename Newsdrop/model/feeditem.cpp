@@ -9,6 +9,7 @@
 #include "platform/archive/keyedarchiver.h"
 #include "platform/archive/keyedunarchiver.h"
 #include "platform/console.h"
+#include "platform/logging.h"
 #include "platform/mainqueue.h"
 
 namespace {
@@ -53,10 +54,16 @@ FeedItem::~FeedItem() {
     m_vellumSessionTimer.reset();
     m_store.setArticles({});
     m_vellumSession->setDelegate({});
-    platform::printLine(QStringLiteral("Removing FeedItem: ") + name());
+    if (platform::logging::library().isDebugEnabled())
+        platform::printLine(QStringLiteral("Removing FeedItem: ") + name());
 }
 
 QString FeedItem::name() const {
+    QString known = knownName();
+    return known.isEmpty() ? m_vellumSession->url().host() : known;
+}
+
+QString FeedItem::knownName() const {
     if (!storedName().isEmpty())
         return storedName();
     const auto feed = m_vellumSession->feed();
@@ -76,6 +83,7 @@ std::optional<QByteArray> FeedItem::feedImageData() const {
 void FeedItem::setFeedImageData(std::optional<QByteArray> data) {
     std::lock_guard lock(m_iconMutex);
     m_feedImageData = std::move(data);
+    ++m_storedRevision;
 }
 
 std::optional<QDateTime> FeedItem::feedImageDataLastDiscoveryDate() const {
@@ -122,6 +130,7 @@ void FeedItem::handleFinishedParsing() {
     const auto feed = m_vellumSession->feed();
     const auto newArticles = m_store.rebuild(feed ? feed->entries() : std::vector<VellumEntryPtr>{}, self());
     m_data = feed && feed->data() ? *feed->data() : QByteArray();
+    ++m_storedRevision;
     if (const auto library = m_library.lock())
         library->feedItemDidFinishParsing(self(), newArticles);
     if (const auto receiver = delegate())
@@ -131,8 +140,19 @@ void FeedItem::handleFinishedParsing() {
 void FeedItem::handleFailure(const VellumSessionError& error) {
     if (error.kind() == VellumSessionError::Case::connection) {
         const auto& underlying = error.underlying();
-        platform::printLine(QStringLiteral("A connection error occured: ") +
-                            (underlying ? underlying->description : QStringLiteral("unknown")));
+        // 304: the stored text is the feed. Without one, ask again for the whole feed.
+        if (underlying && underlying->code == VellumSessionError::notModifiedCode) {
+            if (!m_data.isEmpty()) {
+                m_vellumSession->start(m_data);
+            } else {
+                m_vellumSession->setValidators({});
+                m_vellumSession->start();
+            }
+            return;
+        }
+        platform::logging::debugLine(platform::logging::feed(),
+                                     QStringLiteral("A connection error occurred: ") +
+                                         (underlying ? underlying->description : QStringLiteral("unknown")));
         // The fetch that replaced this one reports for both: no cached re-parse, no failure.
         if (underlying && underlying->code == VellumSessionError::replacedCode)
             return;
@@ -149,7 +169,7 @@ void FeedItem::handleFailure(const VellumSessionError& error) {
         return;
     }
     const QString host = m_vellumSession->url().host();
-    if (name().isEmpty() && !host.isEmpty())
+    if (knownName().isEmpty() && !host.isEmpty())
         setName(host);
     if (const auto receiver = delegate())
         receiver->feedItemDidFail(self(), FeedItemFailure(error));
@@ -175,6 +195,7 @@ void FeedItem::handleFetchedIcon(const QByteArray& data) {
         m_feedImageData = data;
         m_feedImageDataLastDiscoveryDate = QDateTime::currentDateTimeUtc();
     }
+    ++m_storedRevision;
     if (const auto library = m_library.lock())
         library->feedItemHasImageData(self());
     if (const auto receiver = delegate())
@@ -222,7 +243,7 @@ QStringList FeedItem::archiveClassNames() const {
 }
 
 void FeedItem::encodeWithArchiver(platform::KeyedArchiver& archiver) const {
-    archiver.encodeString(QStringLiteral("feedName"), name());
+    archiver.encodeString(QStringLiteral("feedName"), knownName());
     archiver.encodeString(QStringLiteral("feedURL"), model::canonicalUrlText(m_vellumSession->url()));
     archiver.encodeInteger(QStringLiteral("feedRefreshrate"), m_updateRate);
     archiver.encodeString(QStringLiteral("feedUsername"), m_username);

@@ -35,8 +35,12 @@ class FeedItem : public Feed, public VellumSessionDelegate {
                                                           FeedSessionFactory sessionFactory = {});
     ~FeedItem() override;
 
-    // The stored name, or the feed's title while that is empty.
+    // The name shown everywhere: knownName(), or while that is empty the host of the
+    // feed address, so a subscription that never loaded is never a blank row.
     [[nodiscard]] QString name() const override;
+    // The stored name, or the feed's title while that is empty; what the library
+    // file, an export and the edit sheet keep, so the host never sticks as a name.
+    [[nodiscard]] QString knownName() const;
 
     [[nodiscard]] std::shared_ptr<FeedItemDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<FeedItemDelegate> delegate) { m_delegate = std::move(delegate); }
@@ -62,13 +66,26 @@ class FeedItem : public Feed, public VellumSessionDelegate {
     [[nodiscard]] const std::vector<FeedItemArticlePtr>& articles() const { return m_store.articles(); }
     void setArticles(std::vector<FeedItemArticlePtr> articles) { m_store.setArticles(std::move(articles)); }
     [[nodiscard]] const QByteArray& data() const { return m_data; }
-    void setData(const QByteArray& data) { m_data = data; }
+    void setData(const QByteArray& data) {
+        m_data = data;
+        ++m_storedRevision;
+    }
+    // The validators of the response `data` was parsed from, asked for with the next
+    // fetch so that an unchanged feed costs no transfer.
+    [[nodiscard]] VellumValidators validators() const { return m_vellumSession->validators(); }
+    void setValidators(const VellumValidators& validators) {
+        m_vellumSession->setValidators(validators);
+        ++m_storedRevision;
+    }
     [[nodiscard]] const ArticleStateStore::StateCache& articleStateCache() const {
         return m_store.articleStateCache();
     }
     void setArticleStateCache(ArticleStateStore::StateCache cache) {
         m_store.setArticleStateCache(std::move(cache));
     }
+    // Grows with every change of what the subscription's own files hold (feed text,
+    // read states, icon): equal revisions mean nothing there needs writing.
+    [[nodiscard]] quint64 storedRevision() const { return m_storedRevision + m_store.cacheRevision(); }
 
     [[nodiscard]] FeedSession& vellumSession() const { return *m_vellumSession; }
     // None while the subscription is not updating.
@@ -109,7 +126,7 @@ class FeedItem : public Feed, public VellumSessionDelegate {
     void sessionDidFetchIcon(VellumSession& session, const QByteArray& data) override;
 
     [[nodiscard]] QStringList archiveClassNames() const override;
-    // "feedName" (through name()), "feedURL", "feedRefreshrate", "feedUsername" and
+    // "feedName" (through knownName()), "feedURL", "feedRefreshrate", "feedUsername" and
     // "feedUUID"; nothing else, the password least of all.
     void encodeWithArchiver(platform::KeyedArchiver& archiver) const override;
     // None without a text "feedName" or a "feedURL" text that parses; the rate falls
@@ -141,6 +158,7 @@ class FeedItem : public Feed, public VellumSessionDelegate {
     std::optional<QDateTime> m_feedImageDataLastDiscoveryDate;
     ArticleStateStore m_store;
     QByteArray m_data;
+    quint64 m_storedRevision = 0;
     FeedSessionFactory m_sessionFactory;
     std::shared_ptr<FeedSession> m_vellumSession;
     std::unique_ptr<RefreshTimer> m_vellumSessionTimer;

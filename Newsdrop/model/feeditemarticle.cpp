@@ -1,13 +1,13 @@
 #include "model/feeditemarticle.h"
 
 #include "model/feedurl.h"
-#include "platform/console.h"
+#include "platform/logging.h"
 
 FeedItemArticle::FeedItemArticle(VellumEntryPtr entry, std::weak_ptr<FeedItem> feedItem)
     : m_entry(std::move(entry)), m_feedItem(std::move(feedItem)) {}
 
 FeedItemArticle::~FeedItemArticle() {
-    platform::printLine("Removing FeedItemArticle");
+    platform::logging::debugLine(platform::logging::library(), "Removing FeedItemArticle");
 }
 
 QString model::articleStateKey(const VellumEntry& entry) {

@@ -8,6 +8,7 @@
 
 #include "VellumParser/vellumfeed.h"
 #include "VellumParser/vellumsessiondelegate.h"
+#include "VellumParser/vellumvalidators.h"
 
 // What a subscription needs of its fetch session. In the program it is a
 // VellumSession (VellumFeedSession); tests hand in a fake to see which fetches a
@@ -24,6 +25,12 @@ class FeedSession {
     virtual void setCustomUserAgent(const QString& userAgent) = 0;
     // Empty data fetches the feed; other data is parsed as if it had been fetched.
     virtual void start(const QByteArray& data = {}) = 0;
+    // The HTTP status the server last answered with; 0 when none is known.
+    [[nodiscard]] virtual int lastHttpStatus() const { return 0; }
+    // What the server said identifies the feed of the last parse (none for a session
+    // that never asks conditionally).
+    [[nodiscard]] virtual VellumValidators validators() const { return {}; }
+    virtual void setValidators(const VellumValidators&) {}
 };
 
 using FeedSessionFactory = std::function<std::shared_ptr<FeedSession>(const QUrl& url)>;

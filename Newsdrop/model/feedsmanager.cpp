@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "model/feedurl.h"
+#include "model/groupnesting.h"
+#include "platform/console.h"
+#include "model/unreadtally.h"
 #include "platform/mainqueue.h"
 
 namespace {
@@ -75,7 +78,10 @@ class FeedsManager::Reports : public FeedItemDelegate {
 };
 
 FeedsManager::FeedsManager(std::weak_ptr<FeedItemDelegate> delegate)
-    : m_delegate(std::move(delegate)), m_reports(std::make_shared<Reports>(*this)) {}
+    : m_delegate(std::move(delegate)), m_reports(std::make_shared<Reports>(*this)),
+      m_unreadTally(std::make_unique<UnreadTally>(*this)) {
+    m_observers.push_back(m_unreadTally.get());
+}
 
 FeedsManager::~FeedsManager() = default;
 
@@ -129,6 +135,13 @@ void FeedsManager::appendFeeds(const std::vector<FeedPtr>& feeds) {
     platform::assertMainThread();
     if (feeds.empty())
         return;
+    // Deeper groups could never be saved, and with them nothing else of the library.
+    if (const int dropped = model::flattenGroupsNestedDeeperThan(feeds, model::maximumGroupNesting))
+        platform::printLine(
+            QStringLiteral("Groups nested deeper than %1 levels cannot be saved: the feeds of %2 "
+                           "deeper groups were put into their group at level %1.")
+                .arg(model::maximumGroupNesting)
+                .arg(dropped));
     const int first = static_cast<int>(m_feeds.size());
     const int last = first + static_cast<int>(feeds.size()) - 1;
     tell([&](FeedTreeObserver& o) { o.feedsWillBeInserted(nullptr, first, last); });
@@ -256,6 +269,17 @@ void FeedsManager::forEachArticle(ArticleStateFilter filter,
     platform::assertMainThread();
     for (const auto& entry : m_feeds)
         visitArticles(entry, filter, visit);
+}
+
+qint64 FeedsManager::unreadCount(const FeedPtr& feed) const {
+    platform::assertMainThread();
+    if (feed)
+        return m_unreadTally->count(feed);
+    return m_unreadTally->total();
+}
+
+void FeedsManager::recountUnread() {
+    m_unreadTally->recount();
 }
 
 void FeedsManager::setArticlesState(ArticleStateFilter state, const FeedPtr& feed) {

@@ -12,6 +12,8 @@
 #include "model/feeditemarticle.h"
 #include "model/feedtreeobserver.h"
 
+class UnreadTally;
+
 // The user's library in memory: the top-level entries and the switch that lets the
 // refresh timers run. Walks visit a list front to back and enter each group where
 // it stands. Nothing here saves or touches the interface: every change is announced
@@ -33,7 +35,8 @@ class FeedsManager {
     // Replaces the whole top level as it is given (a reset for the observers).
     void setFeeds(std::vector<FeedPtr> feeds);
     // Appends entries to the top level as they are, delegates and parents untouched:
-    // a loaded library, an import.
+    // a loaded library, an import. Groups nested deeper than the library file can hold
+    // are flattened first (model/groupnesting.h), with a printed line.
     void appendFeeds(const std::vector<FeedPtr>& feeds);
     [[nodiscard]] bool allowUpdates() const { return m_allowUpdates; }
     void setAllowUpdates(bool allow) { m_allowUpdates = allow; }
@@ -81,6 +84,12 @@ class FeedsManager {
     // one: for readers that keep a few of them, a list of all would be built for nothing.
     virtual void forEachArticle(ArticleStateFilter filter,
                                 const std::function<void(const FeedItemArticlePtr&)>& visit) const;
+    // How many `articles(unread, feed)` would give, kept per subscription as the
+    // library announces its changes: no article is read to answer.
+    [[nodiscard]] qint64 unreadCount(const FeedPtr& feed = nullptr) const;
+    // Counts every subscription again, for marks made past the library; a reader
+    // that walks the whole library anyway calls it first.
+    void recountUnread();
     // Marks every current article of `feed` (or of the library) read or unread and
     // remembers the change; `any` changes nothing.
     virtual void setArticlesState(ArticleStateFilter state, const FeedPtr& feed = nullptr);
@@ -121,5 +130,7 @@ class FeedsManager {
     std::shared_ptr<Reports> m_reports;
     std::vector<FeedTreeObserver*> m_observers;
     std::vector<FeedPtr> m_feeds;
+    // The first observer, so every other one reads counts that include the change.
+    std::unique_ptr<UnreadTally> m_unreadTally;
     bool m_allowUpdates = true;
 };

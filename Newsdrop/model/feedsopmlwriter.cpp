@@ -115,7 +115,7 @@ void FeedsOPMLWriter::writeOutlines(const std::vector<FeedPtr>& feeds, QString& 
             text += endTag(outline) + lineFeed;
         } else if (feed->kind() == Feed::Kind::item) {
             const auto& item = static_cast<const FeedItem&>(*feed);
-            const QString name = item.name();
+            const QString name = item.knownName();
             const VellumFeedPtr parsed = item.vellumSession().feed();
             const std::optional<QUrl> webPage = parsed ? parsed->url() : std::nullopt;
             text += openingTag(outline,

@@ -11,6 +11,7 @@
 #include "model/feedurl.h"
 #include "model/libraryfiles.h"
 #include "model/statecachefile.h"
+#include "model/validatorsfile.h"
 #include "model/uuidtext.h"
 #include "platform/archive/keyedarchiveclasses.h"
 #include "platform/archive/keyedarchivelayout.h"
@@ -45,6 +46,9 @@ std::optional<qint64> legacyUpdateRate(const PlistValue& rate) {
         return std::nullopt;
     return static_cast<qint64>(value);
 }
+
+// Two header values and two numbers; anything larger is not ours.
+constexpr qint64 maxValidatorsFileBytes = 64 * 1024;
 
 QStringList libraryRootClasses() {
     return {feedarchive::feedClass,
@@ -126,6 +130,7 @@ void LibraryStorage::loadLibraryFile(FeedsManager& manager) {
         m_fileState = exists ? FileState::unreadable : FileState::loaded;
         return;
     }
+    m_libraryFingerprint = Fingerprint::of(*bytes.bytes);
     platform::KeyedArchiveClasses classes;
     feedarchive::registerClasses(classes, m_sessionFactory);
     QStringList skipped;
@@ -150,24 +155,205 @@ void LibraryStorage::loadLibraryFile(FeedsManager& manager) {
     m_fileState = skipped.isEmpty() ? FileState::loaded : FileState::unreadable;
 }
 
-void LibraryStorage::save(FeedsManager& manager) {
+LibraryStorage::Fingerprint LibraryStorage::Fingerprint::of(QByteArrayView bytes) {
+    // Seeded per process, so no feed can be made to collide with what is on disk.
+    return {bytes.size(), qHash(bytes, QHashSeed::globalSeed())};
+}
+
+platform::Status LibraryStorage::save(FeedsManager& manager) {
+    const auto job = prepareSave(manager);
+    job->run();
+    return finishSave(*job);
+}
+
+std::shared_ptr<LibraryStorage::SaveJob> LibraryStorage::prepareSave(FeedsManager& manager) {
     platform::assertMainThread();
-    const QString libraryPath = path(libraryfiles::libraryFile);
-    bool mayWriteLibrary = true;
-    if (m_fileState == FileState::unreadable && QFileInfo::exists(libraryPath)) {
-        if (libraryfiles::keepAside(libraryPath, QStringLiteral("unreadable"), QStringLiteral("library")))
-            m_fileState = FileState::notLoaded;
-        else
-            mayWriteLibrary = false;
-    }
+    auto job = std::make_shared<SaveJob>();
+    job->m_folder = m_libraryFolder;
     const auto& feeds = manager.feeds();
+    job->m_keepLibraryAside = m_fileState == FileState::unreadable;
+    job->m_knownLibrary = m_libraryFingerprint;
     // An empty list is written only over a library that was read (the user emptied
     // it); after a failed or missing load it would only hide what was there.
     if (feeds.empty() && m_fileState != FileState::loaded)
-        return;
-    if (mayWriteLibrary && writeLibraryFile(feeds))
+        return job;
+    auto root = std::make_shared<FeedGroup>(savedRootName, feeds);
+    if (auto bytes = platform::KeyedArchiver::archive(platform::ArchiveValue::object(root)))
+        job->m_libraryBytes = std::move(bytes).value();
+    else
+        job->m_libraryError =
+            QStringLiteral("Could not convert feed group to data, error: ") + bytes.error().description();
+    if (!feeds.empty())
+        addItemFiles(*job, feeds);
+    return job;
+}
+
+void LibraryStorage::addItemFiles(SaveJob& job, const std::vector<FeedPtr>& feeds) {
+    job.m_keptPaths = m_keptPaths;
+    for (const auto& item : FeedsManager::feedItems(feeds)) {
+        const QString uuid = model::uuidText(item->uuid());
+        const auto stored = m_storedItems.constFind(uuid);
+        const bool sameItem = stored != m_storedItems.constEnd() && !stored->item.owner_before(item) &&
+                              !item.owner_before(stored->item);
+        if (sameItem && stored->revision == item->storedRevision())
+            continue;
+        SaveJob::ItemFiles files;
+        files.uuid = uuid;
+        files.item = item;
+        files.revision = item->storedRevision();
+        files.data = item->data();
+        files.validators = item->validators();
+        files.cache = item->articleStateCache();
+        files.image = item->feedImageData();
+        if (stored != m_storedItems.constEnd())
+            files.known = *stored;
+        job.m_items.push_back(std::move(files));
+    }
+}
+
+void LibraryStorage::SaveJob::run() {
+    m_ran = true;
+    const QString libraryPath = m_folder + QLatin1Char('/') + libraryfiles::libraryFile;
+    bool mayWriteLibrary = true;
+    if (m_keepLibraryAside && QFileInfo::exists(libraryPath)) {
+        if (libraryfiles::keepAside(libraryPath, QStringLiteral("unreadable"), QStringLiteral("library"))) {
+            m_libraryKeptAside = true;
+            m_knownLibrary = {};
+        } else {
+            m_libraryKeepAsideFailed = true;
+            mayWriteLibrary = false;
+        }
+    }
+    if (m_libraryBytes && mayWriteLibrary) {
+        const Fingerprint fingerprint = Fingerprint::of(*m_libraryBytes);
+        if (fingerprint == m_knownLibrary) {
+            m_writtenLibrary = fingerprint;
+        } else if (const auto written = platform::writeFileAtomically(libraryPath, *m_libraryBytes);
+                   written) {
+            m_writtenLibrary = fingerprint;
+        } else {
+            m_libraryError = QStringLiteral("Could not write Feeds Library, error: ") + written.error();
+        }
+    }
+
+    std::vector<platform::FileWrite> writes;
+    struct Target {
+        ItemFiles* item;
+        File file;
+        Fingerprint fingerprint;
+    };
+    std::vector<Target> targets;
+    const auto consider = [&](ItemFiles& item, File file, const QString& folder, QByteArray bytes,
+                              const Fingerprint& known) {
+        QString path = m_folder + QLatin1Char('/') + folder + QLatin1Char('/') + item.uuid;
+        if (file == File::validators)
+            path += validatorsfile::suffix;
+        const Fingerprint fingerprint = Fingerprint::of(bytes);
+        Fingerprint& written = file == File::data         ? item.written.data
+                               : file == File::validators ? item.written.validators
+                               : file == File::cache      ? item.written.cache
+                                                          : item.written.image;
+        if (fingerprint == known) {
+            written = fingerprint;
+            return;
+        }
+        // A damaged file that could not be kept aside is not written over.
+        if (m_keptPaths.contains(path)) {
+            item.errors.append(QStringLiteral("a damaged file is in the way"));
+            return;
+        }
+        writes.push_back({path, std::move(bytes)});
+        targets.push_back({&item, file, fingerprint});
+    };
+    for (ItemFiles& item : m_items) {
+        consider(item, File::data, libraryfiles::dataFolder, item.data, item.known.data);
+        // Left out, an older file no longer matches the text and is not read.
+        if (!item.validators.isEmpty() && !item.data.isEmpty())
+            consider(item, File::validators, libraryfiles::dataFolder,
+                     validatorsfile::encode(item.validators, item.data), item.known.validators);
+        else
+            item.written.validators = item.known.validators;
+        if (item.cache) {
+            if (auto bytes = statecachefile::encode(*item.cache))
+                consider(item, File::cache, libraryfiles::cachesFolder, std::move(*bytes), item.known.cache);
+            else
+                item.errors.append(QStringLiteral("the read states could not be encoded"));
+        }
+        // Without an icon nothing is written, and an older icon file stays.
+        if (item.image)
+            consider(item, File::image, libraryfiles::imagesFolder, *item.image, item.known.image);
+        else
+            item.written.image = item.known.image;
+    }
+    const auto results = platform::writeFilesAtomically(writes);
+    for (size_t i = 0; i < results.size(); ++i) {
+        Target& target = targets[i];
+        if (!results[i]) {
+            target.item->errors.append(results[i].error());
+            continue;
+        }
+        switch (target.file) {
+        case File::data:
+            target.item->written.data = target.fingerprint;
+            break;
+        case File::validators:
+            target.item->written.validators = target.fingerprint;
+            break;
+        case File::cache:
+            target.item->written.cache = target.fingerprint;
+            break;
+        case File::image:
+            target.item->written.image = target.fingerprint;
+            break;
+        }
+    }
+}
+
+platform::Status LibraryStorage::finishSave(SaveJob& job) {
+    platform::assertMainThread();
+    if (!job.m_ran)
+        job.run();
+    QStringList failures;
+    if (job.m_libraryKeptAside) {
+        m_fileState = FileState::notLoaded;
+        m_libraryFingerprint = {};
+    }
+    if (job.m_libraryKeepAsideFailed)
+        failures.append(QStringLiteral("the unreadable library could not be kept aside"));
+    if (job.m_libraryError) {
+        platform::printLine(*job.m_libraryError);
+        failures.append(*job.m_libraryError);
+    } else if (job.m_libraryBytes && !job.m_libraryKeepAsideFailed) {
         m_fileState = FileState::loaded;
-    saveItemFiles(feeds);
+        m_libraryFingerprint = job.m_writtenLibrary;
+    }
+    int failedItems = 0;
+    QString firstError;
+    for (SaveJob::ItemFiles& files : job.m_items) {
+        StoredItem& stored = m_storedItems[files.uuid];
+        stored.item = files.item;
+        stored.data = files.written.data;
+        stored.validators = files.written.validators;
+        stored.cache = files.written.cache;
+        stored.image = files.written.image;
+        // A file that failed keeps its subscription pending: the next save tries again.
+        if (files.errors.isEmpty()) {
+            stored.revision = files.revision;
+        } else {
+            stored.revision.reset();
+            if (failedItems++ == 0)
+                firstError = files.errors.first();
+        }
+    }
+    if (failedItems > 0) {
+        const QString message = QStringLiteral("Could not write the files of %1 subscription%2, error: %3")
+                                    .arg(failedItems)
+                                    .arg(failedItems == 1 ? QString() : QStringLiteral("s"), firstError);
+        platform::printLine(message);
+        failures.append(message);
+    }
+    return failures.isEmpty() ? platform::Status()
+                              : platform::Status::failure(failures.join(QStringLiteral("; ")));
 }
 
 bool LibraryStorage::writeLibraryFile(const std::vector<FeedPtr>& feeds) {
@@ -183,6 +369,7 @@ bool LibraryStorage::writeLibraryFile(const std::vector<FeedPtr>& feeds) {
         platform::printLine(QStringLiteral("Could not write Feeds Library, error: ") + written.error());
         return false;
     }
+    m_libraryFingerprint = Fingerprint::of(bytes.value());
     return true;
 }
 
@@ -200,48 +387,99 @@ void LibraryStorage::removeWriteLeftovers() const {
         for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
             const QString base = name.section(QLatin1Char('.'), 0, 0);
             const auto uuid = model::uuidFromText(base);
-            if (uuid && model::uuidText(*uuid) == base && platform::isAtomicWriteLeftover(name, base))
+            if (uuid && model::uuidText(*uuid) == base &&
+                (platform::isAtomicWriteLeftover(name, base) ||
+                 platform::isAtomicWriteLeftover(name, base + validatorsfile::suffix)))
                 QFile::remove(dir.filePath(name));
         }
     }
 }
 
-void LibraryStorage::loadItemFiles(const std::vector<FeedPtr>& feeds) const {
+void LibraryStorage::loadItemFiles(const std::vector<FeedPtr>& feeds) {
     platform::assertMainThread();
     for (const auto& item : FeedsManager::feedItems(feeds)) {
+        const QString uuid = model::uuidText(item->uuid());
+        StoredItem stored;
+        stored.item = item;
+        // Up to date only when the files a save writes are there, whole.
+        bool complete = true;
         const QString dataPath = itemFilePath(libraryfiles::dataFolder, *item);
-        if (QFileInfo::exists(dataPath)) {
-            if (auto read = libraryfiles::readWholeFile(dataPath); read.bytes)
+        if (!QFileInfo::exists(dataPath)) {
+            complete = false;
+        } else {
+            if (auto read = libraryfiles::readWholeFile(dataPath); read.bytes) {
+                stored.data = Fingerprint::of(*read.bytes);
                 item->setData(*read.bytes);
-        }
-        const QString cachePath = itemFilePath(libraryfiles::cachesFolder, *item);
-        if (QFileInfo::exists(cachePath)) {
-            if (auto read = libraryfiles::readWholeFile(cachePath); read.bytes) {
-                if (auto cache = statecachefile::decode(*read.bytes))
-                    item->setArticleStateCache(std::move(*cache));
+            } else {
+                keepItemFileAside(dataPath, QStringLiteral("feed text of \"%1\"").arg(item->name()));
+                complete = false;
             }
         }
+        // Optional: none is written without validators, and one that does not match the
+        // text is not used.
+        const QString validatorsPath = dataPath + validatorsfile::suffix;
+        if (!item->data().isEmpty() && QFileInfo::exists(validatorsPath)) {
+            if (auto read = libraryfiles::readWholeFile(validatorsPath, maxValidatorsFileBytes); read.bytes) {
+                stored.validators = Fingerprint::of(*read.bytes);
+                if (auto validators = validatorsfile::decode(*read.bytes, item->data()))
+                    item->setValidators(*validators);
+            }
+        }
+        const QString cachePath = itemFilePath(libraryfiles::cachesFolder, *item);
+        if (!QFileInfo::exists(cachePath)) {
+            complete = false;
+        } else {
+            auto read = libraryfiles::readWholeFile(cachePath, platform::PlistLimits{}.maxBytes);
+            auto cache = read.bytes ? statecachefile::decode(*read.bytes) : statecachefile::Decoded{};
+            if (cache.complete) {
+                stored.cache = Fingerprint::of(*read.bytes);
+            } else {
+                // What could be read is used; the file with the rest is kept.
+                keepItemFileAside(cachePath, QStringLiteral("read states of \"%1\"").arg(item->name()));
+                complete = false;
+            }
+            if (cache.complete || !cache.cache.isEmpty())
+                item->setArticleStateCache(std::move(cache.cache));
+        }
         const QString imagePath = itemFilePath(libraryfiles::imagesFolder, *item);
-        if (QFileInfo::exists(imagePath))
-            item->setFeedImageData(libraryfiles::readWholeFile(imagePath).bytes);
+        if (QFileInfo::exists(imagePath)) {
+            auto read = libraryfiles::readWholeFile(imagePath);
+            if (read.bytes)
+                stored.image = Fingerprint::of(*read.bytes);
+            item->setFeedImageData(std::move(read.bytes));
+        }
+        if (complete)
+            stored.revision = item->storedRevision();
+        m_storedItems.insert(uuid, stored);
     }
 }
 
-void LibraryStorage::saveItemFiles(const std::vector<FeedPtr>& feeds) const {
-    platform::assertMainThread();
-    std::vector<platform::FileWrite> files;
-    for (const auto& item : FeedsManager::feedItems(feeds)) {
-        files.push_back({itemFilePath(libraryfiles::dataFolder, *item), item->data()});
-        if (auto cache = statecachefile::encode(item->articleStateCache()))
-            files.push_back({itemFilePath(libraryfiles::cachesFolder, *item), std::move(*cache)});
-        if (auto image = item->feedImageData())
-            files.push_back({itemFilePath(libraryfiles::imagesFolder, *item), std::move(*image)});
+void LibraryStorage::keepItemFileAside(const QString& filePath, const QString& what) {
+    if (m_readOnly) {
+        platform::printLine(QStringLiteral("Could not read all of the ") + what);
+        m_keptPaths.insert(filePath);
+        return;
     }
-    (void)platform::writeFilesAtomically(files);
+    if (!libraryfiles::keepAside(filePath, QStringLiteral("unreadable"), what))
+        m_keptPaths.insert(filePath);
 }
 
-void LibraryStorage::removeItemFiles(const FeedItemPtr& item) const {
+platform::Status LibraryStorage::saveItemFiles(const std::vector<FeedPtr>& feeds) {
     platform::assertMainThread();
+    SaveJob job;
+    job.m_folder = m_libraryFolder;
+    addItemFiles(job, feeds);
+    job.run();
+    return finishSave(job);
+}
+
+void LibraryStorage::removeItemFiles(const FeedItemPtr& item) {
+    platform::assertMainThread();
+    // What was on disk is gone: the next save writes these files whole.
+    if (item)
+        m_storedItems.remove(model::uuidText(item->uuid()));
+    else
+        m_storedItems.clear();
     for (const QString& folderName :
          {libraryfiles::dataFolder, libraryfiles::cachesFolder, libraryfiles::imagesFolder}) {
         const QString folder = path(folderName);
@@ -249,6 +487,8 @@ void LibraryStorage::removeItemFiles(const FeedItemPtr& item) const {
             continue;
         if (item) {
             QFile::remove(itemFilePath(folderName, *item));
+            if (folderName == libraryfiles::dataFolder)
+                QFile::remove(itemFilePath(folderName, *item) + validatorsfile::suffix);
             continue;
         }
         QDir dir(folder);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QHash>
+#include <QSet>
 #include <QString>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "model/feed.h"
@@ -8,6 +12,7 @@
 #include "model/feeditem.h"
 #include "model/feedsession.h"
 #include "platform/archive/plistvalue.h"
+#include "platform/status.h"
 
 class FeedsManager;
 
@@ -15,9 +20,14 @@ class FeedsManager;
 // "Feeds.newsdrop" (a keyed archive of the tree), the one-time import of the legacy
 // library, and per subscription its last feed text ("Data"), its read states
 // ("Caches") and its icon ("Images"), each file named by the subscription's uuid.
-// Failures are printed and the caller carries on with what it has. Main thread only.
+// Failures are printed and the caller carries on with what it has. A save writes only
+// the files whose content differs from what the last load or save left on disk; what
+// could not be written stays pending for the next save. Main thread only, but for
+// SaveJob::run().
 class LibraryStorage {
   public:
+    class SaveJob;
+
     // `sessionFactory` makes the sessions of loaded subscriptions (none: real ones).
     explicit LibraryStorage(QString libraryFolder, FeedSessionFactory sessionFactory = {});
 
@@ -33,16 +43,27 @@ class LibraryStorage {
     // file that was read only in part counts as unreadable: what was read is used, and
     // the file is kept aside before the first write.
     void load(FeedsManager& manager);
-    // Writes "Feeds.newsdrop" and the per-subscription files. A library file that
-    // could not be read at load is first kept aside under a backup name; until that
-    // has happened, or when nothing was ever loaded, an empty library writes nothing.
-    void save(FeedsManager& manager);
+    // Writes "Feeds.newsdrop" and the per-subscription files that changed. A library
+    // file that could not be read at load is first kept aside under a backup name;
+    // until that has happened, or when nothing was ever loaded, an empty library writes
+    // nothing. A failure comes back (each is printed); what was not written is written
+    // by the next save.
+    platform::Status save(FeedsManager& manager);
 
-    void loadItemFiles(const std::vector<FeedPtr>& feeds) const;
-    void saveItemFiles(const std::vector<FeedPtr>& feeds) const;
+    // A save in three steps, for saves off the main thread: prepareSave() takes what is
+    // to be written (main thread), SaveJob::run() encodes, compares and writes (any
+    // thread), finishSave() records the outcome and prints failures (main thread). One
+    // job at a time: the next is prepared only after the last one finished.
+    [[nodiscard]] std::shared_ptr<SaveJob> prepareSave(FeedsManager& manager);
+    platform::Status finishSave(SaveJob& job);
+
+    // A damaged read-state or feed-text file gives what can be read of it and is kept
+    // aside (one printed line) before anything is written over it.
+    void loadItemFiles(const std::vector<FeedPtr>& feeds);
+    platform::Status saveItemFiles(const std::vector<FeedPtr>& feeds);
     // Deletes the three files of `item`, or with none every visible entry of the
     // three folders (the folders stay). Failures are ignored.
-    void removeItemFiles(const FeedItemPtr& item) const;
+    void removeItemFiles(const FeedItemPtr& item);
 
     // Appends the entries of a legacy library array to `group`, recursively.
     void importLegacyFeeds(const FeedGroupPtr& group, const platform::PlistArray& array) const;
@@ -54,15 +75,81 @@ class LibraryStorage {
     // What the last load found at "Feeds.newsdrop".
     enum class FileState { notLoaded, loaded, unreadable };
 
+    // What a file on disk holds as far as this storage knows: its size and a hash of
+    // its bytes; a size of -1 when unknown or absent.
+    struct Fingerprint {
+        qsizetype size = -1;
+        size_t hash = 0;
+        [[nodiscard]] static Fingerprint of(QByteArrayView bytes);
+        bool operator==(const Fingerprint&) const = default;
+    };
+    // What the files of one subscription hold, and the subscription's stored revision
+    // when they were last found up to date.
+    struct StoredItem {
+        std::weak_ptr<FeedItem> item;
+        std::optional<quint64> revision;
+        Fingerprint data;
+        Fingerprint validators;
+        Fingerprint cache;
+        Fingerprint image;
+    };
+    friend class SaveJob;
+
     [[nodiscard]] QString path(const QString& name) const;
     [[nodiscard]] QString itemFilePath(const QString& folder, const FeedItem& item) const;
     bool loadLegacyLibrary(FeedsManager& manager);
     void loadLibraryFile(FeedsManager& manager);
     bool writeLibraryFile(const std::vector<FeedPtr>& feeds);
     void removeWriteLeftovers() const;
+    void addItemFiles(SaveJob& job, const std::vector<FeedPtr>& feeds);
+    // Keeps a damaged per-subscription file aside; when that fails it is never written over.
+    void keepItemFileAside(const QString& filePath, const QString& what);
 
     QString m_libraryFolder;
     FeedSessionFactory m_sessionFactory;
     FileState m_fileState = FileState::notLoaded;
     bool m_readOnly = false;
+    Fingerprint m_libraryFingerprint;
+    QHash<QString, StoredItem> m_storedItems;
+    QSet<QString> m_keptPaths;
+};
+
+// The files one save writes, taken from the model on the main thread; run() may run on
+// any thread and touches nothing but the job and the files.
+class LibraryStorage::SaveJob {
+  public:
+    void run();
+
+  private:
+    friend class LibraryStorage;
+    enum class File { data, validators, cache, image };
+    struct ItemFiles {
+        QString uuid;
+        std::weak_ptr<FeedItem> item;
+        quint64 revision = 0;
+        QByteArray data;
+        VellumValidators validators;
+        std::optional<ArticleStateStore::StateCache> cache;
+        std::optional<QByteArray> image;
+        StoredItem known;
+        // Filled by run(): the new fingerprints, and what failed.
+        StoredItem written;
+        QStringList errors;
+    };
+
+    QString m_folder;
+    // The library file: kept aside first when it was unreadable, then written when
+    // its bytes differ from `m_knownLibrary`.
+    bool m_keepLibraryAside = false;
+    std::optional<QByteArray> m_libraryBytes;
+    Fingerprint m_knownLibrary;
+    std::vector<ItemFiles> m_items;
+    QSet<QString> m_keptPaths;
+
+    // Outcome.
+    bool m_libraryKeptAside = false;
+    bool m_libraryKeepAsideFailed = false;
+    std::optional<QString> m_libraryError;
+    Fingerprint m_writtenLibrary;
+    bool m_ran = false;
 };

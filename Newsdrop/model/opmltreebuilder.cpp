@@ -136,9 +136,16 @@ platform::Status OPMLTreeBuilder::addDocument(QByteArrayView document) {
 
     // Messages raised without the context (failed encoding conversions) would go to standard error.
     const ScopedXmlErrorHandler errorHandler(&state, &OPMLSaxCallbacks::error);
+    const std::size_t entriesBefore = m_container.children.size();
     const int result = xmlParseDocument(context.get());
     if (result == 0 && context->wellFormed)
         return {};
+    // Half a file is no import: what it added goes (its entries all sit below the
+    // top-level entries it appended, since each document starts at the top).
+    m_container.children.resize(entriesBefore);
+    m_isInsideBodyElement = false;
+    m_isAddingToChildFeedGroup.clear();
+    m_currentFeedGroup = nullptr;
     if (state.firstFatalError)
         return platform::Status::failure(*state.firstFatalError);
     if (state.firstError)

@@ -25,9 +25,8 @@ class OPMLTreeBuilder {
     explicit OPMLTreeBuilder(FeedURLFilter feedURLFilter);
 
     // Adds the outlines of one document. Fails with the parser's description of the
-    // error when the text is not well-formed XML; the entries read before the
-    // error stay in the tree. External entities, DTDs and the network are never
-    // touched.
+    // error when the text is not well-formed XML, and then adds nothing. External
+    // entities, DTDs and the network are never touched.
     platform::Status addDocument(QByteArrayView document);
 
     // The top-level entries so far, in document order; the builder is empty after.

@@ -54,6 +54,9 @@ void SavedArticlesManager::load() {
         return;
     std::vector<FeedItemArticlePtr> articles;
     for (const auto& element : root.value().toArray()) {
+        // A damaged article (noted as skipped) leaves nothing in its place.
+        if (element.type() == platform::ArchiveValue::Type::Null)
+            continue;
         const auto archived = element.objectAs<articlearchive::ArchivedArticle>();
         if (!archived)
             return;
@@ -66,18 +69,20 @@ void SavedArticlesManager::load() {
     m_savedArticles.insert(m_savedArticles.end(), articles.begin(), articles.end());
 }
 
-void SavedArticlesManager::save() {
+platform::Status SavedArticlesManager::save() {
     platform::assertMainThread();
     const QString path = filePath();
     if (m_fileState == FileState::unreadable && QFileInfo::exists(path)) {
         if (!libraryfiles::keepAside(path, QStringLiteral("unreadable"), QStringLiteral("saved articles")))
-            return;
+            return platform::Status::failure(
+                QStringLiteral("the unreadable saved articles could not be kept aside"));
         m_fileState = FileState::notLoaded;
+        m_fileSize = -1;
     }
     // An empty list is written only over a file that was read (the user unsaved the
     // last article); after a failed or missing load it would only hide what was there.
     if (m_savedArticles.empty() && m_fileState != FileState::loaded)
-        return;
+        return {};
     platform::ArchiveArray articles;
     articles.reserve(m_savedArticles.size());
     for (const auto& article : m_savedArticles)
@@ -85,15 +90,23 @@ void SavedArticlesManager::save() {
             platform::ArchiveValue::object(std::make_shared<articlearchive::ArchivedArticle>(article)));
     const auto bytes = platform::KeyedArchiver::archive(platform::ArchiveValue::array(std::move(articles)));
     if (!bytes) {
-        platform::printLine(QStringLiteral("Could not convert saved articles to data, error: ") +
-                            bytes.error().description());
-        return;
+        const QString message =
+            QStringLiteral("Could not convert saved articles to data, error: ") + bytes.error().description();
+        platform::printLine(message);
+        return platform::Status::failure(message);
     }
+    const size_t hash = qHash(QByteArrayView(bytes.value()), QHashSeed::globalSeed());
+    if (m_fileState == FileState::loaded && bytes.value().size() == m_fileSize && hash == m_fileHash)
+        return {};
     if (const auto written = platform::writeFileAtomically(path, bytes.value()); !written) {
-        platform::printLine(QStringLiteral("Could not write saved articles, error: ") + written.error());
-        return;
+        const QString message = QStringLiteral("Could not write saved articles, error: ") + written.error();
+        platform::printLine(message);
+        return platform::Status::failure(message);
     }
     m_fileState = FileState::loaded;
+    m_fileSize = bytes.value().size();
+    m_fileHash = hash;
+    return {};
 }
 
 void SavedArticlesManager::saveArticle(const FeedItemArticlePtr& article) {
@@ -101,7 +114,7 @@ void SavedArticlesManager::saveArticle(const FeedItemArticlePtr& article) {
     if (!article || findByKey(m_savedArticles, *article) != m_savedArticles.end())
         return;
     m_savedArticles.push_back(article);
-    save();
+    (void)save();
 }
 
 void SavedArticlesManager::unsaveArticle(const FeedItemArticlePtr& article) {
@@ -112,5 +125,5 @@ void SavedArticlesManager::unsaveArticle(const FeedItemArticlePtr& article) {
     if (found == m_savedArticles.end())
         return;
     m_savedArticles.erase(found);
-    save();
+    (void)save();
 }

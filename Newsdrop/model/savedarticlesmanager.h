@@ -5,6 +5,7 @@
 
 #include "model/feeditemarticle.h"
 #include "model/feedsession.h"
+#include "platform/status.h"
 
 // The articles the user keeps apart from their feeds, oldest first, and the file
 // "Saved Articles.newsdrop" in the library folder that holds them between runs. No
@@ -25,10 +26,11 @@ class SavedArticlesManager {
     // Appends the file's articles to the list. A restored article is unread, dated
     // now, and keeps identifier, title, content, links and enclosures.
     virtual void load();
-    // Writes the list atomically. A file that could not be read at load is first kept
-    // aside under a backup name; until then, or when nothing was loaded, an empty list
-    // writes nothing.
-    virtual void save();
+    // Writes the list atomically when it differs from what the file holds. A file that
+    // could not be read at load is first kept aside under a backup name; until then, or
+    // when nothing was loaded, an empty list writes nothing. A failure is printed and
+    // comes back.
+    virtual platform::Status save();
     // Appends and saves, unless an article with the same key is saved already.
     void saveArticle(const FeedItemArticlePtr& article);
     // Removes the first article with the same key and saves; nothing when none.
@@ -41,4 +43,7 @@ class SavedArticlesManager {
     FeedSessionFactory m_sessionFactory;
     std::vector<FeedItemArticlePtr> m_savedArticles;
     FileState m_fileState = FileState::notLoaded;
+    // Size and hash of what the file holds since the last load or write; size -1: unknown.
+    qsizetype m_fileSize = -1;
+    size_t m_fileHash = 0;
 };

@@ -15,19 +15,21 @@ std::optional<QByteArray> encode(const ArticleStateStore::StateCache& cache) {
     return std::move(bytes).value();
 }
 
-std::optional<ArticleStateStore::StateCache> decode(QByteArrayView bytes) {
+Decoded decode(QByteArrayView bytes) {
+    Decoded decoded;
     const auto value = platform::readPropertyList(bytes);
     if (!value || value.value().type() != platform::PlistValue::Type::Dictionary)
-        return std::nullopt;
-    ArticleStateStore::StateCache cache;
+        return decoded;
     const auto& dictionary = value.value().toDictionary();
-    cache.reserve(static_cast<qsizetype>(dictionary.size()));
+    decoded.cache.reserve(static_cast<qsizetype>(dictionary.size()));
+    decoded.complete = true;
     for (const auto& [key, state] : dictionary) {
-        if (state.type() != platform::PlistValue::Type::Integer)
-            return std::nullopt;
-        cache.insert(key, state.toInteger());
+        if (state.type() == platform::PlistValue::Type::Integer)
+            decoded.cache.insert(key, state.toInteger());
+        else
+            decoded.complete = false;
     }
-    return cache;
+    return decoded;
 }
 
 } // namespace statecachefile

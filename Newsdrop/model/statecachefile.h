@@ -12,8 +12,13 @@ namespace statecachefile {
 
 // A binary property list; none when the cache cannot be written (a key holding U+0000).
 [[nodiscard]] std::optional<QByteArray> encode(const ArticleStateStore::StateCache& cache);
-// Accepts binary and XML property lists. Anything but a dictionary whose every value
-// is an integer gives none, so one odd value discards the whole file.
-[[nodiscard]] std::optional<ArticleStateStore::StateCache> decode(QByteArrayView bytes);
+struct Decoded {
+    ArticleStateStore::StateCache cache;
+    // False when anything was left out: a value that is no integer, a root that is no
+    // dictionary, a file that is no property list.
+    bool complete = false;
+};
+// Accepts binary and XML property lists; reads every entry that holds an integer.
+[[nodiscard]] Decoded decode(QByteArrayView bytes);
 
 } // namespace statecachefile

@@ -6,6 +6,19 @@
 #include "model/feedsmanager.h"
 #include "platform/mainqueue.h"
 
+namespace {
+
+// Newest first; a stable sort keeps articles of equal date in the order given. A
+// comparison that is not a strict weak ordering would let the sort read past the range.
+void sortNewestFirst(std::vector<FeedItemArticlePtr>& articles) {
+    std::stable_sort(articles.begin(), articles.end(),
+                     [](const FeedItemArticlePtr& a, const FeedItemArticlePtr& b) {
+                         return a->entry()->dateUpdated() > b->entry()->dateUpdated();
+                     });
+}
+
+} // namespace
+
 std::shared_ptr<TodayCollectionEntity> TodayCollectionEntity::make(const FeedsManager& feedsManager,
                                                                    Clock clock) {
     auto collection = std::make_shared<TodayCollectionEntity>(feedsManager, std::move(clock));
@@ -17,27 +30,59 @@ TodayCollectionEntity::TodayCollectionEntity(const FeedsManager& feedsManager, C
     : CollectionEntity(QCoreApplication::translate("CollectionEntity", "Today"), false, {}),
       m_feedsManager(feedsManager), m_clock(clock ? std::move(clock) : Clock(&QDateTime::currentDateTime)) {}
 
-void TodayCollectionEntity::reload() {
-    platform::assertMainThread();
+TodayCollectionEntity::Day TodayCollectionEntity::today() const {
     // The day's bounds are found once: converting every article's date to local
     // time reads the time zone again each time, and that was most of a reload.
-    const QDate today = m_clock().toLocalTime().date();
-    const qint64 dayStart = today.startOfDay().toMSecsSinceEpoch();
-    const qint64 nextDayStart = today.addDays(1).startOfDay().toMSecsSinceEpoch();
-    std::vector<FeedItemArticlePtr> articles;
-    m_feedsManager.forEachArticle(ArticleStateFilter::any, [&](const FeedItemArticlePtr& article) {
+    const QDate date = m_clock().toLocalTime().date();
+    return {date.startOfDay().toMSecsSinceEpoch(), date.addDays(1).startOfDay().toMSecsSinceEpoch()};
+}
+
+void TodayCollectionEntity::appendToday(const FeedItem& item,
+                                        std::vector<FeedItemArticlePtr>& articles) const {
+    for (const auto& article : item.articles()) {
+        if (!article->entry())
+            continue;
         const QDateTime& date = article->entry()->dateUpdated();
         if (!date.isValid())
-            return;
+            continue;
         const qint64 time = date.toMSecsSinceEpoch();
-        if (time >= dayStart && time < nextDayStart)
+        if (time >= m_day.start && time < m_day.nextStart)
             articles.push_back(article);
-    });
-    // A stable sort keeps articles of equal date in library order; a comparison that
-    // is not a strict weak ordering would let std::sort read past the range.
-    std::stable_sort(articles.begin(), articles.end(),
-                     [](const FeedItemArticlePtr& a, const FeedItemArticlePtr& b) {
-                         return a->entry()->dateUpdated() > b->entry()->dateUpdated();
-                     });
+    }
+}
+
+void TodayCollectionEntity::reload() {
+    platform::assertMainThread();
+    m_day = today();
+    std::vector<FeedItemArticlePtr> articles;
+    for (const FeedItemPtr& item : FeedsManager::feedItems(m_feedsManager.feeds()))
+        appendToday(*item, articles);
+    sortNewestFirst(articles);
     setEntities(std::move(articles));
+}
+
+void TodayCollectionEntity::update(const std::vector<FeedItemPtr>& items) {
+    platform::assertMainThread();
+    if (today() != m_day) {
+        reload();
+        return;
+    }
+    std::vector<FeedItemArticlePtr>& articles = mutableEntities();
+    std::erase_if(articles, [&items](const FeedItemArticlePtr& article) {
+        const FeedItemPtr owner = article->feedItem();
+        return !owner || std::find(items.begin(), items.end(), owner) != items.end();
+    });
+    // Sorted apart and merged: among articles of equal date the ones already here
+    // stay first, so only a reload puts them in library order again.
+    std::vector<FeedItemArticlePtr> added;
+    for (const FeedItemPtr& item : items)
+        appendToday(*item, added);
+    sortNewestFirst(added);
+    const auto middle = qsizetype(articles.size());
+    articles.insert(articles.end(), std::make_move_iterator(added.begin()),
+                    std::make_move_iterator(added.end()));
+    std::inplace_merge(articles.begin(), articles.begin() + middle, articles.end(),
+                       [](const FeedItemArticlePtr& a, const FeedItemArticlePtr& b) {
+                           return a->entry()->dateUpdated() > b->entry()->dateUpdated();
+                       });
 }

@@ -2,8 +2,10 @@
 
 #include <QDateTime>
 #include <functional>
+#include <vector>
 
 #include "model/collectionentity.h"
+#include "model/feeditem.h"
 #include "model/feeditemarticle.h"
 
 class FeedsManager;
@@ -19,8 +21,20 @@ class TodayCollectionEntity : public CollectionEntity<FeedItemArticle> {
     TodayCollectionEntity(const FeedsManager& feedsManager, Clock clock);
 
     void reload() override;
+    // Takes the current articles of `items` in place of theirs; reloads when the
+    // day has changed since the last reload.
+    void update(const std::vector<FeedItemPtr>& items);
 
   private:
+    struct Day {
+        qint64 start = 0;
+        qint64 nextStart = 0;
+        bool operator==(const Day&) const = default;
+    };
+    [[nodiscard]] Day today() const;
+    void appendToday(const FeedItem& item, std::vector<FeedItemArticlePtr>& articles) const;
+
     const FeedsManager& m_feedsManager;
     Clock m_clock;
+    Day m_day;
 };

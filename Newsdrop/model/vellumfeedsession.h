@@ -17,6 +17,9 @@ class VellumFeedSession : public FeedSession {
     }
     void setCustomUserAgent(const QString& userAgent) override { m_session->setCustomUserAgent(userAgent); }
     void start(const QByteArray& data) override { m_session->start(data); }
+    [[nodiscard]] int lastHttpStatus() const override { return m_session->lastHttpStatus(); }
+    [[nodiscard]] VellumValidators validators() const override { return m_session->validators(); }
+    void setValidators(const VellumValidators& validators) override { m_session->setValidators(validators); }
 
     [[nodiscard]] const std::shared_ptr<VellumSession>& session() const { return m_session; }
 

@@ -2,10 +2,32 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QPushButton>
 #include <algorithm>
 #include <memory>
 #include <vector>
+
+namespace {
+
+// Qt sizes a box for its title with a small allowance that a window manager's title
+// bar (icon, buttons, a bolder font) overruns, so a short alert showed "New…rop". A
+// strut in the box's own layout, which the box sizes itself to, keeps the title whole.
+// Setting texts rebuilds that layout: this comes after them.
+void keepTitleInSight(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int decorations = 180;
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + decorations;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                  1, grid->columnCount());
+}
+
+} // namespace
 
 QMessageBox* AlertPresenter::runSheetOrModal(const Alert& alert,
                                              std::function<void(int response)> completion) {
@@ -22,6 +44,7 @@ QMessageBox* AlertPresenter::beginSheet(const Alert& alert, QWidget* window,
                                 QMessageBox::NoButton, window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setInformativeText(alert.informativeText);
+    keepTitleInSight(*box);
     const QStringList titles =
         alert.buttonTitles.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttonTitles;
     std::vector<QAbstractButton*> buttons;

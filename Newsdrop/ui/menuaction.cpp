@@ -11,7 +11,7 @@ void setMenuAction(QAction* item, MenuAction action, MenuActionResponder* respon
     item->setProperty(actionProperty, static_cast<int>(action));
     if (!responder)
         return;
-    // The responder is the application's delegate, which outlives every menu.
+    // The responder, the application's actions, outlives every menu.
     QObject::connect(item, &QAction::triggered, item,
                      [item, action, responder] { responder->performMenuAction(action, item); });
 }

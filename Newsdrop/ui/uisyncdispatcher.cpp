@@ -14,14 +14,17 @@ const std::shared_ptr<UISyncDispatcher>& UISyncDispatcher::shared() {
     return instance;
 }
 
+namespace {
+// A reload of the whole collections waits for the next turn of the main queue.
+bool isReloadPending = false;
+} // namespace
+
 void UISyncDispatcher::syncUserInterface() {
     platform::assertMainThread();
     Shell* shell = shared()->shell();
     if (!shell)
         return;
-    // Each reload reads the whole library, so a burst of finished refreshes made one
-    // per refresh; syncs before the reload has run join it.
-    static bool isReloadPending = false;
+    // Each reload reads the whole library: syncs before the reload has run join it.
     if (!isReloadPending) {
         isReloadPending = true;
         platform::dispatchToMain([] {
@@ -52,16 +55,31 @@ void UISyncDispatcher::feedsWereReset() {
     syncUserInterface();
 }
 
-void UISyncDispatcher::articleStatesDidChange(const std::vector<FeedItemPtr>&) {
-    syncUserInterface();
+// A refresh or a mark touches a few subscriptions of a library that may hold
+// thousands: the collections and the menu follow those alone.
+void UISyncDispatcher::syncSubscriptions(const std::vector<FeedItemPtr>& items) {
+    platform::assertMainThread();
+    if (!m_shell)
+        return;
+    if (!isReloadPending)
+        m_shell->updateCollections(items);
+    m_shell->requestMenuUpdate(items);
 }
 
-void UISyncDispatcher::articlesWereReplaced(const FeedItemPtr&, const std::vector<FeedItemArticlePtr>&) {
-    syncUserInterface();
+void UISyncDispatcher::articleStatesDidChange(const std::vector<FeedItemPtr>& items) {
+    syncSubscriptions(items);
 }
 
-void UISyncDispatcher::feedWasEdited(const FeedPtr&) {
-    syncUserInterface();
+void UISyncDispatcher::articlesWereReplaced(const FeedItemPtr& item, const std::vector<FeedItemArticlePtr>&) {
+    syncSubscriptions({item});
+}
+
+void UISyncDispatcher::feedWasEdited(const FeedPtr& feed) {
+    // A group's edit (its name) changes the shape of the menu.
+    if (feed && feed->kind() == Feed::Kind::item)
+        syncSubscriptions({std::static_pointer_cast<FeedItem>(feed)});
+    else
+        syncUserInterface();
 }
 
 // The library has announced the parse (and the sync path followed) before this call.

@@ -23,6 +23,16 @@ class UISyncDispatcher : public FeedItemDelegate, public FeedTreeObserver {
         // Reloads the collections the menu or the feeds browser shows.
         virtual void updateCollections() = 0;
         virtual void requestMenuUpdate() = 0;
+        // The same after a change of only `items` (their articles, read states or
+        // icons), for a shell that can follow it in proportion to the change.
+        virtual void updateCollections(const std::vector<FeedItemPtr>& items) {
+            (void)items;
+            updateCollections();
+        }
+        virtual void requestMenuUpdate(const std::vector<FeedItemPtr>& items) {
+            (void)items;
+            requestMenuUpdate();
+        }
         // Hand-offs to the notifier of new articles and failures.
         virtual void notifyNewArticles(const FeedItemPtr& item,
                                        const std::vector<FeedItemArticlePtr>& articles) = 0;
@@ -61,5 +71,8 @@ class UISyncDispatcher : public FeedItemDelegate, public FeedTreeObserver {
     void feedItemHasImageData(const std::shared_ptr<FeedItem>& item) override;
 
   private:
+    // The sync path for a change of only `items`.
+    void syncSubscriptions(const std::vector<FeedItemPtr>& items);
+
     Shell* m_shell = nullptr;
 };

@@ -135,8 +135,10 @@ PlistResult<ArchiveValue> KeyedUnarchiver::decodeReference(quint64 uid, const QS
     if (uid >= m_objects.size())
         return fatal(PlistErrorKind::BadReference,
                      QStringLiteral("reference %1 outside the object table").arg(uid));
+    // Only this branch is refused: what lies above the cap still reads (a library
+    // nested deeper than a writer allows loads its upper levels).
     if (depth > m_limits.maxObjectDepth)
-        return fatal(PlistErrorKind::TooDeep, QStringLiteral("objects nested too deeply"));
+        return PlistError{PlistErrorKind::TooDeep, QStringLiteral("objects nested too deeply")};
     // Shared objects are decoded once, but every use counts, so a graph that multiplies
     // through shared collections is still bounded.
     if (++m_work > m_limits.maxNodes)
@@ -246,8 +248,19 @@ PlistResult<ArchiveValue> KeyedUnarchiver::decodeArrayRecord(const PlistDictiona
             return fatal(PlistErrorKind::NotKeyedArchive,
                          QStringLiteral("an array element that is no reference"));
         PlistResult<ArchiveValue> value = decodeReference(element.toUid(), allowed, depth + 1);
-        if (!value)
-            return value.error();
+        if (!value) {
+            // A damaged element costs that element alone (its place holds nothing). Beyond
+            // the depth cap the list fails for its caller to fall back; an archive over
+            // the size caps ends the whole unarchive.
+            const PlistErrorKind kind = value.error().kind;
+            if (kind == PlistErrorKind::TooDeep || kind == PlistErrorKind::TooManyNodes ||
+                kind == PlistErrorKind::TooLarge)
+                return value.error();
+            m_fatal.reset();
+            noteSkipped(QStringLiteral("an element of a list (%1)").arg(value.error().description()));
+            values.emplace_back();
+            continue;
+        }
         values.push_back(std::move(value).value());
     }
     return ArchiveValue::array(std::move(values));

@@ -20,10 +20,13 @@ class KeyedArchiveClasses;
 // list) like a secure-coding unarchiver: every object with a class record must be of a
 // class in the allow-list of the call that reaches it (a collection passes its list on
 // to its elements; an object's decode function names its own lists), a class that is
-// neither built in nor registered is refused, and so are reference cycles, nesting
-// beyond the caps and broken references. Those refusals end the whole unarchive: the
-// call that met one and unarchive() report it. A missing key or a value of another
-// type only fails the call that asked, so decode functions can fall back.
+// neither built in nor registered is refused, and so are reference cycles, too many
+// objects and broken references. Those refusals end the whole unarchive: the call that
+// met one and unarchive() report it, except inside a list, where the element that met
+// one is left out (its place holds nothing, and it is noted as skipped) and the other
+// elements are read; only the size caps end a list too. A missing key, a value of
+// another type or an object nested beyond the depth cap only fails the call that asked
+// (inside a list, the list), so decode functions can fall back.
 class KeyedUnarchiver {
   public:
     // `skipped`, when given, receives what the decode functions noted as left out.

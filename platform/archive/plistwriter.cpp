@@ -1,7 +1,6 @@
 #include "platform/archive/plistwriter.h"
 
 #include <QHash>
-#include <QSet>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -105,28 +104,27 @@ class BinaryPlistWriter {
         return out;
     }
 
-    // U+0000 is never written: one such character from a feed would otherwise make the
-    // file unreadable to writers that take C strings, or stop every later save.
+    // Texts are counted, not ended, so U+0000 is written as it is: two read-state keys
+    // that differ only there stay two keys.
     static QByteArray stringBytes(const QString& text) {
-        QString clean = text.contains(QChar(0)) ? QString(text).remove(QChar(0)) : text;
         QByteArray out;
         bool isAscii = true;
-        for (const QChar c : clean) {
+        for (const QChar c : text) {
             if (c.unicode() >= 0x80) {
                 isAscii = false;
                 break;
             }
         }
         if (isAscii) {
-            appendMarker(out, 0x5, quint64(clean.size()));
-            out.reserve(out.size() + clean.size());
-            for (const QChar c : clean)
+            appendMarker(out, 0x5, quint64(text.size()));
+            out.reserve(out.size() + text.size());
+            for (const QChar c : text)
                 out += char(c.unicode());
             return out;
         }
-        appendMarker(out, 0x6, quint64(clean.size()));
-        out.reserve(out.size() + 2 * clean.size());
-        for (const QChar c : clean) {
+        appendMarker(out, 0x6, quint64(text.size()));
+        out.reserve(out.size() + 2 * text.size());
+        for (const QChar c : text) {
             out += char(c.unicode() >> 8);
             out += char(c.unicode() & 0xFF);
         }
@@ -232,15 +230,7 @@ class BinaryPlistWriter {
         std::vector<quint64> values;
         keys.reserve(dictionary.size());
         values.reserve(dictionary.size());
-        // Keys losing their U+0000 may meet another key; the first one stays.
-        QSet<QString> cleanedKeys;
         for (const auto& [key, item] : dictionary) {
-            if (key.contains(QChar(0))) {
-                const QString clean = QString(key).remove(QChar(0));
-                if (dictionary.count(clean) || cleanedKeys.contains(clean))
-                    continue;
-                cleanedKeys.insert(clean);
-            }
             if (!countNode())
                 return std::nullopt;
             const auto keyRef = addScalar(PlistValue::string(key));

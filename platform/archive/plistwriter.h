@@ -9,8 +9,8 @@
 namespace platform {
 
 // Writes `value` as a binary property list ("bplist00") in time linear in its size.
-// U+0000 is left out of every text and key (a key that then meets another is dropped),
-// so no text can stop a file from being written. Fails with Unencodable for a null
+// Every text and key is written as it is, U+0000 included, so no text can stop a
+// file from being written or merge two keys. Fails with Unencodable for a null
 // value or a date outside readers' 32-bit seconds, and with TooDeep, TooManyNodes or
 // TooLarge for what a reader with the same `limits` would refuse. Any thread.
 [[nodiscard]] PlistResult<QByteArray> writeBinaryPropertyList(const PlistValue& value,

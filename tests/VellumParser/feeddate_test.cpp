@@ -38,7 +38,7 @@ const DateCase dateCases[] = {
     {"RssWrongWeekdayIgnored", "Fri, 01 Jan 2024 10:00:00 GMT", "2024-01-01T10:00:00.000Z"},
     // Mail dates that are no dates.
     {"RssNoZone", "Mon, 01 Jan 2024 10:00:00", nullptr},
-    {"RssUnknownZone", "Mon, 01 Jan 2024 10:00:00 XYZ", nullptr},
+    {"RssZoneNameTooLong", "Mon, 01 Jan 2024 10:00:00 Europe", nullptr},
     {"RssLocalMilitaryLetter", "Mon, 01 Jan 2024 10:00:00 J", nullptr},
     {"RssGermanNames", "Mo, 01 Mär 2024 10:00:00 GMT", nullptr},
     {"RssInvalidDay", "Thu, 30 Feb 2024 10:00:00 GMT", nullptr},
@@ -46,6 +46,13 @@ const DateCase dateCases[] = {
     {"RssNoTime", "Mon, 01 Jan 2024 GMT", nullptr},
     {"RssThreeDigitHour", "Mon, 01 Jan 2024 100:00:00 GMT", nullptr},
     {"RssUnclosedComment", "Mon, 01 Jan 2024 10:00:00 GMT (UTC", nullptr},
+    // Zone names beyond the mail standard's: their offset when they have one meaning,
+    // else the date and time with no offset (-0000), rather than no date at all.
+    {"RssCentralEuropeanSummer", "Tue, 10 Jun 2003 14:00:00 CEST", "2003-06-10T12:00:00.000Z"},
+    {"RssBritishSummer", "Tue, 10 Jun 2003 05:00:00 BST", "2003-06-10T04:00:00.000Z"},
+    {"RssIndia", "Tue, 10 Jun 2003 09:30:00 IST", "2003-06-10T04:00:00.000Z"},
+    {"RssEasternEuropean", "Mon, 01 Jan 2024 12:00:00 eet", "2024-01-01T10:00:00.000Z"},
+    {"RssUnknownZone", "Mon, 01 Jan 2024 10:00:00 XYZ", "2024-01-01T10:00:00.000Z"},
     // The rest of the mail grammar and the shapes real feeds write.
     {"RssNoSeconds", "Mon, 01 Jan 2024 10:00 GMT", "2024-01-01T10:00:00.000Z"},
     {"RssNoWeekday", "01 Jan 2024 10:00:00 GMT", "2024-01-01T10:00:00.000Z"},

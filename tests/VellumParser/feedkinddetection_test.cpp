@@ -6,7 +6,10 @@
 #include "VellumParser/feedkinddetection.h"
 #include "VellumParser/vellumfeedparser.h"
 #include "feeddump.h"
+#include "pageopenings.h"
 #include "support/hostilexml.h"
+#include "platform/logging.h"
+#include "support/debugcategory.h"
 #include "support/stdoutcapture.h"
 
 namespace {
@@ -54,10 +57,11 @@ const DetectionCase detectionCases[] = {
      Handback::asFetched, nullptr},
     {"Sitemap", "<urlset><url><loc>http://x/</loc></url></urlset>", VellumFeedKind::unknown,
      Handback::asFetched, nullptr},
-    // A document type, broken markup or an undeclared prefix takes the rewrite.
+    // A page is known by its opening and handed back as fetched: discovery reads it so.
     {"HtmlWithDocumentType",
      "<!DOCTYPE html>\n<html><head><title>x</title></head><body><p>a<br>b</body></html>",
-     VellumFeedKind::html, Handback::rewritten, nullptr},
+     VellumFeedKind::html, Handback::asFetched, nullptr},
+    // A document type, broken markup or an undeclared prefix takes the rewrite.
     {"UndeclaredPrefixedRoot", "<rdf:RDF><channel/></rdf:RDF>", VellumFeedKind::rdf, Handback::rewritten,
      nullptr},
     // Nodes recovery keeps but XML cannot write back are left out (found by fuzzing).
@@ -95,6 +99,7 @@ using Detector = VellumFeedKind (*)(const QString&, QString&);
 QString detected(const QString& text, VellumFeedKind* kind = nullptr, QString* printed = nullptr,
                  Detector detector = detectFeedKind) {
     QString textToParse = text;
+    const testsupport::DebugCategoryOn debugOn(platform::logging::feed());
     testsupport::StdoutCapture capture;
     const VellumFeedKind result = detector(text, textToParse);
     if (kind)
@@ -295,7 +300,8 @@ const CleanPathCase cleanPathCases[] = {
      "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Page</title><link rel=\"alternate\" "
      "type=\"application/rss+xml\" href=\"/feed\"/></head><body><p>Hi</p></body></html>",
      true},
-    // Anything a rewrite changes in meaning, or that needs recovery, takes it.
+    // Anything a rewrite changes in meaning, or that needs recovery, takes it; a page
+    // never does, since no reader reads it.
     {"DocumentType",
      "<?xml version=\"1.0\"?>\n<!DOCTYPE rss PUBLIC \"-//Netscape Communications//DTD RSS 0.91//EN\" "
      "\"http://my.netscape.com/publish/formats/rss-0.91.dtd\">\n<rss version=\"0.91\"><channel><title>T"
@@ -312,7 +318,7 @@ const CleanPathCase cleanPathCases[] = {
     {"HtmlPage",
      "<!DOCTYPE html>\n<html><head><title>Page</title><link rel=alternate href=/feed></head>"
      "<body><p>a<br>b</body></html>",
-     false},
+     true},
     {"UndeclaredPrefix",
      "<rss><channel><title>T</title><item><dc:creator>Ann</dc:creator><title>I</title></item></channel></"
      "rss>",
@@ -327,6 +333,18 @@ const CleanPathCase cleanPathCases[] = {
      "</item></channel></rss>",
      false},
     {"Version11", "<?xml version=\"1.1\"?><rss><channel><title>T</title></channel></rss>", false},
+    // A fault after entries were read: what the first pass read is dropped, not kept twice.
+    {"LateFault",
+     "<rss><channel><title>T</title><link>http://example.com/</link><item><title>One</title>"
+     "<link>http://example.com/1</link></item><item><title>Two</title></item><item><title>Caf&eacute; "
+     "&amp; more</title></item></channel></rss>",
+     false},
+    {"LateAdjacentCdata",
+     "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>T</title><link rel=\"alternate\" "
+     "href=\"http://e.org/\"/>"
+     "<category term=\"c\"/><entry><id>1</id><title>One</title></entry><entry><id>2</id>"
+     "<title><![CDATA[a]]><![CDATA[b]]></title></entry></feed>",
+     false},
 };
 
 struct ReaderOutcome {
@@ -354,12 +372,38 @@ ReaderOutcome readThrough(Detector detector, const QString& text, const QDateTim
     return outcome;
 }
 
+// As a fetch reads: recognition from the text's start, then the reader's one pass,
+// which reads the rewrite instead when the text is not clean.
+ReaderOutcome readInOnePass(const QString& text, const QDateTime& parseMoment) {
+    ReaderOutcome outcome;
+    FeedRecognition recognition = recogniseFeed(text.toUtf8());
+    outcome.kind = recognition.kind;
+    if (outcome.kind != VellumFeedKind::rss && outcome.kind != VellumFeedKind::rdf &&
+        outcome.kind != VellumFeedKind::atom)
+        return outcome;
+    auto feed = std::make_shared<VellumFeed>(outcome.kind);
+    auto parser =
+        makeFeedParser(outcome.kind, feed, std::move(recognition.textToParse), QStringConverter::Utf8);
+    if (recognition.isUnchecked)
+        parser->setTextIsUnchecked();
+    parser->parse([&](const VellumFeedParser::Result& result) {
+        if (const auto* error = std::get_if<VellumFeedParserError>(&result))
+            outcome.result = feeddump::errorText(*error);
+        else
+            outcome.result =
+                QString::fromUtf8(feeddump::render(feeddump::dumpFeed(outcome.kind, *feed, parseMoment)));
+    });
+    outcome.textToParse = QString::fromUtf8(parser->parseString());
+    return outcome;
+}
+
 class CleanPath : public ::testing::TestWithParam<CleanPathCase> {};
 
 } // namespace
 
 // Handing a clean document to the readers as fetched must read exactly as
-// its rewrite does: same kind, same feed, same entries.
+// its rewrite does: same kind, same feed, same entries; and so must one pass
+// over any document.
 TEST_P(CleanPath, ReadsAsTheRewriteDoes) {
     const CleanPathCase& row = GetParam();
     const QString text = QString::fromUtf8(row.text);
@@ -374,7 +418,78 @@ TEST_P(CleanPath, ReadsAsTheRewriteDoes) {
     if (quick.kind != VellumFeedKind::html) {
         EXPECT_TRUE(quick.result.contains(u"\"entries\"")) << quick.result.toStdString();
     }
+    // One pass reads the same, and keeps as data the text it read.
+    const ReaderOutcome onePass = readInOnePass(text, parseMoment);
+    EXPECT_EQ(onePass.kind, quick.kind);
+    EXPECT_EQ(onePass.result.toStdString(), quick.result.toStdString());
+    if (quick.kind != VellumFeedKind::html) {
+        EXPECT_EQ(onePass.textToParse, quick.textToParse);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CleanPath, ::testing::ValuesIn(cleanPathCases),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+namespace {
+
+class PageOpenings : public ::testing::TestWithParam<testsupport::PageOpening> {};
+
+} // namespace
+
+// Pages are recognised however they open, in any letter case, without a word.
+TEST_P(PageOpenings, AreRecognisedAsPages) {
+    const QString text = QString::fromUtf8(testsupport::pageWithOpening(GetParam().opening, "/feed.xml"));
+    VellumFeedKind kind = VellumFeedKind::unknown;
+    QString printed;
+    const QString textToParse = detected(text, &kind, &printed);
+    EXPECT_EQ(kind, VellumFeedKind::html);
+    EXPECT_EQ(printed, QString());
+    EXPECT_EQ(textToParse, text) << "discovery reads the page as fetched";
+}
+
+INSTANTIATE_TEST_SUITE_P(Openings, PageOpenings, ::testing::ValuesIn(testsupport::pageOpenings),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// libxml2 checks each attribute against all earlier ones of its element: a tag with
+// thousands of them is refused before any parse, while ordinary tags, and text that
+// only looks like a tag, pass.
+TEST(DetectFeedKindSafety, RefusesAnElementWithTooManyAttributes) {
+    const auto withAttributes = [](int count) {
+        QString attributes;
+        for (int i = 0; i < count; ++i)
+            attributes += QStringLiteral(" a%1=\"\"").arg(i);
+        return QStringLiteral("<rss><channel%1><title>T</title></channel></rss>").arg(attributes);
+    };
+    struct Row {
+        const char* what;
+        QString text;
+        VellumFeedKind kind;
+    } rows[] = {
+        {"many attributes", withAttributes(5000), VellumFeedKind::unknown},
+        {"just over the bound", withAttributes(257), VellumFeedKind::unknown},
+        {"at the bound", withAttributes(256), VellumFeedKind::rss},
+        {"many names without values",
+         QStringLiteral("<!doctype html><html><body><p") + QString(" b").repeated(5000) + QStringLiteral(">"),
+         VellumFeedKind::unknown},
+        {"words in a script, comment and CDATA section",
+         QStringLiteral("<html><script>if (a <b") + QString(" w").repeated(5000) +
+             QStringLiteral(") {}</script><!-- <x") + QString(" w").repeated(5000) +
+             QStringLiteral(" --><p><![CDATA[<y") + QString(" w").repeated(5000) +
+             QStringLiteral("]]></p></html>"),
+         VellumFeedKind::html},
+        {"many words in attribute values",
+         QStringLiteral("<rss><channel title=\"") + QString(" w").repeated(5000) +
+             QStringLiteral("\"><title>T</title></channel></rss>"),
+         VellumFeedKind::rss},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        VellumFeedKind kind = VellumFeedKind::rss;
+        QString printed;
+        detected(row.text, &kind, &printed);
+        EXPECT_EQ(kind, row.kind);
+        if (row.kind == VellumFeedKind::unknown) {
+            EXPECT_EQ(printed, "Could not parse feed: An element has more than 256 attributes.\n");
+        }
+    }
+}

@@ -96,6 +96,26 @@ const DecodingCase decodingCases[] = {
      QStringLiteral("caf\u00e9"),
      latin1},
     {"NothingNamedIsLatin1", rssWithTitle({}, "caf\xE9"), {}, QStringLiteral("caf\u00e9"), latin1},
+    // Windows-1252 quotes and dashes under a Latin 1 or ASCII label, or none, read as
+    // browsers read them; the text is then stored as UTF-8, which holds them.
+    {"Windows1252UnderLatin1Declaration",
+     rssWithTitle(declaring("ISO-8859-1"), windows1252),
+     {},
+     quotedCafe,
+     utf8},
+    {"Windows1252UnderLatin1ContentType", rssWithTitle({}, windows1252), "text/xml; charset=iso-8859-1",
+     quotedCafe, utf8},
+    {"Windows1252UnderAsciiLabel",
+     rssWithTitle(declaring("US-ASCII"), "\x96 dash \x85"),
+     {},
+     QStringLiteral("\u2013 dash \u2026"),
+     utf8},
+    {"Windows1252WithoutLabel", rssWithTitle({}, windows1252), {}, quotedCafe, utf8},
+    {"Windows1252UndefinedBytesKeepTheirCodePoints",
+     rssWithTitle({}, "a\x81\x8D\x8F\x90\x9D\x80"),
+     {},
+     QStringLiteral("a\u0081\u008d\u008f\u0090\u009d\u20ac"),
+     utf8},
     {"ZeroBytesDropped", rssWithTitle({}, QByteArray("a\0b", 3)), {}, QStringLiteral("ab"), utf8},
 };
 

@@ -58,7 +58,14 @@ class DecodeReferences : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeReferences, ReplacesKnownReferencesOnly) {
     const DecodeCase& row = GetParam();
-    EXPECT_EQ(decodeHTMLCharacterReferences(QString::fromUtf8(row.text)), QString::fromUtf8(row.expected));
+    const QString expected = QString::fromUtf8(row.expected);
+    EXPECT_EQ(decodeHTMLCharacterReferences(QString::fromUtf8(row.text)), expected)
+        << "in the text's own buffer";
+    const QString text = QString::fromUtf8(row.text);
+    const QString shared = text;
+    EXPECT_EQ(decodeHTMLCharacterReferences(QString(shared)), expected) << "from a shared text";
+    EXPECT_EQ(decodeHTMLCharacterReferences(text), expected);
+    EXPECT_EQ(shared, QString::fromUtf8(row.text)) << "a shared text is left alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeReferences, ::testing::ValuesIn(decodeCases),

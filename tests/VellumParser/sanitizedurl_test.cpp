@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "VellumParser/sanitizedurl.h"
+#include "platform/logging.h"
+#include "support/debugcategory.h"
 #include "support/stdoutcapture.h"
 
 namespace {
@@ -52,6 +54,7 @@ TEST_P(SanitizedUrl, TrimsValidatesAndResolves) {
     std::optional<QUrl> base;
     if (row.base)
         base = QUrl(QString::fromUtf8(row.base));
+    const testsupport::DebugCategoryOn on(platform::logging::feed());
     testsupport::StdoutCapture capture;
     const auto url = sanitizedURL(QString::fromUtf8(row.text), base);
     const QString printed = capture.text();

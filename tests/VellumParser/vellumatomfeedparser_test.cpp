@@ -76,9 +76,9 @@ TEST(VellumAtomFeedParser, ContentTypes) {
         {"HTML in capitals is plain", R"(<content type="HTML">a</content>)", VellumContent::MIMEType::plain,
          "a"},
         {"no type is plain", R"(<content>a</content>)", VellumContent::MIMEType::plain, "a"},
-        {"xhtml is the markup inside its div, plain",
+        {"xhtml is the markup inside its div, HTML",
          R"(<content type="xhtml"><div xmlns="http://www.w3.org/1999/xhtml">a<br/></div></content>)",
-         VellumContent::MIMEType::plain, "a<br/>"},
+         VellumContent::MIMEType::raw, "a<br/>"},
         {"CDATA when the text is blank", "<content type=\"html\">\n <![CDATA[ <b>x</b> ]]>\n</content>",
          VellumContent::MIMEType::raw, "<b>x</b>"},
     };
@@ -94,32 +94,34 @@ TEST(VellumAtomFeedParser, ContentTypes) {
     }
 }
 
-// Markup in a text construct of type xhtml is written back without its div; the
-// elements inside it are no Atom elements.
+// Markup in a content or summary of type xhtml is written back without its div; the
+// elements inside it are no Atom elements. Rights, shown as text, keep the text.
 TEST(VellumAtomFeedParser, XhtmlTextConstructsKeepTheirMarkup) {
     struct Row {
         const char* what;
         const char* xhtml; // the inside of each construct
         const char* markup;
+        const char* text;
     } rows[] = {
         {"nested elements and attributes", R"(<div xmlns="http://www.w3.org/1999/xhtml">
 <p class="lead">Hello <a href="https://a.org/?x=1&amp;y=2">world</a></p></div>)",
          R"(
-<p class="lead">Hello <a href="https://a.org/?x=1&amp;y=2">world</a></p>)"},
+<p class="lead">Hello <a href="https://a.org/?x=1&amp;y=2">world</a></p>)",
+         "\nHello world"},
         {"escaped text stays escaped", R"(<div>1 &lt; 2 &amp;&amp; 3 &gt; 2 "q"</div>)",
-         R"(1 &lt; 2 &amp;&amp; 3 &gt; 2 "q")"},
+         R"(1 &lt; 2 &amp;&amp; 3 &gt; 2 "q")", R"(1 < 2 && 3 > 2 "q")"},
         {"empty elements close themselves", R"(<div>a<br/>b<img src="i.png" alt='"x"'></img></div>)",
-         R"(a<br/>b<img src="i.png" alt="&quot;x&quot;"/>)"},
+         R"(a<br/>b<img src="i.png" alt="&quot;x&quot;"/>)", "ab"},
         {"the div's prefix is dropped",
          R"(<xhtml:div xmlns:xhtml="http://www.w3.org/1999/xhtml"><xhtml:em>e</xhtml:em> <b>b</b></xhtml:div>)",
-         "<em>e</em> <b>b</b>"},
-        {"CDATA inside is text", "<div><![CDATA[<x>]]></div>", "&lt;x&gt;"},
+         "<em>e</em> <b>b</b>", "e b"},
+        {"CDATA inside is text", "<div><![CDATA[<x>]]></div>", "&lt;x&gt;", "<x>"},
         {"Atom names inside are markup",
          "<div><title>t</title><link href='https://e.org/x' rel='alternate'/></div>",
-         R"(<title>t</title><link href="https://e.org/x" rel="alternate"/>)"},
-        {"without a div everything inside", "text <b>bold</b>", "text <b>bold</b>"},
-        {"only the first div", "<div>one</div><div>two</div>", "one"},
-        {"an empty div", "<div/>", ""},
+         R"(<title>t</title><link href="https://e.org/x" rel="alternate"/>)", "t"},
+        {"without a div everything inside", "text <b>bold</b>", "text <b>bold</b>", "text bold"},
+        {"only the first div", "<div>one</div><div>two</div>", "one", "one"},
+        {"an empty div", "<div/>", "", ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -138,31 +140,69 @@ TEST(VellumAtomFeedParser, XhtmlTextConstructsKeepTheirMarkup) {
         EXPECT_EQ(entry->content()->content(), markup);
         ASSERT_TRUE(entry->summary());
         EXPECT_EQ(entry->summary()->content(), markup);
-        EXPECT_EQ(entry->copyright(), decodeHTMLCharacterReferences(markup));
+        EXPECT_EQ(entry->content()->mimeType(), VellumContent::MIMEType::raw);
+        EXPECT_EQ(entry->copyright(), QString::fromUtf8(row.text));
         EXPECT_EQ(entry->identifier(), "1");
         EXPECT_TRUE(entry->links().empty());
     }
 }
 
+// A title of type xhtml is the text of its markup: an escaped tag in it is text, not
+// markup, and is not decoded again.
 TEST(VellumAtomFeedParser, XhtmlTitlesAndOtherTypes) {
     const auto feed = parsed(VellumFeedKind::atom, R"(<feed xmlns="http://www.w3.org/2005/Atom">
 <title type="xhtml"><div xmlns="http://www.w3.org/1999/xhtml">Feed <em>one</em> &amp;amp; more</div></title>
-<subtitle type="xhtml"><div xmlns="http://www.w3.org/1999/xhtml"><b>Sub</b></div></subtitle>
-<entry><title type="xhtml"><div xmlns="http://www.w3.org/1999/xhtml">A<sup>2</sup></div></title>
+<subtitle type="xhtml"><div xmlns="http://www.w3.org/1999/xhtml"><b>Sub</b> &lt;i&gt;</div></subtitle>
+<entry><title type="xhtml"><div xmlns="http://www.w3.org/1999/xhtml">
+  A<sup>2</sup> &lt;blink&gt;</div></title>
 <id type="xhtml"><div>not a text construct</div></id>
 <summary type="text">plain <b>cut</b></summary>
 <content type="XHTML"><div>x</div></content></entry>
 </feed>)");
-    EXPECT_EQ(feed->title(), "Feed <em>one</em> &amp; more");
-    EXPECT_EQ(feed->subtitle(), "<b>Sub</b>");
+    EXPECT_EQ(feed->title(), "Feed one &amp; more");
+    EXPECT_EQ(feed->subtitle(), "Sub <i>");
     ASSERT_EQ(feed->entries().size(), 1u);
     const auto& entry = *feed->entries()[0];
-    EXPECT_EQ(entry.title(), "A<sup>2</sup>");
+    EXPECT_EQ(entry.title(), "A2 <blink>");
     EXPECT_EQ(entry.identifier(), "") << "only text constructs collect markup";
     ASSERT_TRUE(entry.summary());
     EXPECT_EQ(entry.summary()->content(), "") << "other types keep the text rule";
     ASSERT_TRUE(entry.content());
     EXPECT_EQ(entry.content()->content(), "") << "the type is matched exactly";
+    EXPECT_EQ(entry.content()->mimeType(), VellumContent::MIMEType::plain);
+}
+
+// Planet-style feeds copy each post's blog into a source element; its title, id,
+// dates and links are the blog's, never the post's.
+TEST(VellumAtomFeedParser, AnEntrysSourceIsIgnored) {
+    const auto feed =
+        parsed(VellumFeedKind::atom, R"(<feed xmlns="http://www.w3.org/2005/Atom"><title>Planet</title>
+<entry><source><title>Alice's Blog</title><id>urn:alice</id><updated>2000-01-01T00:00:00Z</updated>
+<link rel="alternate" href="https://alice.org/"/><category term="blog"/><source><title>deeper</title></source>
+<rights>A</rights></source>
+<title>Post one</title><id>urn:alice:1</id><updated>2021-02-03T04:05:06Z</updated>
+<link rel="alternate" href="https://alice.org/1"/><content type="html">one</content></entry>
+<entry><title>Post two</title><id>urn:alice:2</id>
+<source><title>Alice's Blog</title><id>urn:alice</id><link rel="alternate" href="https://alice.org/"/></source>
+<link rel="alternate" href="https://alice.org/2"/></entry>
+</feed>)");
+    EXPECT_EQ(feed->title(), "Planet");
+    EXPECT_TRUE(feed->links().empty());
+    ASSERT_EQ(feed->entries().size(), 2u);
+    const auto& one = *feed->entries()[0];
+    EXPECT_EQ(one.title(), "Post one");
+    EXPECT_EQ(one.identifier(), "urn:alice:1");
+    EXPECT_EQ(one.dateUpdated(), utc(2021, 2, 3, 4, 5, 6));
+    EXPECT_EQ(one.url(), QUrl("https://alice.org/1"));
+    ASSERT_EQ(one.links().size(), 1u);
+    EXPECT_TRUE(one.categories().empty());
+    EXPECT_EQ(one.copyright(), "");
+    ASSERT_TRUE(one.content());
+    EXPECT_EQ(one.content()->content(), "one");
+    const auto& two = *feed->entries()[1];
+    EXPECT_EQ(two.title(), "Post two");
+    EXPECT_EQ(two.key(), "urn:alice:2");
+    EXPECT_EQ(two.url(), QUrl("https://alice.org/2"));
 }
 
 TEST(VellumAtomFeedParser, EntryLinks) {

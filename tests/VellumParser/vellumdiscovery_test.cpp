@@ -5,6 +5,8 @@
 #include "VellumParser/vellumdiscovery.h"
 #include "support/hostilexml.h"
 #include "support/eventloop.h"
+#include "platform/logging.h"
+#include "support/debugcategory.h"
 #include "support/stdoutcapture.h"
 
 namespace {
@@ -87,6 +89,7 @@ TEST(VellumDiscovery, ReturnsOnlyWebAddressesWithAHost) {
         "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"http://exa mple.com/\"/>"
         "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"\"/>"
         "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"/relative.xml\"/>"));
+    const testsupport::DebugCategoryOn debugOn(platform::logging::feed());
     testsupport::StdoutCapture capture;
     EXPECT_TRUE(VellumDiscovery::feedsInPage(text, QUrl()).empty());
     EXPECT_TRUE(capture.text().contains(u"Can't sanatize URL. Base URL is missing!\n"));
@@ -152,6 +155,7 @@ TEST(VellumDiscovery, HostilePagesNeitherExpandNorLoad) {
 </head><body><p>Text</p></body></html>)");
     for (const auto& document : documents) {
         SCOPED_TRACE(document.name);
+        const testsupport::DebugCategoryOn debugOn(platform::logging::feed());
         testsupport::StdoutCapture capture;
         const auto feeds = found(VellumDiscovery::feedsInPage(QString::fromUtf8(document.text), pageAddress));
         if (document.attack == hostilexml::Attack::billionLaughs) {

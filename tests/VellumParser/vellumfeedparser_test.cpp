@@ -78,6 +78,10 @@ TEST(VellumFeedParser, MergeKeepsReadStateOnlyForNewerCopiesWithTheSameTitle) {
 }
 
 TEST(VellumFeedParser, EarlyFailuresCompleteOnceAndLeaveTheFeedAlone) {
+    // Recognition's bound is the readers' bound: one byte beyond it is never read.
+    const QString tooLarge = rss(item("a", QString(VellumFeedParser::maximumDocumentBytes, u'a'), {}));
+    const QString tooLargeJson = QStringLiteral("{\"items\": [], \"title\": \"%1\"}")
+                                     .arg(QString(VellumFeedParser::maximumDocumentBytes, u'a'));
     struct Row {
         const char* what;
         VellumFeedKind feedKind;
@@ -108,6 +112,10 @@ TEST(VellumFeedParser, EarlyFailuresCompleteOnceAndLeaveTheFeedAlone) {
          VellumFeedParserError::Kind::invalidFeed, false},
         {"OPML reader with an RSS feed", VellumFeedKind::rss, VellumFeedKind::opml, "<opml/>",
          VellumFeedParserError::Kind::invalidFeed, false},
+        {"beyond the document bound", VellumFeedKind::rss, VellumFeedKind::rss, tooLarge,
+         VellumFeedParserError::Kind::parseError, true},
+        {"beyond the document bound, JSON", VellumFeedKind::json, VellumFeedKind::json, tooLargeJson,
+         VellumFeedParserError::Kind::parseError, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

@@ -4,6 +4,8 @@
 
 #include "support/eventloop.h"
 #include "support/httptestserver.h"
+#include "platform/logging.h"
+#include "support/debugcategory.h"
 #include "support/stdoutcapture.h"
 #include "VellumParser/vellumicondiscovery.h"
 
@@ -144,6 +146,7 @@ TEST(VellumIconDiscovery, PrintsWhyTheStartPageGaveNoIcon) {
     notFound.status = 404;
     server.setRouteSequence(
         "/", {notFound, HttpResponseScript::ok("", "text/html"), HttpResponseScript::dropConnection()});
+    const testsupport::DebugCategoryOn debugOn(platform::logging::icon());
     StdoutCapture output;
     discover(server.url("/"));
     discover(server.url("/"));
@@ -152,16 +155,17 @@ TEST(VellumIconDiscovery, PrintsWhyTheStartPageGaveNoIcon) {
     EXPECT_TRUE(
         text.contains("Could not fetch icon data because the status code was not in the range of 2xx\n"));
     EXPECT_TRUE(text.contains("Could not fetch icon data because the HTML data was empty\n"));
-    EXPECT_TRUE(text.contains("Could not fetch feed icon because an error occured: "));
+    EXPECT_TRUE(text.contains("Could not fetch feed icon because an error occurred: "));
 }
 
-TEST(VellumIconDiscovery, SiteAddressKeepsSchemeAndHostOnly) {
+TEST(VellumIconDiscovery, SiteAddressKeepsSchemeHostAndPort) {
     struct Row {
         QString address;
         std::optional<QUrl> expected;
     };
     const std::vector<Row> rows = {
-        {"https://example.org:8443/blog/feed.xml?x=1#top", QUrl("https://example.org")},
+        {"https://example.org:8443/blog/feed.xml?x=1#top", QUrl("https://example.org:8443")},
+        {"http://127.0.0.1:8080/feed.xml", QUrl("http://127.0.0.1:8080")},
         {"http://example.org", QUrl("http://example.org")},
         {"//example.org/feed", QUrl("http://example.org")},
         {"/relative/feed.xml", std::nullopt},

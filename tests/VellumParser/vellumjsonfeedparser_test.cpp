@@ -139,8 +139,16 @@ TEST(VellumJSONFeedParser, DocumentsThatAreNoFeedObject) {
         {"top-level array", "[1,2]", true, 0},
         {"not JSON", "{\"items\": [", true, 0},
         {"a string", "\"x\"", true, 0},
-        {"no items", R"({"title":"T"})", false, 0},
-        {"items not an array", R"({"items":{}})", false, 0},
+        // An object is a feed when it names the JSON Feed version or lists items.
+        {"an API's error answer", R"({"error":"rate limited"})", true, 0},
+        {"neither version nor items", R"({"title":"T"})", true, 0},
+        {"items not an array", R"({"items":{}})", true, 0},
+        {"another version text", R"({"version":"1.1","title":"T"})", true, 0},
+        {"version without items", R"({"version":"https://jsonfeed.org/version/1.1","title":"T"})", false, 0},
+        {"version, items not an array", R"({"version":"https://jsonfeed.org/version/1","items":{}})", false,
+         0},
+        {"items without version", R"({"items":[{"id":"a"}]})", false, 1},
+        {"empty items", R"({"items":[]})", false, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -195,9 +203,9 @@ TEST(VellumJSONFeedParser, AFaultAnywhereFailsTheDocument) {
         {R"({"title": "T", "items": []} x)", true},
         {R"({"title": "T", "items": []}})", true},
         // The root is level 1; a value nested deeper than 1024 levels is a fault.
-        {R"({"title": "T", "other": )" + deep + "}", false},
-        {R"({"title": "T", "other": )" + tooDeep + "}", true},
-        {R"({"title": "T", "other": [1, {"a": [null, false, -0.5e3, "\u00e9"]}]})", false},
+        {R"({"title": "T", "items": [], "other": )" + deep + "}", false},
+        {R"({"title": "T", "items": [], "other": )" + tooDeep + "}", true},
+        {R"({"title": "T", "items": [], "other": [1, {"a": [null, false, -0.5e3, "\u00e9"]}]})", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text.substr(0, 80));

@@ -54,11 +54,16 @@ TEST(VellumRSSFeedParser, ReadsEveryFieldOfAnItem) {
     EXPECT_EQ(entry.feed(), feed);
 }
 
-TEST(VellumRSSFeedParser, TextsKeepTheirBlanksAndLineBreaks) {
-    const auto feed = parsed(VellumFeedKind::rss,
-                             "<rss><channel><item><title>\n  Two\n  lines </title></item></channel></rss>");
+// A title is shown on one line: its line breaks and indentation go, other texts keep theirs.
+TEST(VellumRSSFeedParser, TitlesAreOneLineOtherTextsKeepTheirBlanks) {
+    const auto feed = parsed(VellumFeedKind::rss, "<rss><channel><title>\n\tThe\r\n  channel\t</title>"
+                                                  "<item><title>\n  Two\n  lines &amp;nbsp;x </title>"
+                                                  "<author> A\n B </author></item></channel></rss>");
+    EXPECT_EQ(feed->title(), "The channel");
     ASSERT_EQ(feed->entries().size(), 1u);
-    EXPECT_EQ(feed->entries()[0]->title(), "\n  Two\n  lines ");
+    EXPECT_EQ(feed->entries()[0]->title(), QString::fromUtf8("Two lines \u00a0x"))
+        << "U+00A0 is no line break";
+    EXPECT_EQ(feed->entries()[0]->copyright(), " A\n B ");
 }
 
 TEST(VellumRSSFeedParser, CDATADescriptionDoesNotLeakIntoTheNextElement) {
@@ -74,15 +79,20 @@ TEST(VellumRSSFeedParser, CDATADescriptionDoesNotLeakIntoTheNextElement) {
     EXPECT_EQ(entry.key(), "T") << "no guid and no link: the title is the key";
 }
 
-TEST(VellumRSSFeedParser, ImageChildrenAreReadAsChannelElements) {
-    const auto feed =
-        parsed(VellumFeedKind::rss, R"(<rss><channel><title>Channel</title><link>https://a.org/</link>
+// An image and a text input carry a title, link and description of their own,
+// before or after the channel's.
+TEST(VellumRSSFeedParser, ImageAndTextInputChildrenAreNotTheChannels) {
+    const auto feed = parsed(VellumFeedKind::rss, R"(<rss><channel>
 <image><title>Logo</title><link>https://a.org/logo-page</link><url>https://a.org/l.png</url></image>
-</channel></rss>)");
-    EXPECT_EQ(feed->title(), "Logo");
-    ASSERT_EQ(feed->links().size(), 2u);
-    EXPECT_EQ(feed->links()[1]->url(), QUrl("https://a.org/logo-page"));
-    EXPECT_EQ(feed->links()[1]->relation(), VellumLinkRelation::alternate);
+<title>Channel</title><link>https://a.org/</link><description>About</description>
+<textInput><title>Search</title><description>Find</description><name>q</name><link>https://a.org/s</link></textInput>
+<item><title>One</title></item></channel></rss>)");
+    EXPECT_EQ(feed->title(), "Channel");
+    EXPECT_EQ(feed->subtitle(), "About");
+    ASSERT_EQ(feed->links().size(), 1u);
+    EXPECT_EQ(feed->url(), QUrl("https://a.org/"));
+    ASSERT_EQ(feed->entries().size(), 1u);
+    EXPECT_EQ(feed->entries()[0]->title(), "One");
 }
 
 TEST(VellumRSSFeedParser, RdfItemsBesideTheChannel) {
@@ -93,14 +103,79 @@ TEST(VellumRSSFeedParser, RdfItemsBesideTheChannel) {
 <items><rdf:Seq><rdf:li rdf:resource="https://r.org/1"/></rdf:Seq></items></channel>
 <item rdf:about="https://r.org/1"><title>One</title><link>https://r.org/1</link><description>Text</description>
 <dc:date>2003-06-10T04:00:00Z</dc:date></item>
+<item rdf:about="https://r.org/2"><title>Two</title><link>https://r.org/2</link></item>
 </rdf:RDF>)");
     EXPECT_EQ(feed->title(), "RDF site");
     EXPECT_EQ(feed->subtitle(), "D");
-    ASSERT_EQ(feed->entries().size(), 1u);
+    ASSERT_EQ(feed->entries().size(), 2u);
     const auto& entry = *feed->entries()[0];
     EXPECT_EQ(entry.title(), "One");
     EXPECT_EQ(entry.url(), QUrl("https://r.org/1"));
-    EXPECT_GE(entry.dateUpdated(), before) << "prefixed dates are not read";
+    const QDateTime dcDate(QDate(2003, 6, 10), QTime(4, 0), Qt::UTC);
+    EXPECT_EQ(entry.dateCreated(), dcDate);
+    EXPECT_EQ(entry.dateUpdated(), dcDate);
+    EXPECT_GE(feed->entries()[1]->dateUpdated(), before) << "without a date the parse moment";
+}
+
+// dc:date dates an RSS item without pubDate; with both, pubDate counts, in either order.
+TEST(VellumRSSFeedParser, DublinCoreDateWhenThereIsNoPubDate) {
+    const auto feed =
+        parsed(VellumFeedKind::rss, R"(<rss xmlns:dc="http://purl.org/dc/elements/1.1/"><channel>
+<item><title>a</title><dc:date>2020-01-02T03:04:05+01:00</dc:date></item>
+<item><title>b</title><dc:date>2020-01-02T03:04:05Z</dc:date><pubDate>Tue, 10 Jun 2003 04:00:00 GMT</pubDate></item>
+<item><title>c</title><pubDate>Tue, 10 Jun 2003 04:00:00 GMT</pubDate><dc:date>2020-01-02T03:04:05Z</dc:date></item>
+</channel></rss>)");
+    ASSERT_EQ(feed->entries().size(), 3u);
+    EXPECT_EQ(feed->entries()[0]->dateCreated(), QDateTime(QDate(2020, 1, 2), QTime(2, 4, 5), Qt::UTC));
+    const QDateTime pubDate(QDate(2003, 6, 10), QTime(4, 0), Qt::UTC);
+    EXPECT_EQ(feed->entries()[1]->dateUpdated(), pubDate);
+    EXPECT_EQ(feed->entries()[2]->dateUpdated(), pubDate);
+}
+
+// WordPress and podcast feeds put the article in content:encoded and an excerpt in
+// the description: the article is the content, the excerpt the summary.
+TEST(VellumRSSFeedParser, EncodedContentIsTheContentAndTheDescriptionTheSummary) {
+    struct Row {
+        const char* what;
+        const char* item;
+        const char* content;
+        const char* summary; // nullptr: none
+    } rows[] = {
+        {"description first",
+         "<description>Short</description><content:encoded><![CDATA[<p>Long</p>]]>"
+         "</content:encoded>",
+         "<p>Long</p>", "Short"},
+        {"content first",
+         "<content:encoded>&lt;p&gt;Long&lt;/p&gt;</content:encoded>"
+         "<description>Short</description>",
+         "<p>Long</p>", "Short"},
+        {"content alone", "<content:encoded><![CDATA[<p>Long</p>]]></content:encoded>", "<p>Long</p>",
+         nullptr},
+        {"blank content keeps the description",
+         "<description>Short</description><content:encoded> "
+         "</content:encoded>",
+         "Short", nullptr},
+        {"description alone", "<description>Short</description>", "Short", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto feed =
+            parsed(VellumFeedKind::rss,
+                   QStringLiteral("<rss xmlns:content=\"http://purl.org/rss/1.0/modules/content/\"><channel>"
+                                  "<item><title>T</title>%1</item></channel></rss>")
+                       .arg(QString::fromUtf8(row.item)));
+        ASSERT_EQ(feed->entries().size(), 1u);
+        const auto& entry = *feed->entries()[0];
+        ASSERT_TRUE(entry.content());
+        EXPECT_EQ(entry.content()->content(), QString::fromUtf8(row.content));
+        EXPECT_EQ(entry.content()->mimeType(), VellumContent::MIMEType::raw);
+        if (row.summary) {
+            ASSERT_TRUE(entry.summary());
+            EXPECT_EQ(entry.summary()->content(), QString::fromUtf8(row.summary));
+        } else {
+            EXPECT_FALSE(entry.summary());
+        }
+    }
 }
 
 TEST(VellumRSSFeedParser, ItemLinkWithHrefAddsASelfLinkToTheFeed) {

@@ -2,6 +2,8 @@
 #include <QNetworkReply>
 
 #include "sessiontestfixture.h"
+#include "platform/logging.h"
+#include "support/debugcategory.h"
 #include "support/stdoutcapture.h"
 
 using namespace testsupport;
@@ -26,43 +28,55 @@ TEST_F(SessionConnection, SendsTheCustomUserAgentAsSetBeforeTheConnection) {
     EXPECT_TRUE(requests[1].header("Cookie").isNull());
 }
 
-// Three redirects are followed, the fourth is handed on as the body; only the
-// permanent ones move the subscription.
-TEST_F(SessionConnection, FollowsThreeRedirectsAndOnlyPermanentOnesChangeTheAddress) {
+// Three redirects are followed, the fourth is handed on as the body; only permanent
+// ones move the subscription, and only when the chain ends in a feed.
+TEST_F(SessionConnection, FollowsThreeRedirectsAndOnlyPermanentOnesToAFeedChangeTheAddress) {
+    const HttpResponseScript feed = HttpResponseScript::ok(rssDocument({"A"}));
+    HttpResponseScript unavailable = HttpResponseScript::ok("busy", "text/plain");
+    unavailable.status = 503;
+    const QStringList parsed = {"didDetectFeedKind(RSS)", "didFinishParsing(1)"};
     struct Row {
         const char* name;
         int status;
         int hops;
-        bool expectFeed;
+        HttpResponseScript final;
+        QStringList expectedCalls;
         bool expectAddressMoved;
     };
     const std::vector<Row> rows = {
-        {"three permanent", 301, 3, true, true},  {"three permanent 308", 308, 3, true, true},
-        {"three temporary", 302, 3, true, false}, {"three temporary 307", 307, 3, true, false},
-        {"see other", 303, 1, true, false},       {"four permanent", 301, 4, false, true},
+        {"three permanent", 301, 3, feed, parsed, true},
+        {"three permanent 308", 308, 3, feed, parsed, true},
+        {"three temporary", 302, 3, feed, parsed, false},
+        {"three temporary 307", 307, 3, feed, parsed, false},
+        {"see other", 303, 1, feed, parsed, false},
+        // The refused fourth redirect's own page is what gets recognised.
+        {"four permanent", 301, 4, feed, {"didDiscoverFeeds(none)"}, false},
+        {"three permanent then an error", 301, 3, unavailable, {"didFail(connection)"}, false},
+        {"three permanent then no feed",
+         301,
+         3,
+         HttpResponseScript::ok("just words", "text/plain"),
+         {"didFail(invalidFeed)"},
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         delegate->clear();
-        const QString prefix = QStringLiteral("/%1-%2").arg(row.status).arg(row.hops);
+        const QString prefix =
+            QStringLiteral("/%1-%2-%3").arg(row.status).arg(row.hops).arg(&row - rows.data());
         QStringList paths;
         for (int i = 0; i <= row.hops; ++i)
             paths << prefix + QString::number(i);
-        server.setRedirectChain(paths, HttpResponseScript::ok(rssDocument({"A"})), row.status);
+        server.setRedirectChain(paths, row.final, row.status);
         auto session = makeSession(paths.front());
         session->start();
         ASSERT_TRUE(waitForOutcomes(1));
         settle();
-        if (row.expectFeed) {
-            EXPECT_EQ(delegate->mainThreadCalls(),
-                      (QStringList{"didDetectFeedKind(RSS)", "didFinishParsing(1)"}));
-            EXPECT_EQ(session->url(),
-                      row.expectAddressMoved ? server.url(paths.back()) : server.url(paths.front()));
-        } else {
-            // The refused redirect's own page is what gets recognised.
+        EXPECT_EQ(delegate->mainThreadCalls(), row.expectedCalls);
+        EXPECT_EQ(session->url(),
+                  row.expectAddressMoved ? server.url(paths.back()) : server.url(paths.front()));
+        if (row.hops > 3) {
             EXPECT_EQ(server.hitCount(paths.back()), 0);
-            EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didDiscoverFeeds(none)"});
-            EXPECT_EQ(session->url(), server.url(paths[3]));
         }
     }
 }
@@ -109,18 +123,19 @@ TEST_F(SessionConnection, EndsAnOversizedBodyAsAConnectionError) {
     EXPECT_TRUE(waitUntil([&] { return server.abandonedStreams() == 1; }));
 }
 
-TEST_F(SessionConnection, BasicAndDigestRefusalsAreRecognisedWithoutAskingTheDelegate) {
+// A refusal is an error status: the fetch fails, whatever page came with it.
+TEST_F(SessionConnection, BasicAndDigestRefusalsFailWithoutAskingTheDelegate) {
     for (const QByteArray& scheme : {QByteArray("Basic"), QByteArray("Digest")}) {
         SCOPED_TRACE(scheme.toStdString());
         delegate->clear();
-        server.setRoute("/locked",
-                        HttpResponseScript::unauthorized(scheme, "<html><body>Denied</body></html>"));
+        server.setRoute("/locked", HttpResponseScript::unauthorized(scheme, rssDocument({"A"})));
         auto session = makeSession("/locked");
         session->start();
         ASSERT_TRUE(waitForOutcomes(1));
         settle();
-        EXPECT_EQ(delegate->workerCalls(), QStringList{"shouldDiscoverFeeds"});
-        EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didDiscoverFeeds(none)"});
+        EXPECT_TRUE(delegate->workerCalls().isEmpty());
+        EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didFail(connection)"});
+        EXPECT_EQ(delegate->failureCodes(), std::vector<int>{VellumSessionError::errorStatusCode});
     }
 }
 
@@ -132,6 +147,7 @@ TEST_F(SessionConnection, SessionLevelChallengesAskTheDelegateOnce) {
         // Cancelled: the transfer ends as a connection error, no credential asked.
         delegate->clear();
         delegate->shouldCancelAuthentication = true;
+        const testsupport::DebugCategoryOn debugOn(platform::logging::network());
         StdoutCapture output;
         auto session = makeSession("/ntlm");
         session->start();
@@ -143,7 +159,7 @@ TEST_F(SessionConnection, SessionLevelChallengesAskTheDelegateOnce) {
         EXPECT_EQ(delegate->failureCodes(), std::vector<int>{QNetworkReply::OperationCanceledError});
         EXPECT_TRUE(output.text().contains("Task Authentication Required\n"));
         EXPECT_TRUE(output.text().contains("URLSession failed with error: "));
-        // Not cancelled and no credential: the refusal's body goes on.
+        // Not cancelled and no credential: the refusal stands.
         delegate->clear();
         delegate->shouldCancelAuthentication = false;
         delegate->credential.reset();
@@ -151,7 +167,7 @@ TEST_F(SessionConnection, SessionLevelChallengesAskTheDelegateOnce) {
         ASSERT_TRUE(waitForOutcomes(1));
         settle();
         EXPECT_EQ(delegate->mainThreadCalls(),
-                  (QStringList{"shouldCancelAuthentication", "credential", "didDiscoverFeeds(none)"}));
+                  (QStringList{"shouldCancelAuthentication", "credential", "didFail(connection)"}));
     }
 }
 

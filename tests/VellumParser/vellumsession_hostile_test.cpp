@@ -6,6 +6,8 @@
 #include "VellumParser/networkscheduler.h"
 #include "VellumParser/vellumicondiscovery.h"
 #include "sessiontestfixture.h"
+#include "platform/logging.h"
+#include "support/debugcategory.h"
 #include "support/stdoutcapture.h"
 
 using namespace testsupport;
@@ -20,6 +22,8 @@ class HostileServer : public SessionTest {
         NetworkScheduler::forCurrentThread().setLimits(NetworkScheduler::defaultMaximumTransfers,
                                                        NetworkScheduler::defaultMaximumPerHost);
         NetworkScheduler::setTransferTimeoutMs(NetworkScheduler::defaultTransferTimeoutMs);
+        NetworkScheduler::setTransferDeadlineMs(NetworkScheduler::defaultTransferDeadlineMs);
+        NetworkScheduler::setSlowTransferMs(NetworkScheduler::defaultSlowTransferMs);
     }
 };
 
@@ -153,6 +157,7 @@ TEST_F(HostileServer, SilenceAndEndlessHeadersEndAsTimedOut) {
         SCOPED_TRACE(path);
         delegate->clear();
         server.setRoute(path, script);
+        const testsupport::DebugCategoryOn debugOn(platform::logging::network());
         StdoutCapture output;
         auto session = makeSession(path);
         session->start();
@@ -174,6 +179,7 @@ TEST_F(HostileServer, AFetchWaitingForItsTurnTimesOut) {
     auto holder = makeSession("/trickle");
     holder->start();
     ASSERT_TRUE(waitUntil([&] { return server.hitCount("/trickle") == 1; }));
+    const testsupport::DebugCategoryOn debugOn(platform::logging::network());
     StdoutCapture output;
     auto waiting = makeSession("/feed.xml");
     waiting->start();
@@ -183,6 +189,43 @@ TEST_F(HostileServer, AFetchWaitingForItsTurnTimesOut) {
     EXPECT_EQ(server.hitCount("/feed.xml"), 0);
     holder.reset();
     settle();
+}
+
+// A server that drips its feeds, a few bytes at a time and never silent, holds a
+// transfer until its deadline; while it does, it holds none of its host's turns.
+TEST_F(HostileServer, DrippingTransfersEndAtTheirDeadlineAndLeaveTheHostToOthers) {
+    HttpResponseScript drip = HttpResponseScript::endlessBody();
+    drip.streamIntervalMs = 20;
+    server.setRoute("/drip", drip);
+    server.setRoute("/feed.xml", HttpResponseScript::ok(rssDocument({"A"})));
+
+    // Six drips take every turn of the host; a normal feed there is still fetched.
+    NetworkScheduler::setSlowTransferMs(100);
+    std::vector<std::shared_ptr<VellumSession>> drips;
+    for (int i = 0; i < NetworkScheduler::defaultMaximumPerHost; ++i) {
+        drips.push_back(makeSession("/drip"));
+        drips.back()->start();
+    }
+    ASSERT_TRUE(
+        waitUntil([&] { return server.hitCount("/drip") == NetworkScheduler::defaultMaximumPerHost; }));
+    auto normal = makeSession("/feed.xml");
+    normal->start();
+    ASSERT_TRUE(waitUntil([&] { return delegate->count("didFinishParsing") == 1; }, 30000));
+    EXPECT_EQ(delegate->count("didFail"), 0) << "the drips run on";
+    drips.clear();
+    settle();
+
+    // A drip is cut off at the deadline.
+    delegate->clear();
+    NetworkScheduler::setTransferDeadlineMs(300);
+    const testsupport::DebugCategoryOn debugOn(platform::logging::network());
+    StdoutCapture output;
+    auto cutOff = makeSession("/drip");
+    cutOff->start();
+    ASSERT_TRUE(waitForOutcomes(1));
+    EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didFail(connection)"});
+    EXPECT_TRUE(output.text().contains("The transfer took longer than 0.3 seconds."))
+        << output.text().toStdString();
 }
 
 // However many subscriptions refresh at once, one host sees at most the per-host

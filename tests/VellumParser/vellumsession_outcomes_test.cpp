@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "pageopenings.h"
 #include "sessiontestfixture.h"
 
 using namespace testsupport;
@@ -24,6 +25,14 @@ TEST_F(SessionOutcomes, EachOutcomeGivesItsSequenceOfCalls) {
     server.setRoute(feedPath, HttpResponseScript::ok(rssDocument({"A", "B"})));
     server.setRoute("/other.xml", HttpResponseScript::ok(rssDocument({"X"})));
     const QString feedUrl = server.url(feedPath).toString();
+    const auto withStatus = [](HttpResponseScript script, int status) {
+        script.status = status;
+        return script;
+    };
+    // A length that stops the body mid-entry.
+    HttpResponseScript cutShort = HttpResponseScript::ok(rssDocument({"A", "B", "C"}));
+    cutShort.headers.append(
+        qMakePair(QByteArray("Content-Length"), QByteArray::number(cutShort.body.size() - 40)));
     const std::vector<OutcomeRow> rows = {
         // Transport failures and empty bodies.
         {"dropped connection", HttpResponseScript::dropConnection(), true, {"didFail(connection)"}, {}},
@@ -43,6 +52,30 @@ TEST_F(SessionOutcomes, EachOutcomeGivesItsSequenceOfCalls) {
          HttpResponseScript::ok("[1, 2, 3]", "application/json"),
          true,
          {"didDetectFeedKind(JSON)", "didFail(invalidFeed)"},
+         {}},
+        // Error statuses fail whatever they carry, a feed or a page naming one.
+        {"401 whose body is a feed",
+         withStatus(HttpResponseScript::ok(rssDocument({"A"})), 401),
+         true,
+         {"didFail(connection)"},
+         {}},
+        {"503 whose body is a feed",
+         withStatus(HttpResponseScript::ok(rssDocument({"A"})), 503),
+         true,
+         {"didFail(connection)"},
+         {}},
+        {"404 page naming a feed",
+         withStatus(HttpResponseScript::ok(pageWithFeedLinks({{"One", feedUrl}}), "text/html"), 404),
+         true,
+         {"didFail(connection)"},
+         {}},
+        // Not modified, though nothing was asked conditionally: no feed came.
+        {"304 nobody asked for", withStatus(HttpResponseScript::ok({}), 304), true, {"didFail(noData)"}, {}},
+        // A document that stops before its root element closes.
+        {"feed cut short by its length",
+         cutShort,
+         true,
+         {"didDetectFeedKind(RSS)", "didFail(invalidFeed)"},
          {}},
         // A feed.
         {"rss",
@@ -134,31 +167,41 @@ TEST_F(SessionOutcomes, SingleFeedDiscoveryHopsOncePerStart) {
     }
 }
 
-TEST_F(SessionOutcomes, FeedLinkOfAnErrorPageIsFetchedButDoesNotReplaceTheAddress) {
+TEST_F(SessionOutcomes, TheStatusOfTheLastResponseIsKeptForTheDelegate) {
     server.setRoute("/feed.xml", HttpResponseScript::ok(rssDocument({"A"})));
-    HttpResponseScript notFound =
-        HttpResponseScript::ok(pageWithFeedLinks({{"One", server.url("/feed.xml").toString()}}), "text/html");
-    notFound.status = 404;
-    server.setRoute("/gone", notFound);
-    auto session = makeSession("/gone");
-    session->start();
-    ASSERT_TRUE(waitForOutcomes(1));
-    settle();
-    EXPECT_EQ(delegate->mainThreadCalls(), (QStringList{"didDetectFeedKind(RSS)", "didFinishParsing(1)"}));
-    EXPECT_EQ(session->url(), server.url("/gone"));
-}
-
-TEST_F(SessionOutcomes, ErrorPagesAreRecognisedLikeAnyBody) {
+    server.setRoute("/moved", HttpResponseScript::redirect(server.url("/feed.xml").toString()));
     HttpResponseScript notFound = HttpResponseScript::ok("<html><body>Not here</body></html>", "text/html");
     notFound.status = 404;
     server.setRoute("/missing", notFound);
-    delegate->shouldDiscoverFeeds = true;
-    auto session = makeSession("/missing");
-    session->start();
-    ASSERT_TRUE(waitForOutcomes(1));
-    settle();
-    EXPECT_EQ(delegate->workerCalls(), QStringList{"shouldDiscoverFeeds"});
-    EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didDiscoverFeeds(none)"});
+    HttpResponseScript errorPageWithLink =
+        HttpResponseScript::ok(pageWithFeedLinks({{"One", server.url("/missing").toString()}}), "text/html");
+    errorPageWithLink.status = 503;
+    server.setRoute("/busy", errorPageWithLink);
+    server.setRoute("/dropped", HttpResponseScript::dropConnection());
+    const struct Row {
+        const char* path;
+        int status;
+    } rows[] = {
+        {"/missing", 404},
+        {"/moved", 200}, // the answer after the redirect
+        {"/busy", 503},  // an error page is no refresh: its feed link is not followed
+        {"/dropped", 0}, // no answer at all
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        delegate = std::make_shared<RecordingSessionDelegate>();
+        auto session = makeSession(row.path);
+        EXPECT_EQ(session->lastHttpStatus(), 0);
+        session->start();
+        ASSERT_TRUE(waitForOutcomes(1));
+        settle();
+        EXPECT_EQ(session->lastHttpStatus(), row.status);
+        // Parsing what is at hand involves no server.
+        session->start(rssDocument({"B"}));
+        EXPECT_EQ(session->lastHttpStatus(), 0);
+        ASSERT_TRUE(waitForOutcomes(2));
+        settle();
+    }
 }
 
 TEST_F(SessionOutcomes, WithoutDelegateAParseStillFillsTheFeedAndItsData) {
@@ -172,6 +215,82 @@ TEST_F(SessionOutcomes, WithoutDelegateAParseStillFillsTheFeedAndItsData) {
     ASSERT_TRUE(session->feed()->data().has_value());
     EXPECT_FALSE(session->feed()->data()->isEmpty());
     EXPECT_TRUE(delegate->calls().empty());
+}
+
+namespace {
+
+QByteArray channelDocument(const QByteArray& channel, const QByteArray& items) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel>" + channel + items +
+           "</channel></rss>";
+}
+
+// What a parse fills, entries included, in a form that compares whole.
+QStringList describe(const VellumFeedPtr& feed) {
+    QStringList out{feed->identifier(),
+                    feed->title(),
+                    feed->subtitle(),
+                    feed->languageCode(),
+                    feed->copyright(),
+                    feed->datePublished().toString(Qt::ISODate),
+                    feed->dateUpdated().toString(Qt::ISODate),
+                    feed->version(),
+                    QString::fromUtf8(feed->data().value_or("(none)"))};
+    for (const VellumLinkPtr& link : feed->links())
+        out << "link " + link->url().value_or(QUrl()).toString();
+    for (const VellumCategoryPtr& category : feed->categories())
+        out << "category " + category->term();
+    for (const VellumEntryPtr& entry : feed->entries()) {
+        out << QStringLiteral("entry %1 %2 %3 %4")
+                   .arg(entry->key(), entry->title(), entry->dateUpdated().toString(Qt::ISODate),
+                        entry->state() == VellumEntry::State::read ? "read" : "unread");
+        if (entry->feed() != feed)
+            out << "entry " + entry->key() + " points at another feed";
+    }
+    return out;
+}
+
+} // namespace
+
+// A refresh parses into a working copy and moves it into the feed the session keeps:
+// that feed ends as a first parse of the same text fills one, except for the read
+// state the merge carries over from the earlier entries.
+TEST_F(SessionOutcomes, ARefreshFillsTheKeptFeedAsAFirstParseWould) {
+    const QByteArray before = channelDocument(
+        "<title>Old</title><link>http://127.0.0.1/old</link><description>was</description>"
+        "<language>fr</language><pubDate>Mon, 01 Jan 2024 10:00:00 GMT</pubDate>"
+        "<lastBuildDate>Mon, 01 Jan 2024 11:00:00 GMT</lastBuildDate><category>old</category>",
+        "<item><guid>k</guid><title>Kept</title><pubDate>Mon, 01 Jan 2024 10:00:00 GMT</pubDate></item>"
+        "<item><guid>c</guid><title>Changed</title><pubDate>Mon, 01 Jan 2024 10:00:00 GMT</pubDate></item>"
+        "<item><guid>g</guid><title>Gone</title></item>");
+    const QByteArray after = channelDocument(
+        "<title>New</title><link>http://127.0.0.1/new</link><description>is</description>"
+        "<language>de</language><pubDate>Wed, 01 Jan 2025 10:00:00 GMT</pubDate>"
+        "<lastBuildDate>Wed, 01 Jan 2025 11:00:00 GMT</lastBuildDate><category>new</category>",
+        "<item><guid>k</guid><title>Kept</title><pubDate>Wed, 01 Jan 2025 10:00:00 GMT</pubDate></item>"
+        "<item><guid>c</guid><title>Changed again</title><pubDate>Wed, 01 Jan 2025 10:00:00 GMT</pubDate>"
+        "</item><item><guid>n</guid><title>Fresh</title><pubDate>Wed, 01 Jan 2025 12:00:00 "
+        "GMT</pubDate></item>");
+
+    auto fresh = makeSession("/fresh");
+    fresh->start(after);
+    ASSERT_TRUE(waitForOutcomes(1));
+    settle();
+    QStringList expected = describe(fresh->feed());
+    ASSERT_EQ(expected.size(), 14) << expected.join('\n').toStdString();
+    expected[11].replace(" unread", " read"); // entry k: newer, same title
+
+    auto session = makeSession("/kept");
+    session->start(before);
+    ASSERT_TRUE(waitForOutcomes(2));
+    settle();
+    const VellumFeedPtr kept = session->feed();
+    for (const VellumEntryPtr& entry : kept->entries())
+        entry->setState(VellumEntry::State::read);
+    session->start(after);
+    ASSERT_TRUE(waitForOutcomes(3));
+    settle();
+    ASSERT_EQ(session->feed(), kept);
+    EXPECT_EQ(describe(kept), expected);
 }
 
 // Bytes that are not UTF-8 and name no encoding are read as Latin 1, and the
@@ -226,4 +345,35 @@ TEST_F(SessionOutcomes, StartWithDataWorksWhileTheNetworkIsDown) {
     settle();
     EXPECT_EQ(delegate->mainThreadCalls(), (QStringList{"didDetectFeedKind(RSS)", "didFinishParsing(1)"}));
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// The icon of a feed on another port is looked up on that port.
+TEST_F(SessionOutcomes, TheSiteIconComesFromTheFeedSitesOwnPort) {
+    server.setRoute("/feed.xml", HttpResponseScript::ok(rssDocument({"A"}, server.url("/").toString())));
+    server.setRoute("/favicon.ico", HttpResponseScript::ok("ICON", "image/x-icon"));
+    delegate->shouldFetchIcon = true;
+    auto session = makeSession("/feed.xml");
+    session->start();
+    ASSERT_TRUE(waitUntil([&] { return delegate->count("didFetchIcon") == 1; }));
+    EXPECT_EQ(delegate->iconData(), "ICON");
+}
+
+// However a site's page opens, the fetch finds its one feed link and reads that feed.
+TEST_F(SessionOutcomes, PagesAreFoundHoweverTheyOpen) {
+    server.setRoute("/feed.xml", HttpResponseScript::ok(rssDocument({"A", "B"})));
+    delegate->shouldDiscoverFeeds = true;
+    for (const PageOpening& row : pageOpenings) {
+        SCOPED_TRACE(row.name);
+        delegate->clear();
+        server.setRoute("/site", HttpResponseScript::ok(pageWithOpening(row.opening, "/feed.xml"),
+                                                        "text/html; charset=utf-8"));
+        auto session = makeSession("/site");
+        session->start();
+        ASSERT_TRUE(waitForOutcomes(1));
+        settle();
+        EXPECT_EQ(delegate->workerCalls(), (QStringList{"shouldDiscoverFeeds", "shouldFetchIcon"}));
+        EXPECT_EQ(delegate->mainThreadCalls(),
+                  (QStringList{"didDetectFeedKind(RSS)", "didFinishParsing(2)"}));
+        EXPECT_EQ(session->url(), server.url("/feed.xml"));
+    }
 }

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+#include "app/system/systemeventhandler.h"
+#include "app/actions/actionwindows.h"
 #include "app/storyboardregistry.h"
 #include "app/terminationhandler.h"
 #include "browser/splash/splashwindowcontroller.h"
@@ -28,7 +30,8 @@ namespace {
 void writeLibrary(const QString& folder, const std::vector<FeedPtr>& feeds) {
     FeedsManager manager;
     manager.appendFeeds(feeds);
-    LibraryStorage(folder).save(manager);
+    // Only the library file: the folder has no subfolders for the subscriptions' files.
+    (void)LibraryStorage(folder).save(manager);
     manager.stopSubscriptions(manager.feeds());
 }
 
@@ -129,11 +132,11 @@ TEST(AppStart, FirstRunAddsTheDefaultFeedToTheLoadedLibraryOnce) {
         ASSERT_TRUE(splash);
         EXPECT_TRUE(splash->isVisible());
         EXPECT_TRUE(defaults->boolForKey(preferencekeys::isFrstLaunch));
-        EXPECT_FALSE(app.isObservingSystemEvents());
+        EXPECT_FALSE(app.systemEventHandler().isObservingSystemEvents());
         EXPECT_TRUE(sessions.made.empty()) << "no library before the splash is dismissed";
         splash->findChild<QPushButton*>("splashButton")->click();
         EXPECT_FALSE(splash->isVisible());
-        EXPECT_TRUE(app.isObservingSystemEvents());
+        EXPECT_TRUE(app.systemEventHandler().isObservingSystemEvents());
         EXPECT_FALSE(defaults->boolForKey(preferencekeys::isFrstLaunch));
 
         QStringList addresses;
@@ -166,7 +169,7 @@ TEST(AppTermination, QuitDuringTheFirstRunSplashOrQuestionLeavesTheLibraryFiles)
         writeLibrary(library.path(), {mine});
         SavedArticlesManager saved(library.path());
         saved.setSavedArticles({mine->articles().front()});
-        saved.save();
+        EXPECT_TRUE(saved.save());
         const auto bytes = [&](const QString& name) {
             QFile file(library.filePath(name));
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -214,7 +217,7 @@ TEST(AppStart, ClosingTheSplashByItsTitleBarStartsTheProgramOnce) {
     SplashWindowController* splash = storyboard::sharedSplashWindowController();
     ASSERT_TRUE(splash->isVisible());
     splash->close();
-    EXPECT_TRUE(app.isObservingSystemEvents());
+    EXPECT_TRUE(app.systemEventHandler().isObservingSystemEvents());
     ASSERT_EQ(sessions.made.size(), 1u);
     EXPECT_EQ(sessions.made[0]->fetches, 1);
 
@@ -339,13 +342,34 @@ TEST(AppStart, LauncherBadgeOnlyWithALauncherIcon) {
 
 namespace {
 
-// Records when the feeds browser would come up, with the library size at that moment,
-// and lends the test its tray entry.
-class BrowserRecordingAppDelegate : public TrayFreeAppDelegate {
+// Records when the feeds browser would come up, with the library size at that moment.
+class BrowserRecordingWindows : public ActionWindows {
   public:
-    using TrayFreeAppDelegate::TrayFreeAppDelegate;
-    void showFeedsBrowser() override { browserShownWith.push_back(feedsManager().feeds().size()); }
-    std::vector<size_t> browserShownWith;
+    std::function<size_t()> librarySize;
+    std::vector<size_t> shownWith;
+    void showFeedsBrowser(const FeedPtr&) override { shownWith.push_back(librarySize()); }
+    void showArticleWindow(const FeedItemArticlePtr&) override {}
+    void showEnclosure(const VellumEnclosurePtr&, const QString&) override {}
+};
+
+AppDelegate::Options recordingBrowserOptions(platform::UserDefaults& defaults, CountingSessions& sessions,
+                                             const QString& libraryFolder) {
+    AppDelegate::Options options{&defaults, sessions.factory(), "http://127.0.0.1/default.xml",
+                                 libraryFolder};
+    options.windows = std::make_unique<BrowserRecordingWindows>();
+    return options;
+}
+
+// Lends the test its feeds browser and tray entry.
+class BrowserRecordingAppDelegate : public AppDelegate {
+  public:
+    BrowserRecordingAppDelegate(platform::UserDefaults& defaults, CountingSessions& sessions,
+                                const QString& libraryFolder)
+        : AppDelegate(recordingBrowserOptions(defaults, sessions, libraryFolder)),
+          browser(static_cast<BrowserRecordingWindows&>(windows())) {
+        browser.librarySize = [this] { return feedsManager().feeds().size(); };
+    }
+    BrowserRecordingWindows& browser;
     RecordingStatusItem* statusItem = nullptr;
 
   protected:
@@ -368,15 +392,36 @@ TEST(AppStart, FeedsBrowserAskedForDuringTheFirstRunComesUpOnceTheLibraryIsLoade
     app.applicationWillFinishLaunching();
 
     // The launcher's action and a second start while the splash is up.
-    app.activateAction("show-feeds-browser");
-    app.activate();
+    app.systemEventHandler().activateAction("show-feeds-browser");
+    app.systemEventHandler().activate();
     testsupport::drainEvents();
-    EXPECT_TRUE(app.browserShownWith.empty());
+    EXPECT_TRUE(app.browser.shownWith.empty());
 
     storyboard::sharedSplashWindowController()->findChild<QPushButton*>("splashButton")->click();
     testsupport::drainEvents();
     // Once, with the loaded library and the default feed ("hideFBOnStartup" is set).
-    EXPECT_EQ(app.browserShownWith, std::vector<size_t>{2});
+    EXPECT_EQ(app.browser.shownWith, std::vector<size_t>{2});
+}
+
+// The program's own arguments arrive while a first run's splash is up: they wait for
+// the loaded library instead of being dropped.
+TEST(AppStart, AddressesHandedOverDuringTheFirstRunAreOpenedOnceTheLibraryIsLoaded) {
+    FirstRun firstRun;
+    QTemporaryDir library;
+    CountingSessions written;
+    writeLibrary(library.path(), {makeFeedItem(written, "Mine")});
+    CountingSessions sessions;
+    BrowserRecordingAppDelegate app(*firstRun.defaults, sessions, library.path());
+    app.applicationWillFinishLaunching();
+    const QString address = QStringLiteral("https://handed.example/feed.xml");
+    app.systemEventHandler().openArguments({address});
+    testsupport::drainEvents();
+    EXPECT_EQ(app.feedsManager().feedItemWithURL(QUrl(address)), nullptr);
+
+    storyboard::sharedSplashWindowController()->findChild<QPushButton*>("splashButton")->click();
+    testsupport::drainEvents();
+    EXPECT_NE(app.feedsManager().feedItemWithURL(QUrl(address)), nullptr);
+    EXPECT_EQ(app.feedsManager().feeds().size(), 3u);
 }
 
 TEST(AppStart, ActivateShowsTheFeedsBrowserWhenNoTrayEntryIsOnScreen) {
@@ -393,11 +438,11 @@ TEST(AppStart, ActivateShowsTheFeedsBrowserWhenNoTrayEntryIsOnScreen) {
         ASSERT_TRUE(app.statusItem && app.statusItem->isShown);
         app.statusItem->hasTrayHost = hasTrayHost;
 
-        app.activate();
+        app.systemEventHandler().activate();
         testsupport::drainEvents();
-        EXPECT_EQ(app.browserShownWith.size(), hasTrayHost ? 0u : 1u);
+        EXPECT_EQ(app.browser.shownWith.size(), hasTrayHost ? 0u : 1u);
         // The launcher's action shows it either way.
-        app.activateAction("show-feeds-browser");
-        EXPECT_EQ(app.browserShownWith.size(), hasTrayHost ? 1u : 2u);
+        app.systemEventHandler().activateAction("show-feeds-browser");
+        EXPECT_EQ(app.browser.shownWith.size(), hasTrayHost ? 1u : 2u);
     }
 }

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "app/actions/applicationactions.h"
 #include "app/preferencesshell.h"
 #include "app/storyboardregistry.h"
 #include "browser/preferences/preferencesgeneralcontroller.h"
@@ -109,7 +110,7 @@ TEST(PreferencesShell, PreferencesActionShowsTheSharedWindowOnTheRememberedPane)
     TrayFreeAppDelegate app(*defaults, sessions, library.path());
     defaults->setValue(preferencekeys::lastSelectedPrefsPanel, "collections");
 
-    app.performMenuAction(MenuAction::showPreferences, nullptr);
+    app.actions().performMenuAction(MenuAction::showPreferences, nullptr);
     PreferencesWindowController* window = storyboard::sharedPreferencesWindowController();
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());

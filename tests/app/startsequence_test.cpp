@@ -39,8 +39,16 @@ class FakeSteps : public StartSteps {
     void showFeedsBrowserAtStart() override { steps << "showFeedsBrowserAtStart"; }
     void terminateLauncherIfRunning() override { steps << "terminateLauncherIfRunning"; }
     void unregisterSystemObservers() override { steps << "unregisterSystemObservers"; }
-    void saveLibrary() override { steps << "saveLibrary"; }
-    void saveSavedArticles() override { steps << "saveSavedArticles"; }
+    bool saveLibrary() override {
+        steps << "saveLibrary";
+        return libraryOk;
+    }
+    bool saveSavedArticles() override {
+        steps << "saveSavedArticles";
+        return articlesOk;
+    }
+    bool libraryOk = true;
+    bool articlesOk = true;
 
     QStringList take() { return std::exchange(steps, {}); }
 };
@@ -69,9 +77,24 @@ TEST(StartSequence, LaterRunStartsEverythingBeforeLaunchingFinishes) {
     EXPECT_FALSE(steps.splashCompletion);
 
     sequence.applicationDidFinishLaunching();
-    sequence.applicationWillTerminate();
+    EXPECT_TRUE(sequence.applicationWillTerminate());
     EXPECT_EQ(steps.take(), QStringList({"terminateLauncherIfRunning", "unregisterSystemObservers",
                                          "saveLibrary", "saveSavedArticles"}));
+}
+
+// A save that fails makes the termination fail (the program's exit status says so),
+// and the other file is still saved.
+TEST(StartSequence, TerminationFailsWhenEitherSaveFails) {
+    Defaults defaults;
+    for (const auto& [libraryOk, articlesOk] : {std::pair{false, true}, std::pair{true, false}}) {
+        FakeSteps steps;
+        steps.libraryOk = libraryOk;
+        steps.articlesOk = articlesOk;
+        StartSequence sequence(steps, defaults.store);
+        EXPECT_FALSE(sequence.applicationWillTerminate());
+        EXPECT_EQ(steps.take(),
+                  QStringList({"unregisterSystemObservers", "saveLibrary", "saveSavedArticles"}));
+    }
 }
 
 TEST(StartSequence, FirstRunWaitsForTheSplashAndTheDefaultReaderQuestion) {
@@ -107,7 +130,7 @@ TEST(StartSequence, LogoutSavesBothFilesAndStopsNothing) {
     Defaults defaults;
     FakeSteps steps;
     StartSequence sequence(steps, defaults.store);
-    sequence.saveForLogout();
+    EXPECT_TRUE(sequence.saveForLogout());
     EXPECT_EQ(steps.take(), QStringList({"saveLibrary", "saveSavedArticles"}));
 }
 

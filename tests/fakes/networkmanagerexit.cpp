@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     bool endedWhileApplicationExisted = false;
     {
         QCoreApplication app(argc, argv);
-        QObject::connect(&NetworkScheduler::forCurrentThread().manager(), &QObject::destroyed,
+        QObject::connect(&NetworkScheduler::forCurrentThread().manager(0), &QObject::destroyed,
                          [&] { endedWhileApplicationExisted = QCoreApplication::instance() != nullptr; });
     }
     return endedWhileApplicationExisted ? 0 : 1;

@@ -147,3 +147,70 @@ TEST_F(CollectionsTest, NewCollectionsAreFilledAndNamed) {
 }
 
 } // namespace
+
+TEST_F(CollectionsTest, AnUpdateForSomeSubscriptionsGivesWhatAReloadGives) {
+    setAllShown(true);
+    const auto reparse = [](const FeedItemPtr& item,
+                            const std::vector<std::pair<QString, QDateTime>>& articles) {
+        std::vector<VellumEntryPtr> entries;
+        for (const auto& [title, date] : articles) {
+            auto entry = std::make_shared<VellumEntry>();
+            entry->setTitle(title);
+            entry->setDateUpdated(date);
+            entries.push_back(entry);
+        }
+        static_cast<FakeFeedSession&>(item->vellumSession()).feed()->setEntries(entries);
+        item->handleFinishedParsing();
+    };
+    const FeedItemPtr a = addItem({{"a9", at(today, 9)}, {"a-old", at(today.addDays(-3), 9)}});
+    const FeedItemPtr b = addItem({{"b10", at(today, 10)}, {"b8", at(today, 8)}});
+    const FeedItemPtr c = addItem({{"c-old", at(today.addDays(-1), 9)}});
+    CollectionEntityManager manager(feedsManager, savedArticlesManager, defaults, &center, clock);
+    FeedItemPtr late;
+
+    struct Row {
+        const char* what;
+        std::function<std::vector<FeedItemPtr>()> change; // gives the subscriptions it changed
+    } rows[] = {
+        {"a refresh with new articles, one of today",
+         [&] {
+             reparse(b,
+                     {{"b11", at(today, 11)}, {"b10", at(today, 10)}, {"b-old", at(today.addDays(-2), 1)}});
+             return std::vector<FeedItemPtr>{b};
+         }},
+        {"marks in two subscriptions",
+         [&] {
+             feedsManager.markArticles({a->articles()[0], b->articles()[1]}, ArticleStateFilter::read);
+             return std::vector<FeedItemPtr>{a, b};
+         }},
+        {"a refresh that empties a subscription",
+         [&] {
+             reparse(a, {});
+             return std::vector<FeedItemPtr>{a};
+         }},
+        {"a refresh that fills it again, before the others",
+         [&] {
+             reparse(a, {{"a12", at(today, 12)}, {"a1", at(today, 1)}});
+             return std::vector<FeedItemPtr>{a};
+         }},
+        {"a subscription the last reload did not know",
+         [&] {
+             late = addItem({{"late", at(today, 7)}});
+             return std::vector<FeedItemPtr>{late};
+         }},
+        {"past midnight",
+         [&] {
+             now = at(today.addDays(1), 0, 1);
+             reparse(c, {{"c-new", at(today.addDays(1), 0)}});
+             return std::vector<FeedItemPtr>{c};
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        manager.updateCollections(row.change());
+        EXPECT_EQ(titles(manager.todayCollectionEntity()->entities()),
+                  titles(TodayCollectionEntity::make(feedsManager, clock)->entities()));
+        EXPECT_EQ(titles(manager.unreadArticlesCollectionEntity()->entities()),
+                  titles(feedsManager.articles(ArticleStateFilter::unread)));
+    }
+}

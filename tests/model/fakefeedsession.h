@@ -24,6 +24,8 @@ class FakeFeedSession : public FeedSession {
     [[nodiscard]] const QString& userAgent() const { return m_userAgent; }
     void start(const QByteArray& data) override { m_starts.push_back(data); }
     [[nodiscard]] const std::vector<QByteArray>& starts() const { return m_starts; }
+    [[nodiscard]] VellumValidators validators() const override { return m_validators; }
+    void setValidators(const VellumValidators& validators) override { m_validators = validators; }
     [[nodiscard]] size_t fetchCount() const {
         size_t count = 0;
         for (const auto& data : m_starts)
@@ -37,6 +39,7 @@ class FakeFeedSession : public FeedSession {
     std::weak_ptr<VellumSessionDelegate> m_delegate;
     QString m_userAgent;
     std::vector<QByteArray> m_starts;
+    VellumValidators m_validators;
 };
 
 // Makes FeedItems over fake sessions and keeps every session it made, by address.

@@ -92,6 +92,14 @@ TEST_F(FeedArchivingTest, ItemWritesExactlyItsFiveKeysAndNoPassword) {
     EXPECT_TRUE(back->password().isEmpty());
     EXPECT_EQ(back->delegate(), nullptr);
     EXPECT_EQ(back->vellumSessionTimer(), nullptr);
+
+    // One that never loaded is shown by its host, but the host is not kept as its
+    // name: the title still shows once the feed loads.
+    auto nameless = roundTrip<FeedItem>(
+        FeedItem::create("", QUrl("https://news.example/f"), 30, {}, {}, sessions.factory()));
+    ASSERT_TRUE(nameless);
+    EXPECT_EQ(nameless->name(), "news.example");
+    EXPECT_EQ(nameless->knownName(), "");
 }
 
 TEST_F(FeedArchivingTest, ItemDecodingFallsBackOrFails) {

@@ -1,7 +1,10 @@
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "VellumParser/vellumsession.h"
 #include "model/feeditem.h"
+#include "model/librarystorage.h"
 #include "model/vellumfeedsession.h"
 #include "recordingdelegate.h"
 #include "support/eventloop.h"
@@ -93,4 +96,76 @@ TEST_F(FeedItemFetchTest, ConnectionFailureReparsesTheLastGoodText) {
     EXPECT_TRUE(delegate->finished[1].newArticles.empty());
     ASSERT_EQ(item->articles().size(), 1u);
     EXPECT_EQ(item->articles()[0]->entry()->state(), VellumEntry::State::read);
+}
+
+// A document cut short (its Content-Length stops mid-entry) is a failed refresh: the
+// articles, their read states and the stored text stay those of the last good one.
+TEST_F(FeedItemFetchTest, ADocumentCutShortLeavesTheStoredFeedAsItWas) {
+    RefreshTimer::setMillisecondsPerSecondForTesting(1000);
+    QStringList titles;
+    for (int i = 0; i < 50; ++i)
+        titles << QStringLiteral("entry%1").arg(i);
+    const QByteArray whole = rss(server.url("/"), titles);
+    HttpResponseScript cut = HttpResponseScript::ok(whole);
+    cut.headers.append(qMakePair(QByteArray("Content-Length"), QByteArray::number(whole.size() / 2)));
+    server.setRouteSequence("/feed.xml", {HttpResponseScript::ok(whole), cut});
+    auto item = makeItem("/feed.xml");
+    item->startUpdating(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->finished.size() == 1; }));
+    item->markArticle(*item->articles()[49], ArticleStateFilter::read);
+    const QByteArray stored = item->data();
+
+    item->parse();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->failed.size() == 1; }));
+    EXPECT_EQ(delegate->finished.size(), 1u);
+    ASSERT_EQ(item->articles().size(), 50u);
+    EXPECT_EQ(item->articles()[49]->entry()->state(), VellumEntry::State::read);
+    EXPECT_EQ(item->data(), stored);
+}
+
+// The next start asks with the stored validators; a 304 keeps the stored feed with
+// its read states, and so does every 304 after it, without a parse or a report.
+TEST_F(FeedItemFetchTest, NotModifiedKeepsTheStoredFeedAndItsReadStates) {
+    RefreshTimer::setMillisecondsPerSecondForTesting(1000);
+    HttpResponseScript first = HttpResponseScript::ok(rss(server.url("/"), {"one", "two"}));
+    first.headers.append(qMakePair(QByteArray("ETag"), QByteArray("\"v1\"")));
+    first.headers.append(qMakePair(QByteArray("Last-Modified"), QByteArray("Mon, 14 Dec 2026 09:00:00 GMT")));
+    HttpResponseScript notModified = HttpResponseScript::ok({});
+    notModified.status = 304;
+    server.setRouteSequence("/feed.xml", {first, notModified});
+    QTemporaryDir folder;
+    for (const char* sub : {"Data", "Caches", "Images"})
+        QDir(folder.path()).mkpath(sub);
+
+    // A first run fetches the whole feed; the reader marks an article and quits.
+    auto before = makeItem("/feed.xml");
+    before->startUpdating(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->finished.size() == 1; }));
+    before->markArticle(*before->articles()[1], ArticleStateFilter::read);
+    ASSERT_TRUE(LibraryStorage(folder.path()).saveItemFiles({before}));
+
+    // The next run asks conditionally and reads the stored text.
+    auto after = makeItem("/feed.xml");
+    after->setUuid(before->uuid());
+    LibraryStorage(folder.path()).loadItemFiles({after});
+    after->startUpdating(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->finished.size() == 2; }));
+    const auto requests = server.requestsFor("/feed.xml");
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_TRUE(requests[0].header("If-None-Match").isNull());
+    EXPECT_EQ(requests[1].header("If-None-Match"), "\"v1\"");
+    EXPECT_EQ(requests[1].header("If-Modified-Since"), "Mon, 14 Dec 2026 09:00:00 GMT");
+    EXPECT_TRUE(delegate->finished[1].newArticles.empty());
+    ASSERT_EQ(after->articles().size(), 2u);
+    EXPECT_EQ(after->articles()[0]->entry()->state(), VellumEntry::State::unread);
+    EXPECT_EQ(after->articles()[1]->entry()->state(), VellumEntry::State::read);
+
+    after->parse();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.hitCount("/feed.xml") == 3; }));
+    testsupport::drainEvents();
+    EXPECT_EQ(delegate->finished.size(), 2u);
+    EXPECT_TRUE(delegate->failed.empty());
+    ASSERT_EQ(after->articles().size(), 2u);
+    EXPECT_EQ(after->articles()[1]->entry()->state(), VellumEntry::State::read);
+    EXPECT_EQ(after->data(), before->data());
 }

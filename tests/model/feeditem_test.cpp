@@ -1,12 +1,16 @@
 #include <QDateTime>
 #include <QThread>
 #include <climits>
+#include <QLoggingCategory>
 #include <gtest/gtest.h>
 
 #include "fakefeedsession.h"
 #include "VellumParser/vellumsession.h"
+#include "model/feedgroup.h"
 #include "model/feeditem.h"
 #include "recordingdelegate.h"
+#include "platform/logging.h"
+#include "support/debugcategory.h"
 #include "support/eventloop.h"
 #include "support/stdoutcapture.h"
 #include "support/threadjoin.h"
@@ -66,11 +70,14 @@ TEST(FeedItemUserAgent, NamesProgramVersionAndMaker) {
               "Newsdrop/1.0 (Linux; https://maker.example)");
 }
 
-TEST_F(FeedItemTest, EmptyNameShowsTheFeedTitleOnceParsed) {
+TEST_F(FeedItemTest, EmptyNameShowsTheHostUntilTheFeedTitleIsKnown) {
     auto item = makeItem("");
-    EXPECT_EQ(item->name(), "");
+    // Never loaded: shown by its host, but no name is known (none is kept).
+    EXPECT_EQ(item->name(), "example.org");
+    EXPECT_EQ(item->knownName(), "");
     sessionOf(item).feed()->setTitle("Parsed Title");
     EXPECT_EQ(item->name(), "Parsed Title");
+    EXPECT_EQ(item->knownName(), "Parsed Title");
     item->setName("Mine");
     EXPECT_EQ(item->name(), "Mine");
 }
@@ -92,17 +99,17 @@ TEST_F(FeedItemTest, FailuresAreRoutedByKind) {
     } rows[] = {
         // A connection failure re-parses the last good text and reports nothing.
         {"connection with cached text", VellumSessionError::connection(timeout), "<rss/>", "N", "", true,
-         false, "A connection error occured: Operation timed out\n", "N"},
+         false, "A connection error occurred: Operation timed out\n", "N"},
         // Without cached text the failure is reported.
         {"connection without cached text", VellumSessionError::connection(timeout), "", "N", "", false, true,
-         "A connection error occured: Operation timed out\n", "N"},
+         "A connection error occurred: Operation timed out\n", "N"},
         {"connection without underlying error", VellumSessionError::connection(), "", "N", "", false, true,
-         "A connection error occured: unknown\n", "N"},
+         "A connection error occurred: unknown\n", "N"},
         // A transfer replaced by a newer fetch is no failure: the newer fetch reports.
         {"replaced, with cached text", VellumSessionError::connection(replaced), "<rss/>", "N", "", false,
-         false, "A connection error occured: Operation canceled\n", "N"},
+         false, "A connection error occurred: Operation canceled\n", "N"},
         {"replaced, without cached text", VellumSessionError::connection(replaced), "", "N", "", false, false,
-         "A connection error occured: Operation canceled\n", "N"},
+         "A connection error occurred: Operation canceled\n", "N"},
         // Other failures never use the cached text; a nameless item takes its host.
         {"invalid feed, nameless", VellumSessionError::invalidFeed(), "<rss/>", "", "", false, true, "",
          "example.org"},
@@ -117,6 +124,7 @@ TEST_F(FeedItemTest, FailuresAreRoutedByKind) {
         item->setData(row.cachedData);
         sessionOf(item).feed()->setTitle(row.feedTitle);
 
+        const testsupport::DebugCategoryOn on(platform::logging::feed());
         testsupport::StdoutCapture capture;
         item->handleFailure(row.error);
         EXPECT_EQ(capture.text(), row.printed);
@@ -282,17 +290,29 @@ TEST_F(FeedItemTest, TimerFetchesEveryInterval) {
     RefreshTimer::setMillisecondsPerSecondForTesting(1000);
 }
 
-TEST_F(FeedItemTest, DestructionStopsEverythingAndSaysGoodbye) {
-    std::shared_ptr<FakeFeedSession> session;
-    testsupport::StdoutCapture capture;
-    {
-        auto item = makeItem("");
-        session = std::static_pointer_cast<FakeFeedSession>(sessions.made.back());
-        session->feed()->setTitle("Titled");
-        item->startUpdating(false);
+// The goodbye line is printed only with the lifetime debug category on: a quit would
+// otherwise print one line per subscription and per article.
+TEST_F(FeedItemTest, DestructionStopsEverythingAndSaysGoodbyeOnlyWhenAskedTo) {
+    for (const bool lifetimeLines : {false, true}) {
+        SCOPED_TRACE(lifetimeLines);
+        QLoggingCategory::setFilterRules(lifetimeLines ? "newsdrop.library.debug=true" : "");
+        std::shared_ptr<FakeFeedSession> session;
+        QString printed;
+        {
+            testsupport::StdoutCapture capture;
+            {
+                auto item = makeItem("");
+                session = std::static_pointer_cast<FakeFeedSession>(sessions.made.back());
+                session->feed()->setTitle("Titled");
+                item->setArticles({std::make_shared<FeedItemArticle>(std::make_shared<VellumEntry>(), item)});
+                item->startUpdating(false);
+            }
+            printed = capture.text();
+        }
+        QLoggingCategory::setFilterRules("");
+        EXPECT_EQ(session->delegate(), nullptr);
+        EXPECT_EQ(printed, lifetimeLines ? "Removing FeedItemArticle\nRemoving FeedItem: Titled\n" : "");
     }
-    EXPECT_EQ(session->delegate(), nullptr);
-    EXPECT_EQ(capture.text(), "Removing FeedItem: Titled\n");
 }
 
 TEST(RefreshInterval, MinutesBecomeSecondsThroughSinglePrecision) {
@@ -365,4 +385,27 @@ TEST(FeedItemLifetime, LastReleaseOnTheFetchQueueStillEndsTheItemOnTheMainThread
     testsupport::joinThread(*worker);
     ASSERT_TRUE(testsupport::waitUntil([&] { return destroyedOn != nullptr; }));
     EXPECT_EQ(destroyedOn, QCoreApplication::instance()->thread());
+}
+
+// A quit tears down every group, subscription and article, and a refresh can fail for
+// each subscription: none of that may bury the lines a user needs.
+TEST_F(FeedItemTest, RefreshAndQuitOfASmallLibraryPrintNothingByDefault) {
+    if (!qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        GTEST_SKIP() << "QT_LOGGING_RULES turns debug lines on";
+    testsupport::StdoutCapture capture;
+    {
+        auto group = std::make_shared<FeedGroup>("News");
+        for (int i = 0; i < 3; ++i) {
+            auto item = makeItem(QStringLiteral("Feed %1").arg(i));
+            auto feed = sessionOf(item).feed();
+            feed->setEntries(
+                {makeEntry("a", "https://example.org/a"), makeEntry("b", "https://example.org/b")});
+            item->handleFinishedParsing();
+            ASSERT_EQ(item->articles().size(), 2u);
+            item->handleFailure(
+                VellumSessionError::connection(VellumSessionError::Underlying{5, "Operation timed out"}));
+            group->insertChild(item, i);
+        }
+    }
+    EXPECT_EQ(capture.text(), QString());
 }

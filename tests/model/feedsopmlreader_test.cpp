@@ -34,8 +34,10 @@ class OPMLImport : public ::testing::Test {
         std::optional<std::vector<FeedPtr>> result;
         auto reader = FeedsOPMLReader::create(m_sessions.factory());
         std::weak_ptr<FeedsOPMLReader> weakReader = reader;
-        reader->read(urls, [this, &result, weakReader](const std::vector<FeedPtr>& feeds) {
+        reader->read(urls, [this, &result, weakReader](const std::vector<FeedPtr>& feeds,
+                                                       const QStringList& failures) {
             ++m_deliveries;
+            m_failures = failures;
             EXPECT_TRUE(platform::isMainThread());
             // Still held by the container group while the completion runs.
             for (const FeedPtr& feed : feeds)
@@ -52,6 +54,7 @@ class OPMLImport : public ::testing::Test {
     FakeSessions m_sessions;
     QTemporaryDir m_folder;
     int m_deliveries = 0;
+    QStringList m_failures; // of the last import
 };
 
 } // namespace
@@ -116,28 +119,46 @@ TEST_F(OPMLImport, OnlyWebAddressesBecomeSubscriptions) {
               expected.join(QStringLiteral(", ")));
 }
 
-TEST_F(OPMLImport, AMalformedFileKeepsItsEarlierEntriesAndTheNextFileFollows) {
-    testsupport::StdoutCapture capture;
-    const QString tree = opmltest::describe(
-        import({fixtureUrl("opml-malformed-halfway.opml"),
-                QUrl::fromLocalFile(m_folder.filePath("missing.opml")), fixtureUrl("opml-utf8-bom.opml")}));
-    EXPECT_EQ(tree, QStringLiteral(
-                        "First <https://first.example/rss>, Open group[Second <https://second.example/rss>, "
-                        "Broken <https://broken.example/rss>], Café ☕ <https://cafe.example/feed>"));
-    EXPECT_EQ(m_deliveries, 1);
-    QStringList lines = capture.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("Removing ")); });
-    ASSERT_EQ(lines.size(), 1) << capture.text().toStdString();
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Parsing of OPML file failed: ")))
-        << lines[0].toStdString();
+TEST_F(OPMLImport, AFileNotReadToItsEndImportsNothingAndSaysWhy) {
+    // The broken file's own entries before the error, and a good file's, would have
+    // replaced a library with part of what the user chose.
+    const QUrl good = fixtureUrl("opml-utf8-bom.opml");
+    const struct Row {
+        const char* name;
+        QList<QUrl> urls;
+        QString failure;
+    } rows[] = {
+        {"broken half-way",
+         {fixtureUrl("opml-malformed-halfway.opml"), good},
+         QStringLiteral("opml-malformed-halfway.opml: ")},
+        {"missing",
+         {good, QUrl::fromLocalFile(m_folder.filePath("missing.opml"))},
+         QStringLiteral("missing.opml: could not open ")},
+        {"not local",
+         {good, QUrl("https://example.org/x.opml")},
+         QStringLiteral("x.opml: https://example.org/x.opml is no local file")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testsupport::StdoutCapture capture;
+        EXPECT_TRUE(import(row.urls).empty());
+        ASSERT_EQ(m_failures.size(), 1) << m_failures.join(", ").toStdString();
+        EXPECT_TRUE(m_failures[0].startsWith(row.failure)) << m_failures[0].toStdString();
+        QStringList lines = capture.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("Removing ")); });
+        ASSERT_EQ(lines.size(), 1) << capture.text().toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Parsing of OPML file failed: ")))
+            << lines[0].toStdString();
+    }
+    EXPECT_TRUE(m_sessions.made.empty());
+    EXPECT_FALSE(import({good}).empty());
+    EXPECT_TRUE(m_failures.isEmpty());
 }
 
 TEST_F(OPMLImport, DeliversAnEmptyListWhenThereIsNothingToRead) {
     EXPECT_TRUE(import({}).empty());
-    EXPECT_TRUE(
-        import({QUrl::fromLocalFile(m_folder.filePath("missing.opml")), QUrl("https://example.org/x.opml")})
-            .empty());
-    EXPECT_EQ(m_deliveries, 2);
+    EXPECT_TRUE(m_failures.isEmpty());
+    EXPECT_EQ(m_deliveries, 1);
 }
 
 TEST_F(OPMLImport, RefusesAFileLargerThanTheLimit) {
@@ -147,6 +168,7 @@ TEST_F(OPMLImport, RefusesAFileLargerThanTheLimit) {
     const QUrl url = write(QStringLiteral("huge.opml"), document);
     testsupport::StdoutCapture capture;
     EXPECT_TRUE(import({url}).empty());
+    EXPECT_EQ(m_failures, QStringList{"huge.opml: the file is larger than 16 MiB"});
     EXPECT_TRUE(capture.text().startsWith(
         QStringLiteral("Parsing of OPML file failed: the file is larger than 16 MiB\n")))
         << capture.text().toStdString();

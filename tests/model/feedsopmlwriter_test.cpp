@@ -78,7 +78,10 @@ class OPMLExport : public ::testing::Test {
         std::optional<std::vector<FeedPtr>> result;
         FeedsOPMLReader::create(m_sessions.factory())
             ->read({QUrl::fromLocalFile(path)},
-                   [&result](const std::vector<FeedPtr>& feeds) { result = feeds; });
+                   [&result](const std::vector<FeedPtr>& feeds, const QStringList& failures) {
+                       EXPECT_TRUE(failures.isEmpty()) << failures.join(", ").toStdString();
+                       result = feeds;
+                   });
         EXPECT_TRUE(testsupport::waitUntil([&result] { return result.has_value(); }));
         return result.value_or(std::vector<FeedPtr>{});
     }

@@ -1,8 +1,11 @@
+#include <QLoggingCategory>
 #include <gtest/gtest.h>
 #include <vector>
 
 #include "model/feedgroup.h"
 #include "model/feedseparator.h"
+#include "platform/logging.h"
+#include "support/debugcategory.h"
 #include "support/stdoutcapture.h"
 
 namespace {
@@ -97,16 +100,21 @@ TEST(FeedGroup, RemoveAllChildrenClearsEveryParentIncludingDuplicates) {
         EXPECT_EQ(child->parent(), nullptr);
 }
 
-TEST(FeedGroup, ChildOutlivesItsGroupWithAnEmptyParentAndTheGroupSaysGoodbye) {
-    auto child = std::make_shared<FeedSeparator>();
-    testsupport::StdoutCapture capture;
-    {
-        auto group = std::make_shared<FeedGroup>("News");
-        group->insertChild(child, 0);
-        EXPECT_EQ(child->parent(), group);
+TEST(FeedGroup, ChildOutlivesItsGroupWithAnEmptyParentAndTheGroupSaysGoodbyeOnlyWhenAskedTo) {
+    for (const bool lifetimeLines : {false, true}) {
+        SCOPED_TRACE(lifetimeLines);
+        QLoggingCategory::setFilterRules(lifetimeLines ? "newsdrop.library.debug=true" : "");
+        auto child = std::make_shared<FeedSeparator>();
+        testsupport::StdoutCapture capture;
+        {
+            auto group = std::make_shared<FeedGroup>("News");
+            group->insertChild(child, 0);
+            EXPECT_EQ(child->parent(), group);
+        }
+        QLoggingCategory::setFilterRules("");
+        EXPECT_EQ(child->parent(), nullptr);
+        EXPECT_EQ(capture.text(), lifetimeLines ? "Removing FeedGroup News\n" : "");
     }
-    EXPECT_EQ(child->parent(), nullptr);
-    EXPECT_EQ(capture.text(), "Removing FeedGroup News\n");
 }
 
 TEST(FeedGroup, AGroupAroundAListLeavesParentsAlone) {

@@ -1,12 +1,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "librarytesthelpers.h"
 #include "model/feedsmanager.h"
 #include "model/feedsopmlwriter.h"
 #include "model/librarystorage.h"
 #include "model/savedarticlesmanager.h"
+#include "model/statecachefile.h"
 #include "model/uuidtext.h"
 #include "support/filesizelimit.h"
 #include "support/stdoutcapture.h"
@@ -45,7 +47,7 @@ TEST(FullDisk, EveryWriteFailsWithTheSystemErrorAndLeavesTheOldFiles) {
     SavedArticlesManager saved(library.folder, sessions.factory());
     const QString opml = library.path("export.opml");
     testsupport::StdoutCapture output;
-    storage.save(manager);
+    EXPECT_TRUE(storage.save(manager));
     auto entry = std::make_shared<VellumEntry>();
     entry->setIdentifier("one");
     entry->setTitle(QString(1500, 'a'));
@@ -66,7 +68,7 @@ TEST(FullDisk, EveryWriteFailsWithTheSystemErrorAndLeavesTheOldFiles) {
         item->setArticleStateCache(cache);
     }
     const int result = testsupport::runWithFileSizeLimit(1024, [&] {
-        storage.save(manager);
+        (void)storage.save(manager);
         auto other = std::make_shared<VellumEntry>();
         other->setIdentifier("two");
         other->setTitle(QString(1500, 'b'));
@@ -80,6 +82,79 @@ TEST(FullDisk, EveryWriteFailsWithTheSystemErrorAndLeavesTheOldFiles) {
                              "Could not write saved articles, error: File too large\n",
                              "Could not export OPML file: File too large\n"})
         EXPECT_TRUE(printed.contains(QLatin1String(line))) << line << printed.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+ino_t inode(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// A save writes only what changed since the last load or save; on a full disk what
+// could not be written is reported and stays pending, so the next save writes it.
+TEST(FullDisk, FailedItemFilesAreReportedAndWrittenByTheNextSave) {
+    TemporaryLibrary library;
+    FakeSessions sessions;
+    FeedsManager manager;
+    std::vector<FeedPtr> feeds;
+    for (int i = 0; i < 3; ++i) {
+        auto item = FeedItem::create(QStringLiteral("Feed %1").arg(i),
+                                     QUrl(QStringLiteral("https://example.org/%1.xml").arg(i)), 30, {}, {},
+                                     sessions.factory());
+        item->setData(QByteArray(100, 'd'));
+        item->setArticleStateCache({{QStringLiteral("Entry %1&").arg(i), 0}});
+        feeds.push_back(item);
+    }
+    manager.setFeeds(feeds);
+    ASSERT_TRUE(LibraryStorage(library.folder, sessions.factory()).save(manager));
+
+    // A later run: loaded from disk, nothing changed, nothing written.
+    FeedsManager loaded;
+    LibraryStorage storage(library.folder, sessions.factory());
+    auto output = std::make_unique<testsupport::StdoutCapture>();
+    storage.load(loaded);
+    const auto before = snapshot(library.folder);
+    QMap<QString, ino_t> inodes;
+    for (const QString& name : before.keys())
+        inodes.insert(name, inode(library.folder + "/" + name));
+    EXPECT_TRUE(storage.save(loaded));
+    for (const QString& name : before.keys())
+        EXPECT_EQ(inode(library.folder + "/" + name), inodes.value(name)) << name.toStdString();
+
+    // One read mark and one larger feed text that the disk cannot hold.
+    const auto items = FeedsManager::feedItems(loaded.feeds());
+    const QString uuid0 = model::uuidText(items[0]->uuid());
+    const QString uuid1 = model::uuidText(items[1]->uuid());
+    auto cache = items[0]->articleStateCache();
+    cache.insert(QStringLiteral("Entry 0&"), 1);
+    items[0]->setArticleStateCache(cache);
+    items[1]->setData(QByteArray(4000, 'D'));
+    const int result = testsupport::runWithFileSizeLimit(1024, [&] {
+        const auto full = storage.save(loaded);
+        if (full.ok() || !full.error().contains("Could not write the files of 1 subscription, error: "))
+            return 1;
+        // The read mark, which fits, is on disk; the feed text is not.
+        if (statecachefile::decode(fileBytes(library.path("Caches/" + uuid0))).cache != cache ||
+            fileBytes(library.path("Data/" + uuid1)) != QByteArray(100, 'd'))
+            return 2;
+        if (!testsupport::liftFileSizeLimit() || !storage.save(loaded))
+            return 3;
+        return fileBytes(library.path("Data/" + uuid1)) == QByteArray(4000, 'D') ? 0 : 4;
+    });
+    const QString printed = output->text();
+    output.reset();
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(printed.contains("Could not write the files of 1 subscription, error: File too large\n"))
+        << printed.toStdString();
+    // Only the two changed files were replaced.
+    const auto after = snapshot(library.folder);
+    for (const QString& name : before.keys()) {
+        const bool changed = name == "Caches/" + uuid0 || name == "Data/" + uuid1;
+        EXPECT_EQ(inode(library.folder + "/" + name) != inodes.value(name), changed) << name.toStdString();
+    }
 }
 
 } // namespace

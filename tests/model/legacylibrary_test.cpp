@@ -29,7 +29,7 @@ class LegacyLibraryTest : public ::testing::Test {
         FeedsManager manager;
         manager.setFeeds({FeedItem::create(name, QUrl("https://example.org/current.xml"), 30, {}, {},
                                            sessions.factory())});
-        LibraryStorage(library.folder, sessions.factory()).save(manager);
+        EXPECT_TRUE(LibraryStorage(library.folder, sessions.factory()).save(manager));
     }
 
     TemporaryLibrary library;
@@ -101,7 +101,7 @@ TEST_F(LegacyLibraryTest, FilesAreNamedOnlyByTheParsedUuid) {
     FeedsManager manager;
     LibraryStorage storage(library.folder, sessions.factory());
     storage.load(manager);
-    storage.save(manager);
+    EXPECT_TRUE(storage.save(manager));
     QStringList expected;
     for (const auto& item : FeedsManager::feedItems(manager.feeds()))
         expected << model::uuidText(item->uuid());

@@ -6,6 +6,7 @@
 #include "model/librarystorage.h"
 #include "model/statecachefile.h"
 #include "model/uuidtext.h"
+#include "support/stdoutcapture.h"
 
 namespace {
 
@@ -26,33 +27,75 @@ class LibraryItemFilesTest : public ::testing::Test {
     LibraryStorage storage{library.folder};
 };
 
-TEST_F(LibraryItemFilesTest, StateCacheFilesAreTakenWholeOrNotAtAll) {
+// A damaged read-state file gives what can be read of it; the file itself is kept
+// aside under "<uuid>.unreadable" with one printed line, and the next save writes what
+// was read in its place.
+TEST_F(LibraryItemFilesTest, DamagedStateCacheFilesGiveWhatCanBeReadAndAreKeptAside) {
     const ArticleStateStore::StateCache before{{"Before&", 1}};
+    const ArticleStateStore::StateCache written{{"Read&https://example.org/r", 1}, {"Unread&", 0}};
+    const QByteArray ownFile = *statecachefile::encode(written);
     struct Row {
-        const char* fixture;
-        bool accepted;
+        const char* what;
+        QByteArray bytes;
+        std::optional<ArticleStateStore::StateCache> read; // none: the cache stays as it was
+        bool damaged;
     };
-    // An XML cache is read like a binary one; a non-integer value or another root
-    // discards the file and keeps the cache in memory.
-    for (const Row& row : {Row{"statecache-xml.plist", true}, Row{"statecache-real-value.plist", false},
-                           Row{"statecache-root-array.plist", false}, Row{"legacy-mixed.plist", false}}) {
-        SCOPED_TRACE(row.fixture);
-        QFile::remove(itemPath("Caches"));
-        QFile::copy(fixturePath(row.fixture), itemPath("Caches"));
+    const Row rows[] = {
+        // An XML cache is read like a binary one.
+        {"xml", fileBytes(fixturePath("statecache-xml.plist")),
+         ArticleStateStore::StateCache{
+             {"Read one&https://example.org/1", 1}, {"Unread one&", 0}, {"Odd&https://example.org/odd", 2}},
+         false},
+        // One value of another type costs that value alone.
+        {"real value", fileBytes(fixturePath("statecache-real-value.plist")),
+         ArticleStateStore::StateCache{{"Good&", 1}}, true},
+        {"root is an array", fileBytes(fixturePath("statecache-root-array.plist")), std::nullopt, true},
+        {"legacy library", fileBytes(fixturePath("legacy-mixed.plist")), std::nullopt, true},
+        {"no property list", "not a property list", std::nullopt, true},
+        {"last byte missing", ownFile.chopped(1), std::nullopt, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const QString& name : library.entries("Caches"))
+            QFile::remove(library.path("Caches/" + name));
+        writeBytes(itemPath("Caches"), row.bytes);
         item->setArticleStateCache(before);
-        storage.loadItemFiles(feeds);
-        if (row.accepted) {
-            const ArticleStateStore::StateCache expected{{"Read one&https://example.org/1", 1},
-                                                         {"Unread one&", 0},
-                                                         {"Odd&https://example.org/odd", 2}};
-            EXPECT_EQ(item->articleStateCache(), expected);
-        } else {
-            EXPECT_EQ(item->articleStateCache(), before);
+        LibraryStorage fresh(library.folder);
+        testsupport::StdoutCapture output;
+        fresh.loadItemFiles(feeds);
+        const QString printed = output.text();
+        EXPECT_EQ(item->articleStateCache(), row.read.value_or(before));
+        if (!row.damaged) {
+            EXPECT_EQ(printed, "");
+            EXPECT_EQ(library.entries("Caches"), QStringList{model::uuidText(item->uuid())});
+            continue;
         }
+        const QString kept = itemPath("Caches") + ".unreadable";
+        EXPECT_EQ(printed, "Kept unreadable read states of \"Item\" as " + kept + "\n");
+        EXPECT_EQ(fileBytes(kept), row.bytes);
+        EXPECT_FALSE(QFileInfo::exists(itemPath("Caches")));
+        EXPECT_TRUE(fresh.saveItemFiles(feeds));
+        const auto saved = statecachefile::decode(fileBytes(itemPath("Caches")));
+        EXPECT_TRUE(saved.complete);
+        EXPECT_EQ(saved.cache, row.read.value_or(before));
+        EXPECT_EQ(fileBytes(kept), row.bytes);
     }
-    writeBytes(itemPath("Caches"), "not a property list");
-    storage.loadItemFiles(feeds);
-    EXPECT_EQ(item->articleStateCache(), before);
+}
+
+// A feed text that cannot be read (here: a folder in its place) is kept aside the same
+// way, and the next save writes the text in memory.
+TEST_F(LibraryItemFilesTest, UnreadableDataFileIsKeptAside) {
+    QDir().mkpath(itemPath("Data"));
+    item->setData("in memory");
+    LibraryStorage fresh(library.folder);
+    testsupport::StdoutCapture output;
+    fresh.loadItemFiles(feeds);
+    EXPECT_EQ(output.text(),
+              "Kept unreadable feed text of \"Item\" as " + itemPath("Data") + ".unreadable\n");
+    EXPECT_EQ(item->data(), "in memory");
+    EXPECT_TRUE(QFileInfo(itemPath("Data") + ".unreadable").isDir());
+    EXPECT_TRUE(fresh.saveItemFiles(feeds));
+    EXPECT_EQ(fileBytes(itemPath("Data")), "in memory");
 }
 
 TEST_F(LibraryItemFilesTest, LoadRemovesTheLeftoversOfKilledSavesOnly) {
@@ -74,16 +117,16 @@ TEST_F(LibraryItemFilesTest, LoadRemovesTheLeftoversOfKilledSavesOnly) {
 
 TEST_F(LibraryItemFilesTest, ClearedIconKeepsItsFileUntilANewOneArrives) {
     item->setFeedImageData(QByteArray("old icon"));
-    storage.saveItemFiles(feeds);
+    EXPECT_TRUE(storage.saveItemFiles(feeds));
     item->setFeedImageData(std::nullopt);
-    storage.saveItemFiles(feeds);
+    EXPECT_TRUE(storage.saveItemFiles(feeds));
     EXPECT_EQ(fileBytes(itemPath("Images")), "old icon");
     storage.loadItemFiles(feeds);
     EXPECT_EQ(item->feedImageData(), QByteArray("old icon"));
 }
 
 TEST_F(LibraryItemFilesTest, EmptyDataIsWrittenAndMissingFilesChangeNothing) {
-    storage.saveItemFiles(feeds);
+    EXPECT_TRUE(storage.saveItemFiles(feeds));
     EXPECT_TRUE(QFileInfo::exists(itemPath("Data")));
     EXPECT_EQ(QFileInfo(itemPath("Data")).size(), 0);
     QFile::remove(itemPath("Data"));
@@ -100,7 +143,7 @@ TEST_F(LibraryItemFilesTest, RemoveItemFilesDeletesOneItemOrEveryVisibleEntry) {
         FeedItem::create("Other", QUrl("https://example.org/other.xml"), 30, {}, {}, sessions.factory());
     item->setFeedImageData(QByteArray("icon"));
     other->setFeedImageData(QByteArray("icon"));
-    storage.saveItemFiles({item, other});
+    EXPECT_TRUE(storage.saveItemFiles({item, other}));
     writeBytes(library.path("Data/.hidden"), "hidden");
 
     storage.removeItemFiles(item);
@@ -114,17 +157,20 @@ TEST_F(LibraryItemFilesTest, RemoveItemFilesDeletesOneItemOrEveryVisibleEntry) {
     EXPECT_EQ(library.entries("Data"), QStringList{".hidden"});
     EXPECT_TRUE(library.entries("Caches").isEmpty());
     EXPECT_TRUE(library.entries("Images").isEmpty());
-    storage.saveItemFiles(feeds);
+    EXPECT_TRUE(storage.saveItemFiles(feeds));
     EXPECT_TRUE(QFileInfo::exists(itemPath("Data")));
 }
 
-TEST_F(LibraryItemFilesTest, DataPathThatIsAFileFailsQuietly) {
+TEST_F(LibraryItemFilesTest, DataPathThatIsAFileIsReportedAndTheOtherFilesWritten) {
     QDir(library.path("Data")).removeRecursively();
     writeBytes(library.path("Data"), "a file");
     model::createLibraryFolders(library.folder);
     EXPECT_TRUE(QFileInfo(library.path("Data")).isFile());
     item->setData("text");
-    storage.saveItemFiles(feeds);
+    testsupport::StdoutCapture output;
+    EXPECT_FALSE(storage.saveItemFiles(feeds));
+    EXPECT_TRUE(output.text().startsWith("Could not write the files of 1 subscription, error: "))
+        << output.text().toStdString();
     EXPECT_EQ(fileBytes(library.path("Data")), "a file");
     EXPECT_TRUE(QFileInfo::exists(itemPath("Caches")));
 }
@@ -135,7 +181,39 @@ TEST(StateCacheFile, RoundTripsInBinaryForm) {
     const auto bytes = statecachefile::encode(cache);
     ASSERT_TRUE(bytes);
     EXPECT_TRUE(bytes->startsWith("bplist00"));
-    EXPECT_EQ(statecachefile::decode(*bytes), cache);
+    const auto decoded = statecachefile::decode(*bytes);
+    EXPECT_TRUE(decoded.complete);
+    EXPECT_EQ(decoded.cache, cache);
 }
 
 } // namespace
+
+// Validators go with the feed text they came with: a text changed or written without
+// them (by a build that does not know them) leaves them unread.
+TEST_F(LibraryItemFilesTest, ValidatorsAreReadOnlyWithTheTextTheyCameWith) {
+    const VellumValidators validators{"\"v1\"", "Mon, 14 Dec 2026 09:00:00 GMT"};
+    item->setData("<rss>stored</rss>");
+    item->setValidators(validators);
+    ASSERT_TRUE(storage.saveItemFiles(feeds));
+    ASSERT_TRUE(QFileInfo::exists(itemPath("Data") + ".validators"));
+    struct Row {
+        const char* name;
+        QByteArray dataOnDisk;
+        std::optional<VellumValidators> expected;
+    };
+    for (const Row& row : {Row{"the same text", "<rss>stored</rss>", validators},
+                           Row{"another text of the same size", "<rss>Stored</rss>", std::nullopt},
+                           Row{"an empty text", "", std::nullopt}}) {
+        SCOPED_TRACE(row.name);
+        QFile data(itemPath("Data"));
+        ASSERT_TRUE(data.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        data.write(row.dataOnDisk);
+        data.close();
+        auto loaded = FeedItem::create("Item", item->vellumSession().url(), 30, {}, {}, sessions.factory());
+        loaded->setUuid(item->uuid());
+        storage.loadItemFiles({loaded});
+        EXPECT_EQ(loaded->validators(), row.expected.value_or(VellumValidators{}));
+    }
+    storage.removeItemFiles(item);
+    EXPECT_FALSE(QFileInfo::exists(itemPath("Data") + ".validators"));
+}

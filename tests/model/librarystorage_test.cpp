@@ -4,11 +4,14 @@
 #include "librarytesthelpers.h"
 #include "model/feedseparator.h"
 #include "model/feedsmanager.h"
+#include "model/groupnesting.h"
 #include "model/librarystorage.h"
 #include "model/statecachefile.h"
 #include "model/uuidtext.h"
 #include "platform/archive/plistlimits.h"
 #include "recordingdelegate.h"
+#include "platform/logging.h"
+#include "support/debugcategory.h"
 #include "support/stdoutcapture.h"
 
 namespace {
@@ -37,7 +40,7 @@ class LibraryStorageTest : public ::testing::Test {
         StdoutCapture output;
         store.load(manager);
         manager.appendFeeds({makeItem(name, "https://example.org/" + name.toLower() + ".xml")});
-        store.save(manager);
+        EXPECT_TRUE(store.save(manager));
     }
     void installLibraryFile(const QString& fixture) {
         QFile::copy(fixturePath(fixture), library.path(QStringLiteral("Feeds.newsdrop")));
@@ -61,12 +64,7 @@ TEST_F(LibraryStorageTest, SavedTreeLoadsBackWithItsFiles) {
     outer->insertChild(inner, 0);
     outer->insertChild(makeItem("Second", "https://example.org/second.xml?a=1&b=%C3%A9"), 1);
     manager.setFeeds({first, std::make_shared<FeedSeparator>(), outer});
-    {
-        StdoutCapture output;
-        auto writer = storage();
-        writer.save(manager);
-        EXPECT_TRUE(output.text().contains("Removing FeedGroup __SAVED_FEED_GROUP__\n"));
-    }
+    EXPECT_TRUE(storage().save(manager));
     EXPECT_EQ(first->parent(), nullptr);
     EXPECT_EQ(inner->parent(), outer);
     const QByteArray archive = fileBytes(library.path("Feeds.newsdrop"));
@@ -100,7 +98,7 @@ TEST_F(LibraryStorageTest, LoadGivesEverySubscriptionTheLibrarysDelegate) {
     auto group = std::make_shared<FeedGroup>("Group");
     group->insertChild(makeItem("Nested", "https://example.org/nested.xml"), 0);
     saved.setFeeds({makeItem("Top", "https://example.org/top.xml"), group});
-    storage().save(saved);
+    EXPECT_TRUE(storage().save(saved));
 
     auto dispatcher = std::make_shared<RecordingDelegate>();
     FeedsManager manager(dispatcher);
@@ -109,6 +107,17 @@ TEST_F(LibraryStorageTest, LoadGivesEverySubscriptionTheLibrarysDelegate) {
     ASSERT_EQ(items.size(), 2u);
     for (const auto& item : items)
         EXPECT_EQ(item->delegate(), dispatcher) << item->name().toStdString();
+}
+
+// The 126 upper groups of the 400 in "deep-nesting.newsdrop", each inside the previous one.
+const std::string& deepNestingTree() {
+    static const std::string tree = [] {
+        QString text;
+        for (int level = 399; level > 399 - model::maximumGroupNesting; --level)
+            text += QStringLiteral("[level %1: ").arg(level);
+        return (text + QString(model::maximumGroupNesting, QLatin1Char(']'))).toStdString();
+    }();
+    return tree;
 }
 
 struct LibraryFixtureCase {
@@ -146,7 +155,7 @@ TEST_P(LibraryFixtures, LoadAsExpectedAndKeepWhatCannotBeRead) {
     QString printed;
     {
         StdoutCapture output;
-        store.save(manager);
+        EXPECT_TRUE(store.save(manager));
         printed = output.text();
     }
     const QString backup = library.path("Feeds.unreadable.newsdrop");
@@ -169,10 +178,23 @@ INSTANTIATE_TEST_SUITE_P(
         // Roots that are no group load nothing and print nothing, but are not overwritten.
         LibraryFixtureCase{"root-is-array.newsdrop", "", "", true},
         LibraryFixtureCase{"root-is-item.newsdrop", "", "", true},
-        // Hostile or broken archives end in the unarchive message.
-        LibraryFixtureCase{"unknown-class.newsdrop", "", "Could not unarchive feeds, error: ", true},
-        LibraryFixtureCase{"cyclic.newsdrop", "", "Could not unarchive feeds, error: ", true},
-        LibraryFixtureCase{"deep-nesting.newsdrop", "", "Could not unarchive feeds, error: ", true},
+        // A damaged entry costs that entry alone: every other subscription and group loads.
+        LibraryFixtureCase{"damaged-entries.newsdrop",
+                           "First|5|, [Kept group: Inner|5|, Inner two|5|], [Loop: ], Last|5|",
+                           "Could not read all of the library, skipped an element of a list (unknown class: "
+                           "class \"Evil.Payload\" is unknown)",
+                           true},
+        LibraryFixtureCase{"unknown-class.newsdrop", "",
+                           "Could not read all of the library, skipped an element of a list (unknown class",
+                           true},
+        LibraryFixtureCase{"cyclic.newsdrop", "",
+                           "Could not read all of the library, skipped an element of a list (reference cycle",
+                           true},
+        // Read down to the depth cap, and flattened to what the writer can write.
+        LibraryFixtureCase{"deep-nesting.newsdrop", deepNestingTree().c_str(),
+                           "Could not read all of the library, skipped the entries of group \"level 273\"",
+                           true},
+        // No property list at all ends in the unarchive message.
         LibraryFixtureCase{"truncated.newsdrop", "", "Could not unarchive feeds, error: ", true}),
     [](const auto& testInfo) {
         QString name = QString::fromLatin1(testInfo.param.file).section('.', 0, 0);
@@ -194,7 +216,7 @@ TEST_F(LibraryStorageTest, EveryLeftOutPartIsPrinted) {
 TEST_F(LibraryStorageTest, DamagedKeyNamesAreNotTakenForAnEmptyLibrary) {
     FeedsManager manager;
     manager.setFeeds({makeItem("One", "https://example.org/one.xml"), std::make_shared<FeedGroup>("Group")});
-    storage().save(manager);
+    EXPECT_TRUE(storage().save(manager));
     const QByteArray saved = fileBytes(library.path("Feeds.newsdrop"));
     for (const QByteArray key : {"groupList", "feedURL", "feedRefreshrate"}) {
         SCOPED_TRACE(key.constData());
@@ -210,26 +232,28 @@ TEST_F(LibraryStorageTest, DamagedKeyNamesAreNotTakenForAnEmptyLibrary) {
     }
 }
 
-// A U+0000 that reached a name (a feed's title) is left out instead of blocking every
-// later save; a leading U+FEFF is kept in names and read-state keys.
+// U+0000 and a leading U+FEFF survive in names and read-state keys; two keys that
+// differ only by a U+0000 keep a state each.
 TEST_F(LibraryStorageTest, TextsSurviveALoadAndSave) {
     const QString bom = QString(QChar(0xFEFF));
     const QString nul = QString(QChar(0));
     FeedsManager manager;
     auto item = makeItem(bom + "Marked" + nul + " name", "https://example.org/a.xml", 30, bom + "user");
-    item->setArticleStateCache({{bom + "Title" + nul + "&", 1}, {bom + "Other&", 0}});
+    const ArticleStateStore::StateCache cache{
+        {bom + "Title" + nul + "&", 1}, {bom + "Title&", 0}, {"A" + nul + "B&", 1}, {"AB&", 0}};
+    item->setArticleStateCache(cache);
     auto group = std::make_shared<FeedGroup>(bom + "Group");
     group->insertChild(item, 0);
     manager.setFeeds({group});
     StdoutCapture output;
-    storage().save(manager);
+    EXPECT_TRUE(storage().save(manager));
     EXPECT_FALSE(output.text().contains("Could not")) << output.text().toStdString();
     const auto loaded = reload();
-    EXPECT_EQ(describeFeeds(loaded), "[" + bom + "Group: " + bom + "Marked name|30|" + bom + "user]");
+    EXPECT_EQ(describeFeeds(loaded),
+              "[" + bom + "Group: " + bom + "Marked" + nul + " name|30|" + bom + "user]");
     const auto items = FeedsManager::feedItems(loaded);
     ASSERT_EQ(items.size(), 1u);
-    const ArticleStateStore::StateCache expected{{bom + "Title&", 1}, {bom + "Other&", 0}};
-    EXPECT_EQ(items[0]->articleStateCache(), expected);
+    EXPECT_EQ(items[0]->articleStateCache(), cache);
 }
 
 TEST_F(LibraryStorageTest, PlainClassNamesKeepTheStoredUuidOnlyWhenItParses) {
@@ -251,7 +275,7 @@ TEST_F(LibraryStorageTest, OversizedLibraryIsRefusedAndKept) {
     StdoutCapture output;
     store.load(manager);
     EXPECT_TRUE(output.text().startsWith("Could not load library, error: ")) << output.text().toStdString();
-    store.save(manager);
+    EXPECT_TRUE(store.save(manager));
     EXPECT_EQ(QFileInfo(library.path("Feeds.unreadable.newsdrop")).size(), size);
     EXPECT_FALSE(QFileInfo::exists(library.path("Feeds.newsdrop")));
 }
@@ -259,20 +283,20 @@ TEST_F(LibraryStorageTest, OversizedLibraryIsRefusedAndKept) {
 TEST_F(LibraryStorageTest, LibraryEmptiedByTheUserStaysEmpty) {
     FeedsManager manager;
     manager.setFeeds({makeItem("Gone", "https://example.org/gone.xml")});
-    storage().save(manager);
+    EXPECT_TRUE(storage().save(manager));
 
     FeedsManager next;
     auto store = storage();
     store.load(next);
     ASSERT_EQ(next.feeds().size(), 1u);
     next.setFeeds({});
-    store.save(next);
+    EXPECT_TRUE(store.save(next));
     EXPECT_EQ(reload().size(), 0u);
 }
 
 TEST_F(LibraryStorageTest, EmptyLibraryWritesNothingUnlessALibraryWasRead) {
     FeedsManager manager;
-    storage().save(manager);
+    EXPECT_TRUE(storage().save(manager));
     EXPECT_FALSE(QFileInfo::exists(library.path("Feeds.newsdrop")));
 
     // After an unreadable file was kept aside there is nothing to empty.
@@ -280,7 +304,7 @@ TEST_F(LibraryStorageTest, EmptyLibraryWritesNothingUnlessALibraryWasRead) {
     auto store = storage();
     StdoutCapture output;
     store.load(manager);
-    store.save(manager);
+    EXPECT_TRUE(store.save(manager));
     EXPECT_TRUE(QFileInfo::exists(library.path("Feeds.unreadable.newsdrop")));
     EXPECT_FALSE(QFileInfo::exists(library.path("Feeds.newsdrop")));
 }
@@ -309,7 +333,7 @@ TEST_F(LibraryStorageTest, WriteFailureIsPrintedAndItemFilesStillWritten) {
     item->setData("text");
     manager.setFeeds({item});
     StdoutCapture output;
-    storage().save(manager);
+    EXPECT_FALSE(storage().save(manager));
     EXPECT_TRUE(output.text().startsWith("Could not write Feeds Library, error: "));
     EXPECT_EQ(fileBytes(library.path("Data/" + model::uuidText(item->uuid()))), "text");
 }

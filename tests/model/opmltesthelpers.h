@@ -20,7 +20,8 @@ inline QByteArray fixture(const QString& name) {
     return file.readAll();
 }
 
-// "Group[child, child]" and "name <address>", so a whole tree compares as one string.
+// "Group[child, child]" and "name <address>" (the name as stored or parsed, never the
+// host it is shown by), so a whole tree compares as one string.
 inline QString describe(const std::vector<FeedPtr>& feeds) {
     QStringList parts;
     for (const FeedPtr& feed : feeds) {
@@ -28,7 +29,7 @@ inline QString describe(const std::vector<FeedPtr>& feeds) {
             parts << feed->name() + QLatin1Char('[') +
                          describe(static_cast<const FeedGroup&>(*feed).feeds()) + QLatin1Char(']');
         else if (feed->kind() == Feed::Kind::item)
-            parts << feed->name() + QStringLiteral(" <") +
+            parts << static_cast<const FeedItem&>(*feed).knownName() + QStringLiteral(" <") +
                          static_cast<const FeedItem&>(*feed).vellumSession().url().toString() +
                          QLatin1Char('>');
         else

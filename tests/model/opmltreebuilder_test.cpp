@@ -63,18 +63,21 @@ TEST(OPMLTreeBuilder, ReadsTheShapesOtherReadersWrite) {
                        "Podcasts[], Café ☕ <https://cafe.example/feed>"));
 }
 
-TEST(OPMLTreeBuilder, KeepsTheEntriesBeforeAnErrorAndStartsTheNextDocumentAtTheTop) {
+TEST(OPMLTreeBuilder, ADocumentThatFailsAddsNothingAndTheNextStartsAtTheTop) {
     OPMLTreeBuilder builder(anyNonEmptyAddress);
+    ASSERT_TRUE(builder
+                    .addDocument(
+                        "<opml><body><outline text='Before' xmlUrl='https://before.example/'/></body></opml>")
+                    .ok());
+    // It breaks off inside an open group, after three feeds.
     const platform::Status error = builder.addDocument(fixture("opml-malformed-halfway.opml"));
     ASSERT_FALSE(error.ok());
     EXPECT_TRUE(error.error().contains(QStringLiteral("line 9"))) << error.error().toStdString();
     EXPECT_TRUE(
         builder.addDocument("<opml><body><outline text='Next' xmlUrl='https://next.example/'/></body></opml>")
             .ok());
-    EXPECT_EQ(
-        describe(builder.takeEntries()),
-        QStringLiteral("First <https://first.example/rss>, Open group[Second <https://second.example/rss>, "
-                       "Broken <https://broken.example/rss>], Next <https://next.example/>"));
+    EXPECT_EQ(describe(builder.takeEntries()),
+              QStringLiteral("Before <https://before.example/>, Next <https://next.example/>"));
 }
 
 TEST(OPMLTreeBuilder, AppliesTheAddressFilterToTheTrimmedXmlUrl) {
@@ -121,8 +124,8 @@ TEST(OPMLTreeBuilder, ReportsTextThatIsNoXml) {
     }
 }
 
-// Hostile XML: an entity bomb or an external entity ends the import at its reference;
-// an entity left to an external DTD is only dropped; nothing is fetched or read.
+// Hostile XML: an entity bomb or an external entity fails the document at its
+// reference; an entity left to an external DTD is only dropped; nothing is fetched or read.
 TEST(OPMLTreeBuilder, HostileDocumentsNeitherExpandNorLoad) {
     hostilexml::Fixture hostile(R"(<outline text="TOPSECRET" xmlUrl="https://injected.example/rss"/>)");
     ASSERT_TRUE(hostile.isValid());
@@ -139,12 +142,10 @@ TEST(OPMLTreeBuilder, HostileDocumentsNeitherExpandNorLoad) {
                            document.attack == Attack::parameterEntity;
         OPMLTreeBuilder builder(anyNonEmptyAddress);
         EXPECT_EQ(!builder.addDocument(document.text).ok(), fails);
-        // A parameter entity that cannot be loaded ends the import in the document type.
+        // A failed document adds nothing, not even what came before the reference.
         const QString expected =
-            document.attack == Attack::parameterEntity ? QString()
-            : fails
-                ? QStringLiteral("Before <https://before.example/rss>")
-                : QStringLiteral("Before <https://before.example/rss>, After <https://after.example/rss>");
+            fails ? QString()
+                  : QStringLiteral("Before <https://before.example/rss>, After <https://after.example/rss>");
         EXPECT_EQ(describe(builder.takeEntries()), expected);
     }
     EXPECT_FALSE(hostile.wasContacted());

@@ -96,7 +96,7 @@ TEST_F(SavedArticlesTest, SavedTextStaysTheSameAcrossRestarts) {
         next->load();
         ASSERT_EQ(next->savedArticles().size(), 1u);
         EXPECT_EQ(next->savedArticles()[0]->entry()->content()->content(), "Fish &amp;lt; chips &lt;b&gt;");
-        next->save();
+        EXPECT_TRUE(next->save());
     }
 }
 
@@ -190,7 +190,7 @@ TEST_F(SavedArticlesTest, WritesReplaceTheFileInsteadOfWritingIntoIt) {
     EXPECT_NE(fileBytes(filePath()), first);
 }
 
-// One U+0000 from a feed must not stop every later save.
+// One U+0000 from a feed neither stops every later save nor is lost.
 TEST_F(SavedArticlesTest, TextWithU0000DoesNotBlockLaterSaves) {
     auto saved = manager();
     QString printed;
@@ -207,7 +207,7 @@ TEST_F(SavedArticlesTest, TextWithU0000DoesNotBlockLaterSaves) {
         << printed.toStdString();
     const auto articles = reload();
     ASSERT_EQ(articles.size(), 2u);
-    EXPECT_EQ(articles[0]->entry()->title(), "ab");
+    EXPECT_EQ(articles[0]->entry()->title(), QString("a") + QChar(0) + "b");
     EXPECT_EQ(articles[1]->entry()->title(), "Later");
 }
 

@@ -1,13 +1,17 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "platform/iniwriter.h"
 #include "platform/userdefaults.h"
+#include "support/filesizelimit.h"
+#include "support/stdoutcapture.h"
 
 using platform::UserDefaults;
 
@@ -213,7 +217,77 @@ TEST(UserDefaultsStandard, LivesInTheConfigFolder) {
     EXPECT_EQ(UserDefaults::standard().filePath(), expected);
     EXPECT_EQ(&UserDefaults::standard(), &UserDefaults::standard());
     UserDefaults::standard().setValue("addedDefaultFeed", true);
-    UserDefaults::standard().sync();
+    ASSERT_TRUE(UserDefaults::standard().sync().ok());
     EXPECT_TRUE(QFile::exists(expected));
     UserDefaults::standard().removeObject("addedDefaultFeed");
+}
+
+namespace {
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(UserDefaultsTest, AFailedWriteKeepsTheFileAndTheChanges) {
+    // About 8 KB, like a settings file after some use.
+    const QString path = m_dir.filePath("Newsdrop.conf");
+    {
+        UserDefaults defaults(path);
+        for (int i = 0; i < 120; ++i)
+            defaults.setValue(QStringLiteral("key%1").arg(i, 3, 10, QLatin1Char('0')), QString(50, 'v'));
+    }
+    const QByteArray before = contents(path);
+    ASSERT_GT(before.size(), 6000);
+
+    // A file-size limit fails writes the way a nearly full disk does.
+    testsupport::StdoutCapture output;
+    const int result = testsupport::runWithFileSizeLimit(4096, [&] {
+        UserDefaults defaults(path);
+        defaults.setValue("key000", QString(60, 'w'));
+        const auto written = defaults.sync();
+        return written ? 1 : written.error() == QLatin1String("File too large") ? 0 : 2;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(contents(path), before);
+    EXPECT_TRUE(output.text().contains(
+        QStringLiteral("Could not write preferences to %1, error: File too large").arg(path)))
+        << output.text().toStdString();
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Newsdrop.conf"});
+
+    // The changes stay pending: a later write that works carries them.
+    const QString blocked = m_dir.filePath("blocker/Newsdrop.conf");
+    ASSERT_TRUE(QFile(m_dir.filePath("blocker")).open(QIODevice::WriteOnly));
+    auto defaults = std::make_unique<UserDefaults>(blocked);
+    defaults->setValue("hideInDock", true);
+    EXPECT_FALSE(defaults->sync().ok());
+    ASSERT_TRUE(QFile::remove(m_dir.filePath("blocker")));
+    EXPECT_TRUE(defaults->sync().ok());
+    EXPECT_TRUE(reopenedAsNewProcess(std::move(defaults))->boolForKey("hideInDock"));
+}
+
+TEST_F(UserDefaultsTest, WritesTheFileQSettingsWouldWrite) {
+    // Files written before keep reading the same, and look the same to a person.
+    const QVariantMap values = {
+        {"isFrstLaunch", false},
+        {"speechVoiceIndex", qint64(3)},
+        {"customFontSizeForPreview", 13.5},
+        {"previousFeedReader", QStringLiteral("org.example.Reader.desktop")},
+        {"text", QStringLiteral(" @lead, ☕ \"q\" \\ tab\there 0\x01"
+                                "1 ")},
+        {"customColorForReadArticles", awkwardBytes},
+        {"array", QVariantMap{{"newsdrop.array", QVariantList{1, "a,b", awkwardBytes}}}},
+        {"key with space é", 1},
+        {"group/inner/key", QStringLiteral("nested")},
+        {"list", QStringList{"a", "b c"}},
+    };
+    const QString byQSettings = m_dir.filePath("qsettings.conf");
+    {
+        QSettings settings(byQSettings, QSettings::IniFormat);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            settings.setValue(it.key(), it.value());
+    }
+    EXPECT_EQ(QString::fromUtf8(platform::iniFileBytes(values)), QString::fromUtf8(contents(byQSettings)));
 }

@@ -4,9 +4,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "platform/folderlock.h"
 
 namespace {
 
@@ -105,6 +108,40 @@ TEST(NewsdropLibraryTool, ImportOpmlWritesTheLibraryFolder) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("nothing imported")) << run.err.toStdString();
     EXPECT_EQ(names(dump(folder).value("feeds").toArray()), replaced);
+
+    // So does one that breaks off after some feeds: they are no import of the file.
+    const QStringList before = listing(folder);
+    run = runTool({"import-opml", folder, dataPath("opml-malformed-halfway.opml"), "--replace"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains("newsdrop-library: nothing imported, the library was left as it was: "
+                                 "opml-malformed-halfway.opml: ") &&
+                run.err.contains("line 9"))
+        << run.err.toStdString();
+    EXPECT_EQ(listing(folder), before);
+}
+
+// A save that fails ends the tool with 1, and an import that could not be saved does
+// not print its tree as if it had been.
+TEST(NewsdropLibraryTool, FailedSaveExitsWithOne) {
+    QTemporaryDir root;
+    const QString folder = root.path();
+    ASSERT_EQ(runTool({"import-opml", folder, dataPath("export-flat.opml")}).exitCode, 0);
+    // No subscription's feed text can be written where "Data" is a file.
+    ASSERT_TRUE(QDir(root.filePath("Data")).removeRecursively());
+    QFile blocker(root.filePath("Data"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    ToolRun run = runTool({"resave", folder});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE((run.out + run.err).contains("Could not write the files of 3 subscriptions"))
+        << run.out.toStdString() << run.err.toStdString();
+
+    run = runTool({"import-opml", folder, dataPath("export-with-groups.opml")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains("could not be saved")) << run.err.toStdString();
 }
 
 TEST(NewsdropLibraryTool, ImportOpmlRefusesWhatIsNoFile) {
@@ -144,3 +181,35 @@ TEST(NewsdropLibraryTool, ImportOpmlUsage) {
 }
 
 } // namespace
+
+TEST(NewsdropLibraryTool, WritingCommandsLeaveALibraryInUseAlone) {
+    QTemporaryDir root;
+    const QString folder = root.path();
+    ASSERT_EQ(runTool({"import-opml", folder, dataPath("export-flat.opml")}).exitCode, 0);
+    {
+        // As the running program holds it.
+        const auto program = platform::FolderLock::take(folder, "Newsdrop");
+        ASSERT_EQ(program.state(), platform::FolderLock::State::held);
+        const QStringList before = listing(folder);
+        for (const QStringList& arguments :
+             {QStringList{"import-opml", folder, dataPath("export-with-groups.opml")},
+              QStringList{"import-opml", folder, dataPath("export-flat.opml"), "--replace"},
+              QStringList{"resave", folder}}) {
+            SCOPED_TRACE(arguments.join(' ').toStdString());
+            const ToolRun run = runTool(arguments);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+            EXPECT_TRUE(
+                run.err.startsWith(QStringLiteral("newsdrop-library: the library folder %1 is in use by "
+                                                  "Newsdrop, process %2 on ")
+                                       .arg(folder)
+                                       .arg(QCoreApplication::applicationPid())
+                                       .toUtf8()))
+                << run.err.toStdString();
+            EXPECT_EQ(listing(folder), before);
+        }
+        // Reading needs no lock.
+        EXPECT_EQ(names(dump(folder).value("feeds").toArray()).size(), 3);
+    }
+    EXPECT_EQ(runTool({"resave", folder}).exitCode, 0);
+}

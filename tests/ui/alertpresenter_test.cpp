@@ -84,3 +84,22 @@ TEST(AlertPresenter, ModalAndSheetKeepTheirModeWhicheverWindowIsActive) {
     testsupport::drainEvents();
     EXPECT_EQ(response, 1000);
 }
+
+TEST(AlertPresenter, AShortAlertIsWideEnoughForItsTitleAndATitleBarsButtons) {
+    const QString name = QApplication::applicationDisplayName();
+    QApplication::setApplicationDisplayName(QStringLiteral("Newsdrop Feed Reader"));
+    for (const AlertPresenter::Alert& alert :
+         {AlertPresenter::Alert{"OK?", {}, {}}, AlertPresenter::Alert{"Gone", "Yes.", {"Yes", "No"}}}) {
+        SCOPED_TRACE(alert.messageText.toStdString());
+        QPointer<QMessageBox> box = AlertPresenter::runModal(alert);
+        testsupport::drainEvents();
+        QFont bold = box->font();
+        bold.setBold(true);
+        // A title bar's icon and three buttons take well over 100 pixels.
+        EXPECT_GE(box->width(), QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 120)
+            << box->width();
+        box->close();
+        testsupport::drainEvents();
+    }
+    QApplication::setApplicationDisplayName(name);
+}

@@ -42,8 +42,26 @@ class RecordingShell : public UISyncDispatcher::Shell {
     RecordingShell() { UISyncDispatcher::shared()->setShell(this); }
     ~RecordingShell() override { UISyncDispatcher::shared()->setShell(nullptr); }
 
-    void updateCollections() override { ++collectionUpdates; }
-    void requestMenuUpdate() override { ++menuUpdates; }
+    void updateCollections() override {
+        ++collectionUpdates;
+        syncs << "collections";
+    }
+    void requestMenuUpdate() override {
+        ++menuUpdates;
+        syncs << "menu";
+    }
+    void updateCollections(const std::vector<FeedItemPtr>& items) override {
+        syncs << "collections " + names(items);
+    }
+    void requestMenuUpdate(const std::vector<FeedItemPtr>& items) override {
+        syncs << "menu " + names(items);
+    }
+    static QString names(const std::vector<FeedItemPtr>& items) {
+        QStringList names;
+        for (const FeedItemPtr& item : items)
+            names << item->name();
+        return names.join(",");
+    }
     void notifyNewArticles(const FeedItemPtr& item,
                            const std::vector<FeedItemArticlePtr>& articles) override {
         notifiedNewArticles.emplace_back(item, articles.size());
@@ -54,6 +72,8 @@ class RecordingShell : public UISyncDispatcher::Shell {
     std::vector<FeedItemPtr> notifiedErrors;
     int collectionUpdates = 0;
     int menuUpdates = 0;
+    // The sync path's steps in order; a subscription's change names it.
+    QStringList syncs;
 };
 
 int menuRequests(RecordingShell& shell) {
@@ -144,37 +164,51 @@ TEST(UISyncDispatcher, EveryChangeTheLibraryAnnouncesRunsTheSyncPathAndAMoveOnly
     library.importFeeds({a, group, b}, false);
     testsupport::drainEvents();
 
+    // A change of the tree reloads the collections on the next turn and rebuilds the
+    // menu; a change inside subscriptions names them, for the shell to follow alone.
     struct Row {
         const char* what;
         std::function<void()> change;
-        int collectionUpdates;
-        int menuRequests;
+        QStringList syncs;
     };
     const Row rows[] = {
-        {"an entry added", [&] { library.insertFeed(makeFeedItem("c"), -1, group); }, 1, 1},
-        {"an entry deleted", [&] { library.deleteFeed(b, nullptr); }, 1, 1},
-        {"Mark All as Read", [&] { library.setArticlesState(ArticleStateFilter::read); }, 1, 1},
-        {"an article read", [&] { library.markArticles(a->articles(), ArticleStateFilter::unread); }, 1, 1},
-        // Several changes of one turn share the reload.
+        {"an entry added",
+         [&] { library.insertFeed(makeFeedItem("c"), -1, group); },
+         {"menu", "collections"}},
+        {"an entry deleted", [&] { library.deleteFeed(b, nullptr); }, {"menu", "collections"}},
+        {"Mark All as Read",
+         [&] { library.setArticlesState(ArticleStateFilter::read); },
+         {"collections a", "menu a"}},
+        {"an article read",
+         [&] { library.markArticles(a->articles(), ArticleStateFilter::unread); },
+         {"collections a", "menu a"}},
         {"two marks",
          [&] {
              library.setArticlesState(ArticleStateFilter::read, a);
              library.setArticlesState(ArticleStateFilter::unread, a);
          },
-         1, 2},
-        {"a parse", [&] { a->handleFinishedParsing(); }, 1, 1},
-        {"a sheet's edit", [&] { library.noteFeedEdited(group); }, 1, 1},
-        {"a move", [&] { library.moveFeed(a, nullptr, group, 0); }, 0, 1},
-        {"a mark that changes nothing", [&] { library.setArticlesState(ArticleStateFilter::read); }, 0, 0},
-        {"the collections' own reload", [&] { library.noteCollectionsReloaded(); }, 0, 0},
+         {"collections a", "menu a", "collections a", "menu a"}},
+        {"a parse", [&] { a->handleFinishedParsing(); }, {"collections a", "menu a"}},
+        {"a subscription's edit", [&] { library.noteFeedEdited(a); }, {"collections a", "menu a"}},
+        {"a group's edit", [&] { library.noteFeedEdited(group); }, {"menu", "collections"}},
+        // The waiting reload reads the mark too.
+        {"an entry added and a mark in one turn",
+         [&] {
+             const FeedItemPtr d = makeFeedItem("d", {"d1"});
+             library.insertFeed(d, -1, group);
+             library.setArticlesState(ArticleStateFilter::read, d);
+         },
+         {"menu", "menu d", "collections"}},
+        {"a move", [&] { library.moveFeed(a, nullptr, group, 0); }, {"menu"}},
+        {"a mark that changes nothing", [&] { library.setArticlesState(ArticleStateFilter::read); }, {}},
+        {"the collections' own reload", [&] { library.noteCollectionsReloaded(); }, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        app.collectionUpdates = 0;
-        app.menuUpdates = 0;
+        app.syncs.clear();
         row.change();
-        EXPECT_EQ(menuRequests(app), row.menuRequests);
-        EXPECT_EQ(app.collectionUpdates, row.collectionUpdates);
+        testsupport::drainEvents();
+        EXPECT_EQ(app.syncs, row.syncs);
     }
     library.removeObserver(*dispatcher);
 }

@@ -106,3 +106,20 @@ std::optional<QString> libraryFolderArgument(const QStringList& arguments, const
     }
     return folder;
 }
+
+std::optional<platform::FolderLock> lockForWriting(const QString& folder) {
+    platform::FolderLock lock = platform::FolderLock::take(folder, QStringLiteral("newsdrop-library"));
+    switch (lock.state()) {
+    case platform::FolderLock::State::held:
+        break;
+    case platform::FolderLock::State::heldByOther:
+        std::fprintf(stderr, "newsdrop-library: the library folder %s is in use by %s; nothing was written\n",
+                     qPrintable(folder), qPrintable(lock.holder()));
+        return std::nullopt;
+    case platform::FolderLock::State::unavailable:
+        std::fprintf(stderr, "newsdrop-library: could not lock the library folder %s (%s)\n",
+                     qPrintable(folder), qPrintable(lock.error()));
+        break;
+    }
+    return lock;
+}

@@ -8,6 +8,7 @@
 #include "model/feedsmanager.h"
 #include "model/librarystorage.h"
 #include "model/savedarticlesmanager.h"
+#include "platform/folderlock.h"
 
 // A library folder loaded as a start loads it: folders created, the library (or the
 // legacy library, which is then imported and moved) with its per-subscription files,
@@ -41,3 +42,8 @@ struct LoadedLibrary {
 // The one folder argument as an absolute path; prints `usage` or the problem and
 // gives none when it is missing or no folder.
 [[nodiscard]] std::optional<QString> libraryFolderArgument(const QStringList& arguments, const char* usage);
+
+// For a command that writes the library folder: its lock, held until the command ends.
+// None, with who holds it printed, when another process (the program, another command)
+// does; a folder that cannot be locked at all is printed and written anyway.
+[[nodiscard]] std::optional<platform::FolderLock> lockForWriting(const QString& folder);

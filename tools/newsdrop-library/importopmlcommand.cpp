@@ -68,6 +68,14 @@ int runImportOPML(const QStringList& arguments) {
         urls.append(QUrl::fromLocalFile(path));
     }
 
+    // Held from before the library is read until it is written, so no other writer's
+    // changes fall between.
+    std::optional<platform::FolderLock> lock;
+    if (folder) {
+        lock = lockForWriting(*folder);
+        if (!lock)
+            return 1;
+    }
     QFile json;
     if (!takeStandardOutput(json))
         return 1;
@@ -77,17 +85,29 @@ int runImportOPML(const QStringList& arguments) {
 
     QEventLoop loop;
     std::vector<FeedPtr> imported;
-    FeedsOPMLReader::create()->read(urls, [&](const std::vector<FeedPtr>& feeds) {
+    QStringList failures;
+    FeedsOPMLReader::create()->read(urls, [&](const std::vector<FeedPtr>& feeds, const QStringList& failed) {
         imported = feeds;
+        failures = failed;
         loop.quit();
     });
     loop.exec();
+    if (!failures.isEmpty()) {
+        std::fprintf(stderr, "newsdrop-library: nothing imported, %s: %s\n",
+                     library ? "the library was left as it was" : "a file could not be read to its end",
+                     qPrintable(failures.join(QStringLiteral("; "))));
+        return 1;
+    }
     if (library) {
         if (!library->feedsManager.importFeeds(imported, replace)) {
             std::fputs("newsdrop-library: nothing imported, the library was left as it was\n", stderr);
             return 1;
         }
-        library->storage.save(library->feedsManager);
+        // Printed as if imported, a tree that is not on disk would mislead.
+        if (!library->storage.save(library->feedsManager)) {
+            std::fputs("newsdrop-library: the import could not be saved\n", stderr);
+            return 1;
+        }
     }
     json.write(QJsonDocument(treeJson(imported)).toJson(QJsonDocument::Indented));
     return 0;

@@ -10,6 +10,7 @@
 
 #include "browser/article/articleschemehandler.h"
 #include "browser/article/articlewebview.h"
+#include "browser/article/enginearticlewebview.h"
 #include "browser/article/feedsbrowserarticleviewcontroller.h"
 #include "feeddump.h"
 #include "model/preferencekeys.h"
@@ -61,27 +62,38 @@ int run(const QStringList& given) {
     defaults.setValue(preferencekeys::showOriginalArticle, original);
     SavedArticlesManager saved(scratch.path());
     platform::NotificationCenter center;
-    FeedsBrowserArticleViewController::Environment environment{
-        defaults, saved, center, [](const QUrl& url) { printDecision("opener", url); }, [] {}, {}};
-    auto* pane = new FeedsBrowserArticleViewController(std::move(environment));
-    QObject::connect(
-        pane->webView(), &ArticleWebView::navigationDecided, pane,
-        [](const QUrl& url, bool allowed) { printDecision(allowed ? "loaded" : "refused", url); });
-    QObject::connect(pane->webView(), &ArticleWebView::linkActivated, pane, [](const QUrl& url) {
-        if (!isOpenableLinkURL(url))
-            printDecision("refused", url);
-    });
     int status = 0;
-    if (!shot.isEmpty()) {
-        QObject::connect(pane->webView(), &ArticleWebView::loadFinished, pane, [pane, shot, &status] {
-            // The engine paints a moment after it reports the load.
-            QTimer::singleShot(1000, pane, [pane, shot, &status] {
-                status = saveScreenshot(*pane, shot) ? 0 : 1;
-                pane->close();
-                QApplication::quit();
-            });
+    FeedsBrowserArticleViewController* pane = nullptr;
+    bool shotTaken = false;
+    // The pane makes its web view when it shows the article: the tool listens from there.
+    const auto makeWebView = [&shot, &status, &pane, &shotTaken]() -> std::unique_ptr<ArticleWebView> {
+        auto view = std::make_unique<EngineArticleWebView>();
+        QObject::connect(
+            view.get(), &ArticleWebView::navigationDecided, view.get(),
+            [](const QUrl& url, bool allowed) { printDecision(allowed ? "loaded" : "refused", url); });
+        QObject::connect(view.get(), &ArticleWebView::linkActivated, view.get(), [](const QUrl& url) {
+            if (!isOpenableLinkURL(url))
+                printDecision("refused", url);
         });
-    }
+        if (!shot.isEmpty()) {
+            QObject::connect(view.get(), &ArticleWebView::loadFinished, view.get(), [&, pane] {
+                if (std::exchange(shotTaken, true))
+                    return;
+                // The engine paints a moment after it reports the load.
+                QTimer::singleShot(1000, pane, [&shot, &status, &pane] {
+                    status = saveScreenshot(*pane, shot) ? 0 : 1;
+                    pane->close();
+                    QApplication::quit();
+                });
+            });
+        }
+        return view;
+    };
+    pane = new FeedsBrowserArticleViewController(
+        {defaults, saved, center, [](const QUrl& url) { printDecision("opener", url); }, [] {}, makeWebView,
+         [](const VellumEnclosurePtr& enclosure, const QString&) {
+             printDecision("play", enclosure->url());
+         }});
     presentArticleWindow(pane, article);
     QApplication::setQuitOnLastWindowClosed(true);
     const QPointer<FeedsBrowserArticleViewController> window(pane);

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "app/appdelegate.h"
+#include "app/opml/opmlpanels.h"
 #include "browser/opml/opmlexportaccessoryview.h"
 #include "uicommand.h"
 
@@ -38,7 +39,7 @@ int run(const QStringList& arguments) {
     options.libraryFolder = QFileInfo(rest.first()).absoluteFilePath();
     AppDelegate app(std::move(options));
     app.loadLibrary();
-    app.showExportToOPML();
+    app.opmlPanels().showExportToOPML();
 
     int status = 0;
     // Once the panel has been laid out and drawn.

@@ -89,8 +89,8 @@ QJsonObject entryValue(const VellumEntry& entry, const QDateTime& parseMoment) {
 
 ParseOutcome parseText(const DecodedFeedText& text, const VellumFeedPtr& previous) {
     ParseOutcome outcome;
-    QByteArray textToParse;
-    outcome.kind = detectFeedKind(text.utf8, textToParse);
+    FeedRecognition recognition = recogniseFeed(text.utf8);
+    outcome.kind = recognition.kind;
     if (outcome.kind == VellumFeedKind::unknown) {
         outcome.error = QStringLiteral("not a feed (kind unknown)");
         return outcome;
@@ -102,7 +102,10 @@ ParseOutcome parseText(const DecodedFeedText& text, const VellumFeedPtr& previou
     const bool keepsPrevious =
         previous && previous->kind() != VellumFeedKind::unknown && previous->kind() != VellumFeedKind::html;
     outcome.feed = keepsPrevious ? previous : std::make_shared<VellumFeed>(outcome.kind);
-    auto parser = makeFeedParser(outcome.kind, outcome.feed, textToParse, text.encoding);
+    auto parser =
+        makeFeedParser(outcome.kind, outcome.feed, std::move(recognition.textToParse), text.encoding);
+    if (recognition.isUnchecked)
+        parser->setTextIsUnchecked();
     parser->parse([&outcome](const VellumFeedParser::Result& result) {
         if (const auto* error = std::get_if<VellumFeedParserError>(&result))
             outcome.error = errorText(*error);

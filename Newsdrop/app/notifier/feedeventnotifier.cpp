@@ -1,5 +1,8 @@
 #include "app/notifier/feedeventnotifier.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "app/notifier/desktopnotifications.h"
 #include "app/notifier/qtspeechengine.h"
 #include "buildconfig.h"
@@ -10,6 +13,12 @@
 namespace {
 // Speech runs at roughly fifteen characters a second; this leaves ample room.
 constexpr std::chrono::milliseconds watchdogPerCharacter{150};
+
+// "1 article", "2 articles": the word for the count, looked up like every text.
+QString counted(qint64 count, const char* singular, const char* plural) {
+    return QString::number(count) + QLatin1Char(' ') +
+           localizedString(QString::fromLatin1(count == 1 ? singular : plural));
+}
 
 template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
 template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
@@ -26,6 +35,29 @@ FeedEventNotifier::FeedEventNotifier(platform::UserDefaults& defaults,
         m_makeSpeechEngine = [] { return std::make_unique<QtSpeechEngine>(); };
     m_watchdog.setSingleShot(true);
     connect(&m_watchdog, &QTimer::timeout, this, [this] { utteranceDidFinish(); });
+    for (QTimer* timer : {&m_quietTimer, &m_longestTimer}) {
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, &FeedEventNotifier::deliverPendingEvents);
+    }
+}
+
+void FeedEventNotifier::setCoalescingWindow(std::chrono::milliseconds quiet,
+                                            std::chrono::milliseconds longest) {
+    m_quiet = quiet;
+    m_longest = longest;
+}
+
+void FeedEventNotifier::holdUntilQuiet() {
+    m_quietTimer.start(m_quiet);
+    if (!m_longestTimer.isActive())
+        m_longestTimer.start(m_longest);
+}
+
+void FeedEventNotifier::deliverPendingEvents() {
+    m_quietTimer.stop();
+    m_longestTimer.stop();
+    tellNews();
+    tellErrors();
 }
 
 FeedEventNotifier::~FeedEventNotifier() = default;
@@ -60,22 +92,70 @@ void FeedEventNotifier::notifyNewArticles(const FeedItemPtr& item,
     }
     if (unread == 0)
         return;
-    // One call fills every placeholder, so a name holding "%1" stays as written.
-    const QString text =
-        localizedString(QStringLiteral("%1 has %2 new %3."))
-            .arg(item->name(), QString::number(unread),
-                 localizedString(unread == 1 ? QStringLiteral("article") : QStringLiteral("articles")));
-    const QString title = eventTitle(NewArticles{item, articles});
-    showUserNotification(title, text);
-    speak(text);
+    // Two refreshes of one subscription within the window are one piece of news.
+    auto held = std::find_if(m_pendingNews.begin(), m_pendingNews.end(),
+                             [&item](const PendingNews& news) { return news.feedItem == item; });
+    if (held == m_pendingNews.end()) {
+        m_pendingNews.push_back({item, unread, articles});
+    } else {
+        held->unread += unread;
+        held->articles.insert(held->articles.end(), articles.begin(), articles.end());
+    }
+    holdUntilQuiet();
 }
 
 void FeedEventNotifier::notifyError(const FeedItemPtr& item) {
     if (!m_defaults.boolForKey(preferencekeys::notifyOnOtherError))
         return;
-    const QString text =
-        localizedString(QStringLiteral("An error occured while accessing %1.")).arg(item->name());
-    const QString title = eventTitle(Error{item});
+    if (std::find(m_pendingErrors.begin(), m_pendingErrors.end(), item) == m_pendingErrors.end())
+        m_pendingErrors.push_back(item);
+    holdUntilQuiet();
+}
+
+void FeedEventNotifier::tellNews() {
+    const std::vector<PendingNews> news = std::exchange(m_pendingNews, {});
+    if (news.empty())
+        return;
+    QString title;
+    QString text;
+    if (news.size() == 1) {
+        const PendingNews& only = news.front();
+        // One call fills every placeholder, so a name holding "%1" stays as written.
+        text = localizedString(QStringLiteral("%1 has %2 new %3."))
+                   .arg(only.feedItem->name(), QString::number(only.unread),
+                        localizedString(only.unread == 1 ? QStringLiteral("article")
+                                                         : QStringLiteral("articles")));
+        title = eventTitle(NewArticles{only.feedItem, only.articles});
+    } else {
+        qint64 unread = 0;
+        for (const PendingNews& one : news)
+            unread += one.unread;
+        const auto feeds = qint64(news.size());
+        title = localizedString(QStringLiteral("%1 have new articles!")).arg(counted(feeds, "feed", "feeds"));
+        // Only news from two feeds or more is summed, so both words are plural.
+        text = localizedString(QStringLiteral("%1 new %2 in %3."))
+                   .arg(QString::number(unread), localizedString(QStringLiteral("articles")),
+                        counted(feeds, "feed", "feeds"));
+    }
+    showUserNotification(title, text);
+    speak(text);
+}
+
+void FeedEventNotifier::tellErrors() {
+    const std::vector<FeedItemPtr> failed = std::exchange(m_pendingErrors, {});
+    if (failed.empty())
+        return;
+    QString title;
+    QString text;
+    if (failed.size() == 1) {
+        text = localizedString(QStringLiteral("An error occurred while accessing %1."))
+                   .arg(failed.front()->name());
+        title = eventTitle(Error{failed.front()});
+    } else {
+        const QString feeds = counted(qint64(failed.size()), "feed", "feeds");
+        title = localizedString(QStringLiteral("%1 could not be updated because of errors.")).arg(feeds);
+        text = localizedString(QStringLiteral("Errors occurred while accessing %1.")).arg(feeds);
+    }
     showUserNotification(title, text);
     speak(text);
 }

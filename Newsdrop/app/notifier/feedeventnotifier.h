@@ -21,7 +21,9 @@ class UserDefaults;
 
 // Tells the user about new articles and failed refreshes: a desktop notification
 // and a spoken message, each switched on in the preferences. Spoken messages wait
-// in a first-in, first-out queue so that none cuts another off. Main thread only.
+// in a first-in, first-out queue so that none cuts another off. Events that arrive
+// together (a start, Update All) are held for a moment and told as one summary;
+// one subscription alone keeps its own texts. Main thread only.
 class FeedEventNotifier : public QObject {
     Q_OBJECT
   public:
@@ -73,8 +75,24 @@ class FeedEventNotifier : public QObject {
     // next text is spoken anyway.
     void setSpeechWatchdogBase(std::chrono::milliseconds base) { m_watchdogBase = base; }
 
+    // Events are told once none has arrived for `quiet`, and at the latest `longest`
+    // after the first of them, so a steady stream still reports.
+    void setCoalescingWindow(std::chrono::milliseconds quiet, std::chrono::milliseconds longest);
+    // Tells what is held now (also what the window's end does).
+    void deliverPendingEvents();
+    [[nodiscard]] bool hasPendingEvents() const { return !m_pendingNews.empty() || !m_pendingErrors.empty(); }
+
   private:
+    struct PendingNews {
+        FeedItemPtr feedItem;
+        qint64 unread = 0;
+        std::vector<FeedItemArticlePtr> articles;
+    };
+
     SpeechEngine& speechSynthesizer();
+    void holdUntilQuiet();
+    void tellNews();
+    void tellErrors();
     void utteranceDidFinish();
 
     platform::UserDefaults& m_defaults;
@@ -85,4 +103,11 @@ class FeedEventNotifier : public QObject {
     bool m_isSpeaking = false;
     QTimer m_watchdog;
     std::chrono::milliseconds m_watchdogBase{15000};
+    // Held events in arrival order, one entry per subscription.
+    std::vector<PendingNews> m_pendingNews;
+    std::vector<FeedItemPtr> m_pendingErrors;
+    QTimer m_quietTimer;
+    QTimer m_longestTimer;
+    std::chrono::milliseconds m_quiet{1500};
+    std::chrono::milliseconds m_longest{10000};
 };

@@ -45,11 +45,15 @@ void ArticlePreviewViewController::makeView() {
 void ArticlePreviewViewController::showArticleText() {
     QTextEdit* text = textView();
     const VellumEntry* entry = m_feedItemArticle ? m_feedItemArticle->entry().get() : nullptr;
-    if (entry && entry->content()) {
+    // The short text when the feed gives one beside the full article.
+    const VellumContent* shown = !entry             ? nullptr
+                                 : entry->summary() ? entry->summary().get()
+                                                    : entry->content().get();
+    if (shown) {
         text->setAcceptRichText(true);
         // Plain text in the desktop's text colour: the content's markup becomes lines
         // and its character references characters.
-        text->setPlainText(previewText(*entry->content()));
+        text->setPlainText(previewText(*shown));
         QPalette palette = text->palette();
         palette.setColor(QPalette::Text, QApplication::palette().color(QPalette::Text));
         text->setPalette(palette);

@@ -20,6 +20,8 @@ class FeedItemArticlesMenuItemRepresentation : public QObject, public MenuItemRe
     ~FeedItemArticlesMenuItemRepresentation() override;
 
     [[nodiscard]] const std::vector<FeedItemArticlePtr>& articles() const { return m_articles; }
+    // For a representation made before its articles were needed (before update()).
+    void setArticles(std::vector<FeedItemArticlePtr> articles) { m_articles = std::move(articles); }
     [[nodiscard]] bool isCollection() const { return m_isCollection; }
     [[nodiscard]] ArticlePreviewViewController* currentFeedBrowserArticleViewController() const {
         return m_currentFeedBrowserArticleViewController;
@@ -41,7 +43,7 @@ class FeedItemArticlesMenuItemRepresentation : public QObject, public MenuItemRe
   private:
     const MenuBuildContext& m_context;
     QPointer<ArticlePreviewViewController> m_currentFeedBrowserArticleViewController;
-    const std::vector<FeedItemArticlePtr> m_articles;
+    std::vector<FeedItemArticlePtr> m_articles;
     const bool m_isCollection;
 };
 

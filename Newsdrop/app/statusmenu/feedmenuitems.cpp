@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QStyle>
+#include <algorithm>
 
 #include "app/statusmenu/lazymenu.h"
 #include "model/feedseparator.h"
@@ -75,7 +76,7 @@ void FeedItemMenuItemRepresentation::update() {
     if (all.empty()) {
         makeNoArticlesItem(submenu());
     } else {
-        const size_t unread = m_feedItem->articlesWithState(ArticleStateFilter::unread).size();
+        const qint64 unread = m_context.feedsManager.unreadCount(m_feedItem);
         menuItem()->setEnabled(true);
         m_articlesRepresentation =
             std::make_unique<FeedItemArticlesMenuItemRepresentation>(m_context, all, false);
@@ -116,17 +117,21 @@ FeedGroupMenuItemRepresentation::FeedGroupMenuItemRepresentation(const MenuBuild
 
 FeedGroupMenuItemRepresentation::~FeedGroupMenuItemRepresentation() = default;
 
-void FeedGroupMenuItemRepresentation::update() {
-    m_menuItemRepresentations.clear();
-    submenu()->clear();
+void FeedGroupMenuItemRepresentation::updateTitle() {
     QString title = m_feedGroup->name();
-    menuItem()->setIcon(folderIcon());
     if (m_context.defaults.boolForKey(preferencekeys::showUnreadArticlesInGroups)) {
-        const size_t unread = m_context.feedsManager.articles(ArticleStateFilter::unread, m_feedGroup).size();
+        const qint64 unread = m_context.feedsManager.unreadCount(m_feedGroup);
         if (unread > 0)
             title = withCount(title, qsizetype(unread));
     }
     menuItem()->setText(menuText(title));
+}
+
+void FeedGroupMenuItemRepresentation::update() {
+    m_menuItemRepresentations.clear();
+    submenu()->clear();
+    menuItem()->setIcon(folderIcon());
+    updateTitle();
     if (m_feedGroup->feeds().empty()) {
         makeNoFeedsItem(submenu());
         return;
@@ -139,15 +144,50 @@ void FeedGroupMenuItemRepresentation::addGroupActionItems(QMenu* menu) {
     addActionItems(m_context, menu, m_feedGroup);
 }
 
+namespace {
+
+MenuItemRepresentationPtr makeFeedItemRepresentation(const MenuBuildContext& context,
+                                                     const FeedItemPtr& item) {
+    auto representation = std::make_unique<FeedItemMenuItemRepresentation>(context, item);
+    setMenuAction(representation->menuItem(), MenuAction::openFeed, context.responder);
+    setRepresentedObject(representation->menuItem(), item);
+    representation->update();
+    return representation;
+}
+
+} // namespace
+
+bool remakeFeedItemMenuItem(const MenuBuildContext& context, const FeedItemPtr& item) {
+    if (!context.index || !item)
+        return false;
+    auto& places = context.index->places;
+    const auto place = places.find(item.get());
+    if (place == places.end())
+        return false;
+    FeedMenuItemIndex::Place& where = place->second;
+    const auto old = std::find_if(where.owner->begin(), where.owner->end(),
+                                  [&where](const auto& r) { return r.get() == where.representation; });
+    if (old == where.owner->end())
+        return false;
+    MenuItemRepresentationPtr representation = makeFeedItemRepresentation(context, item);
+    where.menu->insertAction((*old)->menuItem(), representation->menuItem());
+    where.menu->removeAction((*old)->menuItem());
+    where.representation = representation.get();
+    *old = std::move(representation);
+    for (FeedGroupPtr group = item->parent(); group; group = group->parent()) {
+        const auto groupPlace = places.find(group.get());
+        if (groupPlace != places.end())
+            static_cast<FeedGroupMenuItemRepresentation*>(groupPlace->second.representation)->updateTitle();
+    }
+    return true;
+}
+
 void makeFeedMenuItems(const MenuBuildContext& context, const std::vector<FeedPtr>& feeds, QMenu* menu,
                        std::vector<MenuItemRepresentationPtr>& representations) {
     for (const FeedPtr& feed : feeds) {
         MenuItemRepresentationPtr representation;
         if (auto item = std::dynamic_pointer_cast<FeedItem>(feed)) {
-            representation = std::make_unique<FeedItemMenuItemRepresentation>(context, item);
-            setMenuAction(representation->menuItem(), MenuAction::openFeed, context.responder);
-            setRepresentedObject(representation->menuItem(), feed);
-            representation->update();
+            representation = makeFeedItemRepresentation(context, item);
         } else if (auto group = std::dynamic_pointer_cast<FeedGroup>(feed)) {
             representation = std::make_unique<FeedGroupMenuItemRepresentation>(context, group);
             setMenuAction(representation->menuItem(), MenuAction::openFeed, context.responder);
@@ -159,6 +199,8 @@ void makeFeedMenuItems(const MenuBuildContext& context, const std::vector<FeedPt
             continue;
         }
         menu->addAction(representation->menuItem());
+        if (context.index && feed->kind() != Feed::Kind::separator)
+            context.index->places[feed.get()] = {menu, &representations, representation.get()};
         representations.push_back(std::move(representation));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "app/statusmenu/feeditemarticlesmenuitemrepresentation.h"
@@ -44,6 +45,8 @@ class FeedGroupMenuItemRepresentation : public MenuItemRepresentation {
     }
 
     void update() override;
+    // Only the title, for a change of the unread count inside.
+    void updateTitle();
     virtual void addGroupActionItems(QMenu* menu);
 
   private:
@@ -52,10 +55,26 @@ class FeedGroupMenuItemRepresentation : public MenuItemRepresentation {
     const FeedGroupPtr m_feedGroup;
 };
 
+// Where each subscription and group of a build has its item: the menu it is in,
+// the list that owns its representation, and the representation.
+struct FeedMenuItemIndex {
+    struct Place {
+        QMenu* menu = nullptr;
+        std::vector<MenuItemRepresentationPtr>* owner = nullptr;
+        MenuItemRepresentation* representation = nullptr;
+    };
+    std::unordered_map<const Feed*, Place> places;
+};
+
 // Appends one item per entry of `feeds` to `menu` and its representation to
-// `representations`.
+// `representations`, and records each in the context's index.
 void makeFeedMenuItems(const MenuBuildContext& context, const std::vector<FeedPtr>& feeds, QMenu* menu,
                        std::vector<MenuItemRepresentationPtr>& representations);
+
+// Makes the item of `item` again in the place the context's index records for it,
+// and gives the items of its groups their new counts: a change of one subscription
+// costs what its own item costs. False, and nothing changes, without a recorded place.
+bool remakeFeedItemMenuItem(const MenuBuildContext& context, const FeedItemPtr& item);
 
 // Disabled placeholders for an empty group and a feed without articles; owned by `menu`.
 QAction* makeNoFeedsItem(QMenu* menu);

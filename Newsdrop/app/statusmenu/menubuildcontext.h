@@ -6,6 +6,7 @@
 
 class ArticlePreviewViewController;
 class FeedsManager;
+struct FeedMenuItemIndex;
 
 namespace platform {
 class UserDefaults;
@@ -20,4 +21,6 @@ struct MenuBuildContext {
     MenuActionResponder* responder = nullptr;
     // The shared article preview, made on first use; may give none.
     std::function<ArticlePreviewViewController*()> articlePreview;
+    // Where a build records its subscriptions' and groups' items; none: nowhere.
+    FeedMenuItemIndex* index = nullptr;
 };

@@ -13,7 +13,7 @@
 #include "app/statusmenu/styledmenu.h"
 #include "model/feedsmanager.h"
 #include "model/preferencekeys.h"
-#include "platform/console.h"
+#include "platform/logging.h"
 #include "platform/launcherbadge.h"
 #include "platform/mainqueue.h"
 #include "platform/userdefaults.h"
@@ -33,7 +33,8 @@ QIcon smartFolderIcon() {
 MenuExtraManager::MenuExtraManager(Environment environment, QObject* parent)
     : QObject(parent),
       m_environment(std::move(environment)), m_context{m_environment.feedsManager, m_environment.defaults,
-                                                       m_environment.responder, m_environment.articlePreview},
+                                                       m_environment.responder, m_environment.articlePreview,
+                                                       &m_index},
       m_menu(std::make_unique<StyledMenu>()),
       m_openTracker(new MenuOpenTracker(m_menu.get(), MenuOpenTracker::defaultWatchdogInterval, this)) {
     autoEnableItems(m_menu.get(), m_environment.responder);
@@ -42,6 +43,8 @@ MenuExtraManager::MenuExtraManager(Environment environment, QObject* parent)
     m_environment.statusItem->setMenu(m_menu.get());
     m_rebuildTimer.setSingleShot(true);
     connect(&m_rebuildTimer, &QTimer::timeout, this, &MenuExtraManager::rebuildWhenClosed);
+    m_itemUpdateTimer.setSingleShot(true);
+    connect(&m_itemUpdateTimer, &QTimer::timeout, this, &MenuExtraManager::updateChangedItems);
 }
 
 MenuExtraManager::~MenuExtraManager() {
@@ -60,6 +63,50 @@ void MenuExtraManager::requestMenuUpdate() {
     else
         m_isMenuUpdateRequested = true;
     requestDockBadgeUpdate();
+}
+
+void MenuExtraManager::requestMenuUpdate(const std::vector<FeedItemPtr>& items) {
+    // While a rebuild waits, or the menu is open, the whole menu is made again anyway.
+    if (isMenuOpen() || m_rebuildTimer.isActive() || m_isMenuUpdateRequested || !m_collectionsEnd) {
+        requestMenuUpdate();
+        return;
+    }
+    for (const FeedItemPtr& item : items) {
+        if (std::find(m_changedItems.begin(), m_changedItems.end(), item) == m_changedItems.end())
+            m_changedItems.push_back(item);
+    }
+    if (!m_itemUpdateTimer.isActive())
+        m_itemUpdateTimer.start(paceAfterLongWork());
+    requestDockBadgeUpdate();
+}
+
+void MenuExtraManager::updateChangedItems() {
+    const std::vector<FeedItemPtr> items = std::exchange(m_changedItems, {});
+    if (isMenuOpen() || m_rebuildTimer.isActive() || !m_collectionsEnd) {
+        requestMenuUpdate();
+        return;
+    }
+    QElapsedTimer duration;
+    duration.start();
+    bool remade = true;
+    changeWithOneLayoutUpdate(m_menu.get(), [&] {
+        for (const FeedItemPtr& item : items)
+            remade = remakeFeedItemMenuItem(m_context, item) && remade;
+        // The collections' counts and content follow every change of articles.
+        for (size_t i = 0; i < m_collectionItemCount; ++i)
+            m_menu->removeAction(m_menuItemRepresentations[i]->menuItem());
+        m_menuItemRepresentations.erase(m_menuItemRepresentations.begin(),
+                                        m_menuItemRepresentations.begin() + qsizetype(m_collectionItemCount));
+        makeCollectionItems(/*reload=*/false, m_collectionsEnd);
+    });
+    // A subscription without an item (one the last build did not have) needs a rebuild.
+    if (!remade) {
+        rebuildWhenClosed();
+        return;
+    }
+    updateStatusItem();
+    m_lastRebuildDuration = std::chrono::milliseconds(duration.elapsed());
+    m_sinceLastRebuild.start();
 }
 
 void MenuExtraManager::requestDockBadgeUpdate() {
@@ -81,15 +128,18 @@ void MenuExtraManager::requestDockBadgeUpdate() {
     });
 }
 
+std::chrono::milliseconds MenuExtraManager::paceAfterLongWork() const {
+    using namespace std::chrono;
+    // Short work follows at once; a long one leaves the loop as much time again.
+    if (m_lastRebuildDuration >= milliseconds(10) && m_sinceLastRebuild.isValid())
+        return std::max(milliseconds(0), m_lastRebuildDuration - milliseconds(m_sinceLastRebuild.elapsed()));
+    return milliseconds(0);
+}
+
 void MenuExtraManager::scheduleRebuild() {
     if (m_rebuildTimer.isActive())
         return; // the waiting rebuild reads the library when it runs
-    using namespace std::chrono;
-    // Short rebuilds follow at once; a long one leaves the loop as much time again.
-    milliseconds delay{0};
-    if (m_lastRebuildDuration >= milliseconds(10) && m_sinceLastRebuild.isValid())
-        delay = std::max(milliseconds(0), m_lastRebuildDuration - milliseconds(m_sinceLastRebuild.elapsed()));
-    m_rebuildTimer.start(delay);
+    m_rebuildTimer.start(paceAfterLongWork());
 }
 
 void MenuExtraManager::rebuildWhenClosed() {
@@ -102,6 +152,11 @@ void MenuExtraManager::rebuildWhenClosed() {
     }
     QElapsedTimer duration;
     duration.start();
+    // The rebuild shows every change the waiting item updates were for, and reads
+    // every subscription anyway, so its counts are taken afresh too.
+    m_itemUpdateTimer.stop();
+    m_changedItems.clear();
+    m_environment.feedsManager.recountUnread();
     changeWithOneLayoutUpdate(m_menu.get(), [this] { buildMenu(); });
     updateStatusItem();
     m_isMenuUpdateRequested = false;
@@ -132,12 +187,8 @@ void MenuExtraManager::updateDockBadge() {
 }
 
 qsizetype MenuExtraManager::unreadCount() const {
-    // Counted in place: every request asks, and a list of the articles would be
-    // built for nothing.
-    qsizetype count = 0;
-    m_environment.feedsManager.forEachArticle(ArticleStateFilter::unread,
-                                              [&count](const FeedItemArticlePtr&) { ++count; });
-    return count;
+    // Kept by the library as it changes: every request asks.
+    return qsizetype(m_environment.feedsManager.unreadCount());
 }
 
 QAction* MenuExtraManager::addItem(QMenu* menu, const QString& title) {
@@ -147,9 +198,12 @@ QAction* MenuExtraManager::addItem(QMenu* menu, const QString& title) {
 }
 
 void MenuExtraManager::buildMenu() {
-    platform::printLine("Building Menu...");
+    platform::logging::debugLine(platform::logging::menu(), "Building Menu...");
     const platform::UserDefaults& defaults = m_environment.defaults;
     m_menuItemRepresentations.clear();
+    m_index.places.clear();
+    m_collectionsEnd = nullptr;
+    m_collectionItemCount = 0;
     m_menu->clear();
     m_addMenuSubmenu.reset();
 
@@ -179,7 +233,7 @@ void MenuExtraManager::buildMenu() {
     if (addActionItems())
         m_menu->addSeparator();
     addCollectionItems();
-    m_menu->addSeparator();
+    m_collectionsEnd = m_menu->addSeparator();
     makeFeedMenuItems(m_context, feedsManager.feeds(), m_menu.get(), m_menuItemRepresentations);
 }
 
@@ -245,6 +299,12 @@ bool MenuExtraManager::addActionItems() {
 }
 
 void MenuExtraManager::addCollectionItems() {
+    makeCollectionItems(/*reload=*/true, nullptr);
+}
+
+// Appends the collection items (or inserts them before `before`), each a
+// representation placed after those already made for collections.
+void MenuExtraManager::makeCollectionItems(bool reload, QAction* before) {
     const struct {
         const std::function<MenuCollection()>* collection;
         const QString& preferenceKey;
@@ -257,27 +317,54 @@ void MenuExtraManager::addCollectionItems() {
     for (const auto& entry : collections) {
         if (!*entry.collection)
             continue;
-        const MenuCollection collection = (*entry.collection)();
-        if (!collection.entities || collection.entities().empty())
-            continue;
         if (!m_environment.defaults.boolForKey(entry.preferenceKey))
             continue;
-        if (collection.reload)
-            collection.reload();
-        const std::vector<FeedItemArticlePtr> articles = collection.entities();
-        auto representation = std::make_unique<FeedItemArticlesMenuItemRepresentation>(m_context, articles,
-                                                                                       /*isCollection=*/true);
-        const QString title =
-            QStringLiteral("%1 (%2)").arg(QString::fromLatin1(entry.title), QString::number(articles.size()));
+        const MenuCollection collection = (*entry.collection)();
+        if (!collection.entities)
+            continue;
+        std::unique_ptr<FeedItemArticlesMenuItemRepresentation> representation;
+        QString title;
+        if (reload) {
+            std::vector<FeedItemArticlePtr> articles = collection.entities();
+            if (articles.empty())
+                continue;
+            if (collection.reload) {
+                collection.reload();
+                articles = collection.entities();
+            }
+            title = QStringLiteral("%1 (%2)").arg(QString::fromLatin1(entry.title),
+                                                  QString::number(articles.size()));
+            representation =
+                std::make_unique<FeedItemArticlesMenuItemRepresentation>(m_context, std::move(articles),
+                                                                         /*isCollection=*/true);
+            // Made when first opened; the update clears the title it is given here.
+            fillWhenShown(representation->submenu(), [item = representation.get(), title] {
+                item->update();
+                item->menuItem()->setText(title);
+            });
+        } else {
+            // Between rebuilds the sync path keeps the collections current, and the
+            // articles are taken only when the submenu opens: a copy of a collection
+            // of every unread article at each refresh would cost the library's size.
+            const size_t count = collection.count ? collection.count() : collection.entities().size();
+            if (count == 0)
+                continue;
+            title = QStringLiteral("%1 (%2)").arg(QString::fromLatin1(entry.title), QString::number(count));
+            representation = std::make_unique<FeedItemArticlesMenuItemRepresentation>(
+                m_context, std::vector<FeedItemArticlePtr>{},
+                /*isCollection=*/true);
+            fillWhenShown(representation->submenu(), [item = representation.get(), collection, title] {
+                item->setArticles(collection.entities());
+                item->update();
+                item->menuItem()->setText(title);
+            });
+        }
         representation->menuItem()->setText(title);
-        // Made when first opened; the update clears the title it is given here.
-        fillWhenShown(representation->submenu(), [item = representation.get(), title] {
-            item->update();
-            item->menuItem()->setText(title);
-        });
         representation->menuItem()->setIcon(smartFolderIcon());
-        m_menu->addAction(representation->menuItem());
-        m_menuItemRepresentations.push_back(std::move(representation));
+        m_menu->insertAction(before, representation->menuItem());
+        m_menuItemRepresentations.insert(m_menuItemRepresentations.begin() + qsizetype(m_collectionItemCount),
+                                         std::move(representation));
+        ++m_collectionItemCount;
     }
 }
 

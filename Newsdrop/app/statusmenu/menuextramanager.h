@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/statusmenu/feedmenuitems.h"
 #include "app/statusmenu/menubuildcontext.h"
 #include "app/statusmenu/menuitemrepresentation.h"
 #include "app/statusmenu/menutype.h"
@@ -29,6 +30,8 @@ class LauncherBadge;
 struct MenuCollection {
     std::function<std::vector<FeedItemArticlePtr>()> entities{}; // as the last reload left them
     std::function<void()> reload{};
+    // How many entities there are, without a copy of them; none: entities().size().
+    std::function<size_t()> count{};
 };
 
 // Owns the tray entry and the menu that drops down from it, and is the only place
@@ -36,7 +39,10 @@ struct MenuCollection {
 // away and builds it again from the library, the collections and the
 // preferences, on a later turn of the event loop and never while it is open.
 // Requests made while a rebuild is already waiting join it: that rebuild reads
-// the library when it runs, so it shows what each of them would have shown.
+// the library when it runs, so it shows what each of them would have shown. A
+// request that names the subscriptions it is about (a refresh, a mark) remakes only
+// their items, their groups' titles and the collection items, so a library of
+// thousands costs per refresh what one subscription costs.
 class MenuExtraManager : public QObject {
     Q_OBJECT
   public:
@@ -66,7 +72,7 @@ class MenuExtraManager : public QObject {
     [[nodiscard]] bool isMenuUpdateRequested() const { return m_isMenuUpdateRequested; }
     // A rebuild is waiting to run (on the main queue, or for the menu to close).
     [[nodiscard]] bool isMenuUpdatePending() const {
-        return m_rebuildTimer.isActive() || m_isMenuUpdateRequested;
+        return m_rebuildTimer.isActive() || m_itemUpdateTimer.isActive() || m_isMenuUpdateRequested;
     }
     [[nodiscard]] QAction* cachedMenuItem(const MenuType& type) const {
         return m_cachedMenuItems.value(type);
@@ -80,6 +86,8 @@ class MenuExtraManager : public QObject {
     // After a long rebuild the next one waits as long as that one took, so the
     // event loop (input, fetches, Quit and signals) gets at least half the time.
     virtual void requestMenuUpdate();
+    // The same for a change of only `items` (their articles, read states or icon).
+    void requestMenuUpdate(const std::vector<FeedItemPtr>& items);
     virtual void updateDockBadge();
     virtual void buildMenu();
     virtual void updateStatusItem();
@@ -102,6 +110,9 @@ class MenuExtraManager : public QObject {
     QAction* addItem(QMenu* menu, const QString& title);
     void rebuildWhenClosed();
     void scheduleRebuild();
+    void updateChangedItems();
+    void makeCollectionItems(bool reload, QAction* before);
+    [[nodiscard]] std::chrono::milliseconds paceAfterLongWork() const;
     void requestDockBadgeUpdate();
 
     Environment m_environment;
@@ -111,6 +122,13 @@ class MenuExtraManager : public QObject {
     bool m_isMenuUpdateRequested = false;
     bool m_isStatusItemShown = false;
     QTimer m_rebuildTimer;
+    QTimer m_itemUpdateTimer;
+    std::vector<FeedItemPtr> m_changedItems;
+    FeedMenuItemIndex m_index;
+    // The separator after the collection items, and how many representations at the
+    // front of m_menuItemRepresentations are theirs.
+    QPointer<QAction> m_collectionsEnd;
+    size_t m_collectionItemCount = 0;
     std::chrono::milliseconds m_lastRebuildDuration{0};
     QElapsedTimer m_sinceLastRebuild;
     // What the launcher was last sent (-1: cleared; none: nothing yet), so an unchanged

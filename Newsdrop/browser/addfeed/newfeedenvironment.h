@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "model/feed.h"
 #include "model/feedsession.h"
 #include "ui/alertpresenter.h"
 
@@ -33,4 +34,6 @@ struct NewFeedEnvironment {
     std::function<void()> saveLibrary;
     SheetAlertPresenter presentAlert = presentSheetAlert;
     FeedSessionFactory sessionFactory = {}; // empty: real sessions
+    // Shows a subscription of the library selected in the feeds browser (empty: nothing).
+    std::function<void(const FeedPtr&)> showFeed = {};
 };

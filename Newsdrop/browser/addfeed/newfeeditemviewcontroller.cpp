@@ -7,12 +7,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "browser/addfeed/feedaddress.h"
+#include "browser/addfeed/httpstatustext.h"
 #include "browser/addfeed/sheetbuttons.h"
 #include "model/feedsmanager.h"
 #include "platform/notificationcenter.h"
+#include "ui/alreadysubscribedalert.h"
 #include "ui/localizedstrings.h"
 #include "model/notificationnames.h"
 
@@ -97,6 +101,13 @@ NewFeedItemViewController::NewFeedItemViewController(NewFeedEnvironment environm
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    // The keyboard's order is the reading order, not the order the fields were made in.
+    auto* cancelButton = findChild<QPushButton*>(QStringLiteral("cancelButton"));
+    auto* okButton = findChild<QPushButton*>(QStringLiteral("okButton"));
+    setTabOrder(m_urlTextField, m_nameTextField);
+    setTabOrder(m_nameTextField, m_refreshRatePopupButton);
+    setTabOrder(m_refreshRatePopupButton, cancelButton);
+    setTabOrder(cancelButton, okButton);
 }
 
 NewFeedItemViewController::~NewFeedItemViewController() {
@@ -105,7 +116,8 @@ NewFeedItemViewController::~NewFeedItemViewController() {
 
 void NewFeedItemViewController::refreshFields() {
     setSheetTitle(localizedString(m_feedItem ? QStringLiteral("Edit Feed") : QStringLiteral("New Feed")));
-    m_nameTextField->setText(m_feedItem ? m_feedItem->name() : QString());
+    // Not the host a nameless subscription is shown by: OK would keep it as the name.
+    m_nameTextField->setText(m_feedItem ? m_feedItem->knownName() : QString());
     m_urlTextField->setText(m_feedItem ? m_feedItem->vellumSession().url().toString(QUrl::FullyEncoded)
                                        : QString());
     m_urlTextField->setReadOnly(m_feedItem != nullptr);
@@ -163,6 +175,12 @@ void NewFeedItemViewController::submit() {
     }
     // A second OK while a probe runs starts over with the address as it is now.
     dropProbe();
+    if (const FeedItemPtr existing = m_environment.feedsManager.feedItemWithURL(*url)) {
+        finishProgress(false);
+        dismissSheet(*this, 1);
+        tellAlreadySubscribed({existing}, true);
+        return;
+    }
     setProgressRunning(true);
     m_newFeedItem = FeedItem::create(m_nameTextField->text(), *url, selectedRefreshRate(), QString(),
                                      QString(), m_environment.sessionFactory);
@@ -183,6 +201,11 @@ void NewFeedItemViewController::probeDidDiscoverFeedItems(const std::vector<Feed
         showFeedsPicker();
         return;
     }
+    // An error page is no site without feeds: what the server said is the news.
+    if (m_newFeedItem && isHttpErrorStatus(m_newFeedItem->vellumSession().lastHttpStatus())) {
+        probeDidFail();
+        return;
+    }
     const QString address = m_newFeedItem ? m_newFeedItem->vellumSession().url().toString() : QString();
     finishProgress(true);
     alert(localizedString(QStringLiteral("No Feeds Found!")),
@@ -191,11 +214,21 @@ void NewFeedItemViewController::probeDidDiscoverFeedItems(const std::vector<Feed
 }
 
 void NewFeedItemViewController::probeDidFail() {
+    const int status = m_newFeedItem ? m_newFeedItem->vellumSession().lastHttpStatus() : 0;
     finishProgress(true);
-    alert(
-        localizedString(QStringLiteral("An error occured")),
-        QStringLiteral("Could not connect to or parse feed. Please check the URL is correct and try again."),
-        SheetAlertMode::sheetOnKeyWindow);
+    const QString information =
+        isHttpErrorStatus(status)
+            ? localizedString(QStringLiteral("serverAnsweredMessage")).arg(httpStatusText(status))
+            : QStringLiteral(
+                  "Could not connect to or parse feed. Please check the URL is correct and try again.");
+    alert(localizedString(QStringLiteral("An error occurred")), information,
+          SheetAlertMode::sheetOnKeyWindow);
+}
+
+void NewFeedItemViewController::tellAlreadySubscribed(const std::vector<FeedItemPtr>& existing, bool select) {
+    if (select && m_environment.showFeed)
+        m_environment.showFeed(existing.front());
+    m_environment.presentAlert(alreadySubscribedAlert(existing), SheetAlertMode::applicationModal, window());
 }
 
 void NewFeedItemViewController::showFeedsPicker() {
@@ -213,16 +246,34 @@ void NewFeedItemViewController::addFeedItems(const std::vector<FeedItemPtr>& fee
     if (feedItems.empty())
         return;
     FeedsManager& manager = m_environment.feedsManager;
+    std::vector<FeedItemPtr> added;
+    std::vector<FeedItemPtr> existing;
     for (const FeedItemPtr& item : feedItems) {
+        // An address the library holds already (compared as the library stores it)
+        // gets no second copy; one a page names twice is added once.
+        if (const FeedItemPtr found = manager.feedItemWithURL(item->vellumSession().url())) {
+            if (std::find(added.begin(), added.end(), found) == added.end() &&
+                std::find(existing.begin(), existing.end(), found) == existing.end())
+                existing.push_back(found);
+            continue;
+        }
         item->setName(m_nameTextField->text());
+        // A picked feed refreshes at the rate the sheet showed, as a typed one does.
+        item->setUpdateRate(selectedRefreshRate());
         // Inserting gives it the library's delegate.
         manager.insertFeed(item, static_cast<qint64>(manager.feeds().size()), nullptr);
         item->startUpdating(true);
+        added.push_back(item);
     }
-    m_environment.saveLibrary();
-    for (const FeedItemPtr& item : feedItems)
-        m_environment.notificationCenter.post(notificationnames::newFeedDidAddFeed,
-                                              static_cast<const Feed*>(item.get()));
+    if (!added.empty()) {
+        m_environment.saveLibrary();
+        for (const FeedItemPtr& item : added)
+            m_environment.notificationCenter.post(notificationnames::newFeedDidAddFeed,
+                                                  static_cast<const Feed*>(item.get()));
+    }
+    // With new ones added those are what the browser shows; else the one already there.
+    if (!existing.empty())
+        tellAlreadySubscribed(existing, added.empty());
 }
 
 void NewFeedItemViewController::finishProgress(bool failed) {

@@ -56,6 +56,8 @@ class NewFeedItemViewController : public NewFeedSheetPage, public FeedsPickerVie
     void probeDidFinishParsing(const FeedItemPtr& item);
     void probeDidDiscoverFeedItems(const std::vector<FeedItemPtr>& feedItems);
     void probeDidFail();
+    // Selects the first of `existing` when `select`, and says they were not added again.
+    void tellAlreadySubscribed(const std::vector<FeedItemPtr>& existing, bool select);
     void showFeedsPicker();
     void dropProbe();
     void selectRefreshRate(qint64 minutes);

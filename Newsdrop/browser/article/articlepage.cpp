@@ -71,6 +71,15 @@ bool ArticlePage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
         emit linkActivated(url);
         return false;
     }
+    // A form in feed content (in any of its frames) could put a convincing login page,
+    // with its scripts, under the article's title: it goes to the web browser, which
+    // shows where it leads.
+    if (type == NavigationTypeFormSubmitted && !m_showsWebPage) {
+        emit linkActivated(url);
+        if (isMainFrame)
+            emit navigationDecided(url, false);
+        return false;
+    }
     if (!isMainFrame)
         return true;
     const bool toOwnPage = ArticleSchemeHandler::isArticlePageURL(url);
@@ -78,9 +87,11 @@ bool ArticlePage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
     if (url == m_expectedLoad) {
         m_expectedLoad.clear();
         allowed = true;
-    } else if (type == NavigationTypeBackForward || type == NavigationTypeReload ||
-               type == NavigationTypeFormSubmitted) {
-        allowed = !toOwnPage || type != NavigationTypeFormSubmitted;
+    } else if (type == NavigationTypeBackForward || type == NavigationTypeReload) {
+        // The history holds only pages the pane loaded.
+        allowed = true;
+    } else if (type == NavigationTypeFormSubmitted) {
+        allowed = !toOwnPage;
     } else {
         // Our pages move only when the pane or the user asks: their content is the
         // publisher's markup, and a meta refresh would take the pane anywhere. Web
@@ -97,4 +108,9 @@ bool ArticlePage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
 
 QWebEnginePage* ArticlePage::createWindow(WebWindowType) {
     return new NewWindowRequestPage(profile(), this);
+}
+
+void ArticlePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
+                                           const QString&) {
+    // The engine would print them: a page could write into the program's output.
 }

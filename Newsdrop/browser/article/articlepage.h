@@ -6,10 +6,10 @@
 
 class ArticleSchemeHandler;
 
-// One article's page. Clicked links and new windows never navigate it: they are
-// handed out through `linkActivated`. Our own pages run no scripts, and only the
-// loads the pane starts, back, forward and reload move its main frame; web pages
-// shown in place of the content behave as in a browser. Main thread only.
+// One article's page. Clicked links, new windows and forms sent from our own pages
+// never navigate it: they are handed out through `linkActivated`. Our own pages run
+// no scripts, and only the loads the pane starts, back, forward and reload move their
+// main frame; web pages the user asked for behave as in a browser. Main thread only.
 class ArticlePage : public QWebEnginePage {
     Q_OBJECT
   public:
@@ -26,6 +26,8 @@ class ArticlePage : public QWebEnginePage {
   protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
+                                  const QString& sourceID) override;
 
   private:
     void useScriptsFor(const QUrl& url);

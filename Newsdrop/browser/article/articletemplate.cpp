@@ -4,6 +4,7 @@
 
 #include "VellumParser/htmlentities.h"
 #include "VellumParser/vellumcontent.h"
+#include "ui/openableurl.h"
 
 static void initArticleResources() {
     static const bool initialized = [] {
@@ -38,10 +39,18 @@ QString contentMarkup(const VellumContent& content) {
 
 } // namespace
 
-QString articleHtml(const QString& templateText, const VellumEntry& entry) {
+QString articleHtml(const QString& templateText, const VellumEntry& entry,
+                    const std::optional<QUrl>& baseURL) {
     if (templateText.isEmpty())
         return {};
     QString html = templateText;
+    // Ahead of the content, so a base element in the content is not the first and
+    // counts for nothing. The page keeps its own address and origin.
+    const QString base = baseURL && isOpenableWebURL(*baseURL)
+                             ? QStringLiteral("<base href=\"%1\">")
+                                   .arg(QString::fromLatin1(baseURL->toEncoded()).toHtmlEscaped())
+                             : QString();
+    html.replace(QLatin1String("<%base%>"), base);
     html.replace(QLatin1String("<%title%>"), encodeHTMLCharacterReferences(entry.title()));
     const QString content = entry.content() ? contentMarkup(*entry.content()) : QString();
     html.replace(QLatin1String("<%content%>"), content);

@@ -25,6 +25,8 @@ class ArticleWebView : public QObject {
     [[nodiscard]] virtual bool canGoForward() const = 0;
     virtual void goBack() = 0;
     virtual void goForward() = 0;
+    // Why this view shows no pages at all; empty for a working one.
+    [[nodiscard]] virtual QString unavailableReason() const { return {}; }
 
   signals:
     void loadStarted();
@@ -32,8 +34,13 @@ class ArticleWebView : public QObject {
     void loadFinished(bool ok);
     // The page's own title; empty when it has none.
     void titleChanged(const QString& title);
-    // A link the user clicked, or a new window a page asked for; the page stays put.
+    // A link the user clicked, a form the user sent from our own page, or a new window
+    // a page asked for; the page stays put.
     void linkActivated(const QUrl& url);
     // A main-frame navigation other than a click, allowed or refused.
     void navigationDecided(const QUrl& url, bool allowed);
+    // The address the page shows now: one of our own pages, or a web page.
+    void urlChanged(const QUrl& url);
+    // The engine stopped showing pages (its page process ended); `reason` says how.
+    void engineFailed(const QString& reason);
 };

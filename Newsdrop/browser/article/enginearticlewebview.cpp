@@ -36,6 +36,13 @@ void EngineArticleWebView::newPage() {
     });
     connect(m_page, &ArticlePage::linkActivated, this, &ArticleWebView::linkActivated);
     connect(m_page, &ArticlePage::navigationDecided, this, &ArticleWebView::navigationDecided);
+    connect(m_page, &QWebEnginePage::urlChanged, this, &ArticleWebView::urlChanged);
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                if (status != QWebEnginePage::NormalTerminationStatus)
+                    emit engineFailed(
+                        QStringLiteral("the web engine's page process ended (exit code %1)").arg(exitCode));
+            });
     if (m_view)
         m_view->setPage(m_page);
     if (previous) {

@@ -1,6 +1,7 @@
 #include "browser/articles/feedsbrowserfeedarticlesviewcontroller.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -47,6 +48,9 @@ FeedsBrowserFeedArticlesViewController::FeedsBrowserFeedArticlesViewController(
     m_tableView->verticalHeader()->setDefaultSectionSize(rowHeight);
     connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &FeedsBrowserFeedArticlesViewController::articleSelectionDidChange);
+    connect(m_tableView, &QAbstractItemView::doubleClicked, this,
+            &FeedsBrowserFeedArticlesViewController::openSelectedArticle);
+    m_tableView->installEventFilter(this);
 
     platform::NotificationCenter& center = m_environment.notificationCenter;
     center.addObserver(
@@ -113,6 +117,46 @@ void FeedsBrowserFeedArticlesViewController::reloadData() {
     m_model->refreshStates();
     m_model->refreshSavedKeys();
     m_model->reloadAll();
+}
+
+bool FeedsBrowserFeedArticlesViewController::eventFilter(QObject* watched, QEvent* event) {
+    // The event first: while the table is being destroyed the pointer must not be read.
+    if (event->type() != QEvent::KeyPress || watched != m_tableView)
+        return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~(Qt::KeypadModifier | Qt::ControlModifier))
+        return false;
+    switch (key->key()) {
+    // The table's own Home and End go to the first and last column of the row.
+    case Qt::Key_Home:
+        selectRow(0);
+        return true;
+    case Qt::Key_End:
+        selectRow(m_model->rowCount() - 1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        openSelectedArticle();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FeedsBrowserFeedArticlesViewController::selectRow(int row) {
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QModelIndex index = m_model->index(row, FeedArticlesTableModel::nameColumn);
+    m_tableView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                              QItemSelectionModel::Rows);
+    m_tableView->scrollTo(index);
+}
+
+void FeedsBrowserFeedArticlesViewController::openSelectedArticle() {
+    const QModelIndexList rows = m_tableView->selectionModel()->selectedRows();
+    if (const FeedItemArticlePtr article = rows.isEmpty() ? nullptr : m_model->articleAt(rows.first().row()))
+        m_responder.openArticle(article);
 }
 
 void FeedsBrowserFeedArticlesViewController::articleSelectionDidChange() {

@@ -21,7 +21,8 @@ class NotificationCenter;
 // with the subscription's icon, the unread mark and the title (bold while unread,
 // with the saved mark). Selecting an unread article marks it read through the
 // library; every selection goes to the responder. The marks follow the library's
-// announcements, wherever a mark was made. Main thread only.
+// announcements, wherever a mark was made. Home and End select the first and last
+// article; Return, Space and a double click open the selected one. Main thread only.
 class FeedsBrowserFeedArticlesViewController : public QObject,
                                                public FeedsBrowserArticleListPane,
                                                private FeedTreeObserver {
@@ -51,9 +52,14 @@ class FeedsBrowserFeedArticlesViewController : public QObject,
     void replaceFeedItemArticles(std::vector<FeedItemArticlePtr> articles) override;
     void reloadData() override;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void articleStatesDidChange(const std::vector<FeedItemPtr>& items) override;
     void articleSelectionDidChange();
+    void selectRow(int row);
+    void openSelectedArticle();
     void didUpdateFeed(const void* object);
     void didChangeSavedArticles();
 

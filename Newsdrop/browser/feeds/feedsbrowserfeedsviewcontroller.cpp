@@ -209,7 +209,7 @@ void FeedsBrowserFeedsViewController::deleteSelectedFeed() {
 
 void FeedsBrowserFeedsViewController::confirmRemoval(const FeedPtr& feed) {
     const std::weak_ptr<Feed> weakFeed = feed;
-    AlertPresenter::runSheetOrModal({localizedString(QStringLiteral("Delete Feed?")),
+    AlertPresenter::runSheetOrModal({removalQuestion(*feed),
                                      localizedString(QStringLiteral("This action cannot be undone.")),
                                      {QStringLiteral("Yes"), QStringLiteral("Cancel")},
                                      QMessageBox::NoIcon},
@@ -219,6 +219,35 @@ void FeedsBrowserFeedsViewController::confirmRemoval(const FeedPtr& feed) {
                                             response == AlertPresenter::FirstButtonReturn)
                                             self->removeFeed(confirmed);
                                     });
+}
+
+QString FeedsBrowserFeedsViewController::removalQuestion(const Feed& feed) {
+    switch (feed.kind()) {
+    case Feed::Kind::separator:
+        return localizedString(QStringLiteral("Delete the separator?"));
+    case Feed::Kind::item:
+        return localizedString(QStringLiteral("Delete \u201c%1\u201d?")).arg(feed.name());
+    case Feed::Kind::group:
+        break;
+    }
+    // Every subscription inside goes with it, nested groups' too.
+    int subscriptions = 0;
+    std::function<void(const Feed&)> count = [&](const Feed& entry) {
+        if (entry.kind() == Feed::Kind::item)
+            ++subscriptions;
+        else if (const auto* group = dynamic_cast<const FeedGroup*>(&entry))
+            for (const FeedPtr& child : group->feeds())
+                if (child)
+                    count(*child);
+    };
+    count(feed);
+    if (subscriptions == 0)
+        return localizedString(QStringLiteral("Delete \u201c%1\u201d?")).arg(feed.name());
+    if (subscriptions == 1)
+        return localizedString(QStringLiteral("Delete \u201c%1\u201d and its feed?")).arg(feed.name());
+    return localizedString(QStringLiteral("Delete \u201c%1\u201d and its %2 feeds?"))
+        .arg(feed.name())
+        .arg(subscriptions);
 }
 
 void FeedsBrowserFeedsViewController::editFeed() {

@@ -59,7 +59,9 @@ class FeedsBrowserFeedsViewController : public QObject, public FeedsBrowserSideb
     // The Delete command: asks, then removes the selected feed.
     void deleteSelectedFeed();
     // Asks whether to delete `feed`, and removes it on "Yes".
-    void confirmRemoval(const FeedPtr& feed);
+    void confirmRemoval(const FeedPtr& feed) override;
+    // The question that names what goes: "Delete “Science & Tech” and its 12 feeds?"
+    [[nodiscard]] static QString removalQuestion(const Feed& feed);
     // Opens the edit sheet of the selected row.
     void editFeed();
 

@@ -5,9 +5,12 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
+#include <utility>
 
 #include "browser/addfeed/newfeedenvironment.h"
 #include "browser/feeds/feedsbrowsersplitviewcontroller.h"
@@ -38,6 +41,14 @@ FeedPtr feedInLibrary(const std::vector<FeedPtr>& feeds, const void* object) {
     return nullptr;
 }
 
+void collectWithin(const std::vector<FeedPtr>& feeds, std::vector<FeedPtr>& into) {
+    for (const FeedPtr& feed : feeds) {
+        into.push_back(feed);
+        if (const auto group = std::dynamic_pointer_cast<FeedGroup>(feed))
+            collectWithin(group->feeds(), into);
+    }
+}
+
 // Theme icons where the desktop has them; a headless run has no theme.
 QIcon toolbarIcon(const char* themeName, QStyle::StandardPixmap fallback, const QWidget& widget) {
     const QString name = QLatin1String(themeName);
@@ -58,6 +69,7 @@ FeedsBrowserWindowController::FeedsBrowserWindowController(Environment environme
     setUpAddMenu();
     resize(1200, 760);
     restoreWindowState();
+    fitToScreen();
     setWindowTitle(windowTitleText());
     // After the sidebar, which observes the same name from its creation: the row of a
     // new feed exists before showFeed() selects it.
@@ -92,6 +104,7 @@ void FeedsBrowserWindowController::setUpToolbar() {
     m_feedPopUpButton = new QToolButton(toolbar);
     m_feedPopUpButton->setText(localizedString(QStringLiteral("Add")));
     m_feedPopUpButton->setToolTip(localizedString(QStringLiteral("Add")));
+    m_feedPopUpButton->setAccessibleName(m_feedPopUpButton->toolTip());
     m_feedPopUpButton->setIcon(toolbarIcon("list-add", QStyle::SP_FileDialogNewFolder, *this));
     m_feedPopUpButton->setPopupMode(QToolButton::InstantPopup);
     m_addMenu = new QMenu(m_feedPopUpButton);
@@ -101,7 +114,10 @@ void FeedsBrowserWindowController::setUpToolbar() {
     auto* removeAction = new QAction(toolbarIcon("list-remove", QStyle::SP_TrashIcon, *this),
                                      localizedString(QStringLiteral("Remove")), this);
     connect(removeAction, &QAction::triggered, this, &FeedsBrowserWindowController::deleteSelectedFeed);
+    removeAction->setToolTip(localizedString(QStringLiteral("Delete the selected feed")));
     toolbar->addAction(removeAction);
+    if (QWidget* removeButton = toolbar->widgetForAction(removeAction))
+        removeButton->setAccessibleName(removeAction->text());
     m_removeFeedToolbarItem = std::make_unique<RemoveFeedToolbarItem>(*removeAction);
     m_removeFeedToolbarItem->validate();
 
@@ -110,6 +126,8 @@ void FeedsBrowserWindowController::setUpToolbar() {
     toolbar->addWidget(spacer);
     m_searchField = new QLineEdit(toolbar);
     m_searchField->setPlaceholderText(localizedString(QStringLiteral("Search")));
+    m_searchField->setToolTip(localizedString(QStringLiteral("Search the titles of all articles")));
+    m_searchField->setAccessibleName(m_searchField->placeholderText());
     m_searchField->setClearButtonEnabled(true);
     m_searchField->setMaximumWidth(260);
     connect(m_searchField, &QLineEdit::textChanged, this, &FeedsBrowserWindowController::filterArticles);
@@ -145,6 +163,8 @@ void FeedsBrowserWindowController::setUpAddMenu() {
 void FeedsBrowserWindowController::showWindow() {
     m_sidebar->setSelectedFeed(m_selectedFeed.lock());
     setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!isVisible())
+        fitToScreen();
     show();
     raise();
     activateWindow();
@@ -187,9 +207,17 @@ void FeedsBrowserWindowController::showArticle(const FeedItemArticlePtr& article
     setWindowTitle(article && article->entry() ? article->entry()->title() : windowTitleText());
 }
 
+void FeedsBrowserWindowController::openArticle(const FeedItemArticlePtr& article) {
+    if (!article)
+        return;
+    if (m_articlePane->article() != article)
+        showArticle(article);
+    m_articlePane->openArticleInWebBrowser();
+}
+
 void FeedsBrowserWindowController::deleteSelectedFeed() {
     if (const FeedPtr feed = m_selectedFeed.lock())
-        m_sidebar->removeFeed(feed);
+        m_sidebar->confirmRemoval(feed);
 }
 
 void FeedsBrowserWindowController::filterArticles() {
@@ -218,12 +246,67 @@ void FeedsBrowserWindowController::articlesWereReplaced(const FeedItemPtr& item,
     const FeedPtr shown = m_sidebar->selectedFeed();
     if (!shown || !m_searchField->text().isEmpty())
         return;
+    // A subscription shown by its host until it loaded now has its title.
+    if (shown == item && !m_articlePane->article())
+        setWindowTitle(shown->name());
     FeedPtr around = item;
     while (around && around != shown)
         around = around->parent();
     if (around)
         m_articleList->replaceFeedItemArticles(
             m_environment.feedsManager.articles(ArticleStateFilter::any, shown));
+}
+
+void FeedsBrowserWindowController::feedsWillBeRemoved(const FeedGroupPtr& group, int first, int last) {
+    const std::vector<FeedPtr>& list = group ? group->feeds() : m_environment.feedsManager.feeds();
+    if (first < 0 || last >= static_cast<int>(list.size()) || first > last)
+        return;
+    collectWithin({list.begin() + first, list.begin() + last + 1}, m_leavingFeeds);
+}
+
+void FeedsBrowserWindowController::feedsWereRemoved(const FeedGroupPtr& group, int first, int last) {
+    (void)group, (void)first, (void)last;
+    forgetLeavingFeeds();
+}
+
+void FeedsBrowserWindowController::feedsWillBeReset() {
+    collectWithin(m_environment.feedsManager.feeds(), m_leavingFeeds);
+}
+
+void FeedsBrowserWindowController::feedsWereReset() {
+    forgetLeavingFeeds();
+}
+
+void FeedsBrowserWindowController::forgetLeavingFeeds() {
+    const std::vector<FeedPtr> leaving = std::exchange(m_leavingFeeds, {});
+    const std::vector<FeedPtr>& library = m_environment.feedsManager.feeds();
+    // The sidebar has already moved its selection on (to the next row, a group or
+    // nothing); whatever still shows a departed subscription follows here.
+    const auto isGone = [&](const FeedPtr& feed) {
+        return feed && std::find(leaving.begin(), leaving.end(), feed) != leaving.end() &&
+               !feedInLibrary(library, feed.get());
+    };
+    const auto articleIsGone = [&](const FeedItemArticlePtr& article) {
+        return article && isGone(article->feedItem());
+    };
+    bool retitle = false;
+    if (isGone(m_selectedFeed.lock())) {
+        m_selectedFeed.reset();
+        m_removeFeedToolbarItem->setSelectedFeed(nullptr);
+        m_removeFeedToolbarItem->validate();
+        retitle = true;
+    }
+    std::vector<FeedItemArticlePtr> kept = m_articleList->feedItemArticles();
+    if (std::erase_if(kept, articleIsGone) > 0)
+        m_articleList->replaceFeedItemArticles(std::move(kept));
+    if (articleIsGone(m_articlePane->article())) {
+        clearArticlePane();
+        retitle = true;
+    }
+    if (retitle && !m_articlePane->article()) {
+        const FeedPtr shown = m_selectedFeed.lock();
+        setWindowTitle(shown ? shown->name() : windowTitleText());
+    }
 }
 
 void FeedsBrowserWindowController::didAddFeed(const void* object) {
@@ -235,6 +318,26 @@ void FeedsBrowserWindowController::didAddFeed(const void* object) {
 void FeedsBrowserWindowController::clearArticlePane() {
     m_articlePane->setArticle(nullptr);
     m_articlePane->articleDidSet();
+}
+
+void FeedsBrowserWindowController::fitToScreen() {
+    const QScreen* shown = screen();
+    if (!shown)
+        return;
+    // At a scale factor of 2 a 1280-pixel screen is 640 wide: the first size, or one
+    // kept from a larger screen, would open past its edges. Before the window is shown
+    // its frame is unknown; a frame and title bar are allowed for.
+    const QRect available = shown->availableGeometry();
+    const QSize frame = isVisible() ? frameGeometry().size() - size() : frameAllowance;
+    const QSize fitting = size().boundedTo(available.size() - frame).expandedTo(minimumSizeHint());
+    if (fitting != size())
+        resize(fitting);
+    const QRect placed(pos(), frame + size());
+    if (!available.contains(placed))
+        move(std::clamp(pos().x(), available.left(),
+                        std::max(available.left(), available.right() - placed.width())),
+             std::clamp(pos().y(), available.top(),
+                        std::max(available.top(), available.bottom() - placed.height())));
 }
 
 void FeedsBrowserWindowController::hideEvent(QHideEvent* event) {

@@ -9,6 +9,7 @@
 #include "browser/feedsbrowserpanes.h"
 #include "model/feedtreeobserver.h"
 
+class FeedGroup;
 class FeedsBrowserSplitViewController;
 class FeedsManager;
 class QLineEdit;
@@ -55,6 +56,8 @@ class FeedsBrowserWindowController : public QMainWindow,
     };
 
     static inline const QString autosaveName = QStringLiteral("FeedsBrowserWindowController");
+    // What is kept free for a frame and title bar while the window's frame is not known yet.
+    static constexpr QSize frameAllowance{16, 40};
 
     explicit FeedsBrowserWindowController(Environment environment, QWidget* parent = nullptr);
     ~FeedsBrowserWindowController() override;
@@ -68,8 +71,9 @@ class FeedsBrowserWindowController : public QMainWindow,
     void showFeed(const FeedPtr& feed) override;
     void showCollectionArticles(const std::vector<FeedItemArticlePtr>& articles) override;
     void showArticle(const FeedItemArticlePtr& article) override;
+    void openArticle(const FeedItemArticlePtr& article) override;
 
-    // Removes the shown feed at once, without asking (the remove button).
+    // Asks whether to remove the shown feed, as Delete in the sidebar does (the remove button).
     void deleteSelectedFeed();
     // Lists the library's articles whose titles hold the search text.
     void filterArticles();
@@ -91,12 +95,20 @@ class FeedsBrowserWindowController : public QMainWindow,
   private:
     void articlesWereReplaced(const FeedItemPtr& item,
                               const std::vector<FeedItemArticlePtr>& newArticles) override;
+    void feedsWillBeRemoved(const std::shared_ptr<FeedGroup>& group, int first, int last) override;
+    void feedsWereRemoved(const std::shared_ptr<FeedGroup>& group, int first, int last) override;
+    void feedsWillBeReset() override;
+    void feedsWereReset() override;
+    // Takes what left the library out of the list, the pane and the title.
+    void forgetLeavingFeeds();
     void setUpToolbar();
     void setUpAddMenu();
     void didAddFeed(const void* object);
     void clearArticlePane();
     void saveWindowState();
     void restoreWindowState();
+    // Shrinks and moves the window onto the available part of its screen.
+    void fitToScreen();
 
     Environment m_environment;
     std::unique_ptr<FeedsBrowserSidebarPane> m_sidebar;
@@ -108,5 +120,8 @@ class FeedsBrowserWindowController : public QMainWindow,
     std::unique_ptr<RemoveFeedToolbarItem> m_removeFeedToolbarItem;
     QLineEdit* m_searchField = nullptr;
     std::weak_ptr<Feed> m_selectedFeed;
+    // The entries (and all inside them) announced as leaving, held until they have left
+    // so that the articles still refer to them.
+    std::vector<FeedPtr> m_leavingFeeds;
     ArticleTitleSearch m_search;
 };

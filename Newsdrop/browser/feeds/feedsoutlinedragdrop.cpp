@@ -1,3 +1,5 @@
+#include "browser/feeds/feedsoutlinedragdrop.h"
+
 #include <QMimeData>
 #include <algorithm>
 
@@ -5,10 +7,10 @@
 #include "model/feedsmanager.h"
 #include "platform/mainqueue.h"
 
-// The drag source and the drop target of the sidebar's data controller. A drag
-// carries only an empty marker; the dragged feeds stay in draggedFeeds().
-
 namespace {
+
+using CollectionGroupKind = FeedsOutlineViewDataController::CollectionGroupKind;
+using CollectionItemKind = FeedsOutlineViewDataController::CollectionItemKind;
 
 // Whether `feed` is still reachable from the library's top level: a feed removed
 // while it was dragged, or one inside a removed group, must not come back by a drop.
@@ -25,50 +27,33 @@ bool isInLibrary(const FeedPtr& feed, const FeedsManager& manager) {
     return false;
 }
 
+bool isOurDrag(const QMimeData* data) {
+    return data && data->hasFormat(FeedsOutlineViewDataController::pasteboardType);
+}
+
 } // namespace
 
-QStringList FeedsOutlineViewDataController::mimeTypes() const {
-    return {pasteboardType};
+FeedsOutlineDragDrop::FeedsOutlineDragDrop(Environment environment) : m_environment(std::move(environment)) {}
+
+const std::vector<FeedPtr>& FeedsOutlineDragDrop::liveList(const FeedGroupPtr& group) const {
+    return group ? group->feeds() : m_environment.feedsManager.feeds();
 }
 
-QMimeData* FeedsOutlineViewDataController::mimeData(const QModelIndexList& indexes) const {
-    // Group rows and collections cannot be dragged.
-    if (std::none_of(indexes.begin(), indexes.end(), [this](const QModelIndex& i) { return feedAt(i); }))
-        return nullptr;
-    auto* data = new QMimeData;
-    data->setData(pasteboardType, QByteArray());
-    return data;
+bool FeedsOutlineDragDrop::canDrag(const QModelIndexList& indexes) const {
+    const auto& outline = m_environment.outline;
+    return std::any_of(indexes.begin(), indexes.end(),
+                       [&](const QModelIndex& i) { return outline.feedAt(i); });
 }
 
-Qt::DropActions FeedsOutlineViewDataController::supportedDragActions() const {
-    return Qt::MoveAction;
-}
-
-Qt::DropActions FeedsOutlineViewDataController::supportedDropActions() const {
-    return Qt::MoveAction;
-}
-
-bool FeedsOutlineViewDataController::canDropMimeData(const QMimeData* data, Qt::DropAction action, int row,
-                                                     int column, const QModelIndex& parent) const {
-    (void)column;
-    if (!data || !data->hasFormat(pasteboardType) || action != Qt::MoveAction)
+bool FeedsOutlineDragDrop::validateDrop(const QMimeData* data, const QModelIndex& parent, int row) const {
+    if (!isOurDrag(data))
         return false;
-    return validateDrop(parent, row);
-}
-
-bool FeedsOutlineViewDataController::dropMimeData(const QMimeData* data, Qt::DropAction action, int row,
-                                                  int column, const QModelIndex& parent) {
-    (void)action;
-    (void)column;
-    return acceptDrop(data, parent, row);
-}
-
-bool FeedsOutlineViewDataController::validateDrop(const QModelIndex& parent, int row) const {
-    if (const auto groupKind = collectionGroupKindAt(parent))
+    const auto& outline = m_environment.outline;
+    if (const auto groupKind = outline.collectionGroupKindAt(parent))
         return *groupKind == CollectionGroupKind::feeds;
-    if (const auto itemKind = collectionKindAt(parent))
+    if (const auto itemKind = outline.collectionKindAt(parent))
         return *itemKind == CollectionItemKind::feeds;
-    const FeedPtr target = feedAt(parent);
+    const FeedPtr target = outline.feedAt(parent);
     if (!target)
         return true; // the root level
     if (const auto group = std::dynamic_pointer_cast<FeedGroup>(target)) {
@@ -84,12 +69,14 @@ bool FeedsOutlineViewDataController::validateDrop(const QModelIndex& parent, int
     return row != -1;
 }
 
-bool FeedsOutlineViewDataController::acceptDrop(const QMimeData* data, const QModelIndex& parent, int row) {
+bool FeedsOutlineDragDrop::acceptDrop(const QMimeData* data, const QModelIndex& parent, int row) {
     platform::assertMainThread();
     FeedsManager& manager = m_environment.feedsManager;
-    const FeedGroupPtr targetGroup = std::dynamic_pointer_cast<FeedGroup>(feedAt(parent));
+    const auto& redraw = m_environment.redrawGroupRow;
+    const FeedGroupPtr targetGroup =
+        std::dynamic_pointer_cast<FeedGroup>(m_environment.outline.feedAt(parent));
     bool moved = false;
-    if (!m_draggedFeeds.empty() && data && data->hasFormat(pasteboardType)) {
+    if (!m_draggedFeeds.empty() && isOurDrag(data)) {
         qint64 insertion = row >= 0 ? row : static_cast<qint64>(liveList(targetGroup).size());
         // A copy: a move must not change the list it walks.
         const std::vector<FeedPtr> dragged = m_draggedFeeds;
@@ -110,15 +97,12 @@ bool FeedsOutlineViewDataController::acceptDrop(const QMimeData* data, const QMo
             moved = true;
             // The groups on both sides count different members now.
             for (FeedGroupPtr group = feed->parent(); group; group = group->parent())
-                refreshFeedRow(group);
+                redraw(group);
             for (FeedGroupPtr group = sourceGroup; group; group = group->parent())
-                refreshFeedRow(group);
+                redraw(group);
             insertion = newIndex + 1;
         }
-        if (targetGroup)
-            refreshFeedRow(targetGroup);
-        else
-            refreshNode(feedsGroupNode());
+        redraw(targetGroup);
     }
     if (m_environment.requestMenuUpdate)
         m_environment.requestMenuUpdate();

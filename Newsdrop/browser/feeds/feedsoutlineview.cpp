@@ -1,8 +1,10 @@
 #include "browser/feeds/feedsoutlineview.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <utility>
 
 #include "browser/feeds/feedsoutlineitemdelegate.h"
 #include "browser/feeds/feedsoutlineviewdatacontroller.h"
@@ -28,8 +30,39 @@ void FeedsOutlineView::setDataController(FeedsOutlineViewDataController* dataCon
 }
 
 void FeedsOutlineView::mousePressEvent(QMouseEvent* event) {
-    m_pressedIndex = indexAt(event->position().toPoint());
+    m_pressedAt = event->position().toPoint();
+    m_pressedIndex = indexAt(m_pressedAt);
+    m_draggedUnselectable = false;
     QTreeView::mousePressEvent(event);
+}
+
+void FeedsOutlineView::mouseMoveEvent(QMouseEvent* event) {
+    // The view drags only selected rows: from a separator's row, which cannot be
+    // selected, the move would rubber-band select the rows below instead.
+    const bool fromUnselectableRow = m_pressedIndex.isValid() && m_dataController &&
+                                     (m_dataController->flags(m_pressedIndex) & Qt::ItemIsDragEnabled) &&
+                                     !(m_dataController->flags(m_pressedIndex) & Qt::ItemIsSelectable);
+    if (m_draggedUnselectable)
+        return;
+    if (fromUnselectableRow && (event->buttons() & Qt::LeftButton)) {
+        if ((event->position().toPoint() - m_pressedAt).manhattanLength() >=
+            QApplication::startDragDistance()) {
+            m_draggedUnselectable = true;
+            startDrag(Qt::MoveAction);
+            m_pressedIndex = QPersistentModelIndex();
+        }
+        return;
+    }
+    QTreeView::mouseMoveEvent(event);
+}
+
+void FeedsOutlineView::mouseReleaseEvent(QMouseEvent* event) {
+    // The view would select the row under the release, as after a click on nothing.
+    if (std::exchange(m_draggedUnselectable, false)) {
+        event->accept();
+        return;
+    }
+    QTreeView::mouseReleaseEvent(event);
 }
 
 void FeedsOutlineView::startDrag(Qt::DropActions supportedActions) {

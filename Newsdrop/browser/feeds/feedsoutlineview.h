@@ -17,10 +17,15 @@ class FeedsOutlineView : public QTreeView {
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
 
   private:
     FeedsOutlineViewDataController* m_dataController = nullptr;
     // Separators cannot be selected, yet can be dragged: the row under the press.
     QPersistentModelIndex m_pressedIndex;
+    QPoint m_pressedAt;
+    // A separator's drag ended the press: its release selects nothing.
+    bool m_draggedUnselectable = false;
 };

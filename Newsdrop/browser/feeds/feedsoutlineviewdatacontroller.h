@@ -4,9 +4,11 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
+#include "browser/feeds/feedsoutlinedragdrop.h"
+#include "browser/feeds/feedsoutlinemirror.h"
+#include "browser/feeds/feedsoutlinerowdata.h"
 #include "model/feed.h"
 #include "model/feedgroup.h"
 #include "model/feeditem.h"
@@ -20,11 +22,12 @@ namespace platform {
 class UserDefaults;
 }
 
-// The sidebar's rows: a "Collections" group with the shown collections and a "Feeds"
-// group with the library tree. The model mirrors the library: every node keeps the
-// children it last reported and changes them only between the begin and end calls
-// of an announced change, so a change nobody announced leaves the rows behind until
-// reloadOutline() instead of naming rows that are gone. Main thread only.
+// The sidebar's item model: a "Collections" group with the shown collections and a
+// "Feeds" group with the library tree. The rows (FeedsOutlineMirror) change only
+// between the begin and end calls of an announced change, so a change nobody
+// announced leaves them behind until reloadOutline() instead of naming rows that
+// are gone. What a row shows is FeedsOutlineRowData's; drag and drop is
+// FeedsOutlineDragDrop's. Main thread only.
 class FeedsOutlineViewDataController : public QAbstractItemModel, private FeedTreeObserver {
     Q_OBJECT
   public:
@@ -37,13 +40,11 @@ class FeedsOutlineViewDataController : public QAbstractItemModel, private FeedTr
         std::function<void()> requestMenuUpdate;
     };
 
-    enum class CollectionGroupKind { collections, feeds };
-    enum class CollectionItemKind { today, unread, saved, separator, feeds };
-    enum class RowKind { collectionGroup, collection, separator, feed };
-    enum Role {
-        RowKindRole = Qt::UserRole + 1, // a RowKind
-        CounterRole,                    // the count as shown: "" for none
-    };
+    using CollectionGroupKind = feedsoutline::CollectionGroupKind;
+    using CollectionItemKind = feedsoutline::CollectionItemKind;
+    using RowKind = feedsoutline::RowKind;
+    using Role = feedsoutline::Role;
+    using enum feedsoutline::Role;
 
     // The marker a drag from this outline carries; the dragged feeds stay here.
     static inline const QString pasteboardType = QStringLiteral("public.newsdrop");
@@ -74,13 +75,8 @@ class FeedsOutlineViewDataController : public QAbstractItemModel, private FeedTr
     void reloadCollectionItems();
 
     // Drag and drop: the feeds of the drag in progress, in the order of their rows.
-    [[nodiscard]] const std::vector<FeedPtr>& draggedFeeds() const { return m_draggedFeeds; }
-    void setDraggedFeeds(std::vector<FeedPtr> feeds) { m_draggedFeeds = std::move(feeds); }
-    // Whether a drop at `row` of `parent` (-1: on the row itself) may move the dragged feeds.
-    [[nodiscard]] bool validateDrop(const QModelIndex& parent, int row) const;
-    // Moves the dragged feeds there; false when nothing could move. Always asks for a
-    // menu update.
-    bool acceptDrop(const QMimeData* data, const QModelIndex& parent, int row);
+    [[nodiscard]] const std::vector<FeedPtr>& draggedFeeds() const { return m_dragDrop.draggedFeeds(); }
+    void setDraggedFeeds(std::vector<FeedPtr> feeds) { m_dragDrop.setDraggedFeeds(std::move(feeds)); }
 
     [[nodiscard]] QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     [[nodiscard]] QModelIndex parent(const QModelIndex& child) const override;
@@ -104,7 +100,7 @@ class FeedsOutlineViewDataController : public QAbstractItemModel, private FeedTr
     void expandRequested(const QModelIndex& index);
 
   private:
-    struct Node;
+    using Node = feedsoutline::Node;
 
     void feedsWillBeInserted(const FeedGroupPtr& group, int first, int last) override;
     void feedsWereInserted(const FeedGroupPtr& group, int first, int last) override;
@@ -124,14 +120,6 @@ class FeedsOutlineViewDataController : public QAbstractItemModel, private FeedTr
 
     [[nodiscard]] Node* nodeAt(const QModelIndex& index) const;
     [[nodiscard]] QModelIndex indexOf(const Node* node) const;
-    [[nodiscard]] Node* feedsGroupNode() const;
-    [[nodiscard]] Node* collectionsGroupNode() const;
-    [[nodiscard]] Node* listNode(const FeedGroupPtr& group) const;
-    [[nodiscard]] const std::vector<FeedPtr>& liveList(const FeedGroupPtr& group) const;
-    [[nodiscard]] std::unique_ptr<Node> makeFeedNode(const FeedPtr& feed, Node* parent);
-    void forget(const Node& node);
-    void fillFeedsGroup();
-    void rebuildCollections();
     void beginFallbackReset();
     // The rows of `group`'s list when they can follow an announced change; none when
     // the outline does not show the list, or (after starting a reset) when it is behind.
@@ -139,9 +127,6 @@ class FeedsOutlineViewDataController : public QAbstractItemModel, private FeedTr
     // The rows the announced change ends in; none when a reset took its place (ended here).
     [[nodiscard]] Node* changedList(const FeedGroupPtr& group);
     void observeNotifications();
-    [[nodiscard]] int unreadCount(const Node& node) const;
-    [[nodiscard]] QVariant collectionData(const Node& node, int role) const;
-    [[nodiscard]] QVariant feedData(const Node& node, int role) const;
     void refreshNode(const Node* node);
     // Redraws the one row of `feed`, when shown.
     void refreshFeedRow(const FeedPtr& feed);
@@ -150,9 +135,9 @@ class FeedsOutlineViewDataController : public QAbstractItemModel, private FeedTr
     void refreshChain(const FeedPtr& feed);
 
     Environment m_environment;
-    std::unique_ptr<Node> m_root;
-    std::unordered_map<const Feed*, Node*> m_nodes;
-    std::vector<FeedPtr> m_draggedFeeds;
+    FeedsOutlineMirror m_mirror;
+    FeedsOutlineRowData m_rowData;
+    FeedsOutlineDragDrop m_dragDrop;
     // Set while an announced change that the rows could not follow resets them.
     bool m_isResetting = false;
     std::vector<platform::NotificationCenter::Observation> m_observations;

@@ -14,6 +14,13 @@ class MediaPlayerBackend : public QObject {
   public:
     using QObject::QObject;
 
+    enum class Failure {
+        // The response is not audio or video any installed decoder reads.
+        unplayable,
+        // Not found, refused, cut off, and everything else.
+        other
+    };
+
     // Replacing the source stops playback; the caller restarts it when it wants.
     virtual void setSource(const QUrl& url) = 0;
     virtual void play() = 0;
@@ -30,7 +37,9 @@ class MediaPlayerBackend : public QObject {
     // the media, when the player falls back to the loaded state.
     void readyToPlay();
     // The source could not be loaded or played; one failure may send this several times.
-    void failed(const QString& description);
+    void failed(MediaPlayerBackend::Failure failure, const QString& description);
+    // Whether the loaded source has a picture; false until it is known.
+    void hasVideoChanged(bool hasVideo);
     void playingChanged(bool playing);
     void positionChanged(qint64 milliseconds);
     void durationChanged(qint64 milliseconds);

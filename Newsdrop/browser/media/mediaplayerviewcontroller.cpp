@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "ui/alertpresenter.h"
 #include "ui/localizedstrings.h"
@@ -40,7 +41,11 @@ MediaPlayerViewController::MediaPlayerViewController(MediaPlayerBackendFactory& 
     m_volumeSlider->setValue(100);
     m_volumeSlider->setFixedWidth(80);
     m_volumeSlider->setToolTip(localizedString(QStringLiteral("Volume")));
+    m_volumeSlider->setAccessibleName(m_volumeSlider->toolTip());
     m_positionSlider->setToolTip(localizedString(QStringLiteral("Position")));
+    m_positionSlider->setAccessibleName(m_positionSlider->toolTip());
+    m_playButton->setToolTip(localizedString(QStringLiteral("Play/Pause")));
+    m_playButton->setAccessibleName(m_playButton->toolTip());
 
     auto* controls = new QHBoxLayout;
     controls->addWidget(m_playButton);
@@ -78,10 +83,13 @@ void MediaPlayerViewController::play(const QUrl& url) {
         if (m_player)
             m_player->setSource(QUrl());
         m_sourceFailed = false;
-        sourceFailed(localizedString(QStringLiteral("The address is not a web address.")));
+        m_source = QUrl();
+        sourceFailed(MediaPlayerBackend::Failure::other,
+                     localizedString(QStringLiteral("The address is not a web address.")));
         return;
     }
     m_sourceFailed = false;
+    m_source = url;
     if (m_player) {
         // setSource stops playback.
         const bool wasPlaying = m_player->isPlaying();
@@ -102,6 +110,7 @@ void MediaPlayerViewController::stop() {
     m_player->stop();
     m_player.reset();
     m_sourceFailed = false;
+    m_source = QUrl();
     resetControls();
 }
 
@@ -116,6 +125,7 @@ void MediaPlayerViewController::attachPlayer() {
         m_player->play();
     });
     connect(player, &MediaPlayerBackend::failed, this, &MediaPlayerViewController::sourceFailed);
+    connect(player, &MediaPlayerBackend::hasVideoChanged, this, &MediaPlayerViewController::showVideo);
     connect(player, &MediaPlayerBackend::playingChanged, this, [this](bool playing) {
         m_playButton->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
     });
@@ -126,21 +136,38 @@ void MediaPlayerViewController::attachPlayer() {
     m_positionSlider->setEnabled(true);
 }
 
-void MediaPlayerViewController::sourceFailed(const QString& description) {
+void MediaPlayerViewController::sourceFailed(MediaPlayerBackend::Failure failure,
+                                             const QString& description) {
     if (m_sourceFailed)
         return;
     m_sourceFailed = true;
+    // The decoder's own words for a web page or a picture name missing plug-ins.
+    const QString information =
+        failure == MediaPlayerBackend::Failure::unplayable
+            ? localizedString(QStringLiteral("This enclosure is not audio or video the player can play"))
+            : localizedString(QStringLiteral("The current media could not be loaded because of an error: ") +
+                              description);
     AlertPresenter::runSheetOrModal(
-        {localizedString(QStringLiteral("Loading failed!")),
-         localizedString(QStringLiteral("The current media could not be loaded because of an error: ") +
-                         description),
-         {},
-         QMessageBox::Warning});
+        {localizedString(QStringLiteral("Loading failed!")), information, {}, QMessageBox::Warning});
+}
+
+void MediaPlayerViewController::showVideo(bool show) {
+    m_videoSurface->setVisible(show);
+    if (std::exchange(m_showsVideo, show) != show)
+        emit showsVideoChanged(show);
 }
 
 void MediaPlayerViewController::togglePlaying() {
     if (!m_player)
         return;
+    if (m_sourceFailed && m_source.isValid()) {
+        // A failed player never recovers; a new one loads the source again (the server
+        // may be back) and starts when it is ready.
+        const QUrl source = m_source;
+        stop();
+        play(source);
+        return;
+    }
     if (m_player->isPlaying())
         m_player->pause();
     else
@@ -165,4 +192,5 @@ void MediaPlayerViewController::resetControls() {
     m_positionSlider->setRange(0, 0);
     m_positionSlider->setEnabled(false);
     m_timeLabel->setText(timeText(0) + QStringLiteral(" / ") + timeText(0));
+    showVideo(false);
 }

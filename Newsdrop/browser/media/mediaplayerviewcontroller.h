@@ -11,9 +11,10 @@ class QLabel;
 class QSlider;
 class QToolButton;
 
-// The media window's content: the video surface, play/pause, position and volume.
-// A player exists from the first `play` until `stop`; the next `play` makes a new
-// one. Main thread only.
+// The media window's content: the video surface (shown only for media with a
+// picture), play/pause, position and volume. A player exists from the first `play`
+// until `stop`; the next `play` makes a new one, and so does Play after a failed
+// source. Main thread only.
 class MediaPlayerViewController : public QWidget {
     Q_OBJECT
   public:
@@ -29,10 +30,15 @@ class MediaPlayerViewController : public QWidget {
     void stop();
 
     [[nodiscard]] bool hasPlayer() const { return m_player != nullptr; }
+    [[nodiscard]] bool showsVideo() const { return m_showsVideo; }
+
+  signals:
+    void showsVideoChanged(bool showsVideo);
 
   private:
     void attachPlayer();
-    void sourceFailed(const QString& description);
+    void sourceFailed(MediaPlayerBackend::Failure failure, const QString& description);
+    void showVideo(bool show);
     void togglePlaying();
     void showPosition(qint64 position);
     void showDuration(qint64 duration);
@@ -43,6 +49,9 @@ class MediaPlayerViewController : public QWidget {
     QMetaObject::Connection m_playWhenReady;
     // The current source failed and was reported; more failures of it are echoes.
     bool m_sourceFailed = false;
+    bool m_showsVideo = false;
+    // What the player was given last, for Play after a failure.
+    QUrl m_source;
     QWidget* m_videoSurface;
     QToolButton* m_playButton;
     QSlider* m_positionSlider;

@@ -16,15 +16,28 @@ MediaPlayerWindowController::MediaPlayerWindowController(std::unique_ptr<MediaPl
     // A utility window above the others, with a title and a close button only.
     m_window->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                              Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    m_window->setFixedSize(windowSize);
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_content);
+    fitWindow(m_content->showsVideo());
+    connect(m_content, &MediaPlayerViewController::showsVideoChanged, this,
+            &MediaPlayerWindowController::fitWindow);
     m_window->installEventFilter(this);
 }
 
 MediaPlayerWindowController::~MediaPlayerWindowController() {
     m_window->removeEventFilter(this);
+}
+
+void MediaPlayerWindowController::fitWindow(bool showsVideo) {
+    // Audio needs the controls only; a black area above them would wait for a picture.
+    // Measured polished, as the controls are when shown, and without waiting for the
+    // layouts to hear of the surface's change.
+    m_window->ensurePolished();
+    m_content->layout()->invalidate();
+    m_window->layout()->invalidate();
+    const int height = showsVideo ? windowSize.height() : m_window->layout()->sizeHint().height();
+    m_window->setFixedSize(windowSize.width(), height);
 }
 
 void MediaPlayerWindowController::setUrl(const std::optional<QUrl>& url) {

@@ -10,9 +10,9 @@
 class MediaPlayerViewController;
 class QWidget;
 
-// The small floating window that plays an article's audio or video enclosure. One
-// shared instance; each closing stops and drops the player, so the next media starts
-// fresh. Main thread only.
+// The small floating window that plays an article's audio or video enclosure: the
+// controls alone until the media shows a picture. One shared instance; each closing
+// stops and drops the player, so the next media starts fresh. Main thread only.
 class MediaPlayerWindowController : public QObject {
     Q_OBJECT
   public:
@@ -31,6 +31,8 @@ class MediaPlayerWindowController : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void fitWindow(bool showsVideo);
+
     std::unique_ptr<MediaPlayerBackendFactory> m_factory;
     std::unique_ptr<QWidget> m_window;
     MediaPlayerViewController* m_content;

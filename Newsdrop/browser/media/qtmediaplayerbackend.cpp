@@ -14,13 +14,19 @@ class QtMediaPlayerBackend : public MediaPlayerBackend {
         if (videoSurface)
             m_player->setVideoOutput(videoSurface);
         connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::LoadedMedia)
+            if (status == QMediaPlayer::BufferingMedia || status == QMediaPlayer::BufferedMedia)
+                m_hasReceivedData = true;
+            if (status == QMediaPlayer::LoadedMedia) {
+                m_hasLoaded = true;
                 emit readyToPlay();
-            else if (status == QMediaPlayer::InvalidMedia)
-                emit failed(m_player->errorString());
+            } else if (status == QMediaPlayer::InvalidMedia) {
+                emit failed(failureOf(m_player->error()), m_player->errorString());
+            }
         });
-        connect(m_player, &QMediaPlayer::errorOccurred, this,
-                [this](QMediaPlayer::Error, const QString& text) { emit failed(text); });
+        connect(
+            m_player, &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error error, const QString& text) { emit failed(failureOf(error), text); });
+        connect(m_player, &QMediaPlayer::hasVideoChanged, this, &MediaPlayerBackend::hasVideoChanged);
         connect(m_player, &QMediaPlayer::playbackStateChanged, this,
                 [this](QMediaPlayer::PlaybackState state) {
                     emit playingChanged(state == QMediaPlayer::PlayingState);
@@ -35,7 +41,11 @@ class QtMediaPlayerBackend : public MediaPlayerBackend {
         m_player->setVideoOutput(nullptr);
     }
 
-    void setSource(const QUrl& url) override { m_player->setSource(url); }
+    void setSource(const QUrl& url) override {
+        m_hasReceivedData = false;
+        m_hasLoaded = false;
+        m_player->setSource(url);
+    }
     void play() override { m_player->play(); }
     void pause() override { m_player->pause(); }
     void stop() override { m_player->stop(); }
@@ -48,8 +58,18 @@ class QtMediaPlayerBackend : public MediaPlayerBackend {
     void setVolume(float volume) override { m_audioOutput->setVolume(volume); }
 
   private:
+    [[nodiscard]] Failure failureOf(QMediaPlayer::Error error) const {
+        // GStreamer reports a response nothing can decode (a web page, a picture) as a
+        // resource error, as it does a 404; only the former had data arrive first.
+        const bool undecodable = m_hasReceivedData && !m_hasLoaded && error == QMediaPlayer::ResourceError;
+        return error == QMediaPlayer::FormatError || undecodable ? Failure::unplayable : Failure::other;
+    }
+
     QMediaPlayer* m_player;
     QAudioOutput* m_audioOutput;
+    // Of the current source: bytes arrived, and the player could read them.
+    bool m_hasReceivedData = false;
+    bool m_hasLoaded = false;
 };
 
 } // namespace

@@ -139,7 +139,7 @@ void PreferencesGeneralController::toggleBackgroundOnly(bool isOn) {
                 return;
             if (response == AlertPresenter::FirstButtonReturn) {
                 self->environment().defaults.setValue(preferencekeys::hideInDock, isOn);
-                self->environment().defaults.sync();
+                (void)self->environment().defaults.sync();
             } else if (response == AlertPresenter::SecondButtonReturn) {
                 putBack(self->m_hideInDockButton, old);
             }

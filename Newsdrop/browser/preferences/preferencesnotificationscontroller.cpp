@@ -3,12 +3,14 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <functional>
 #include <utility>
 
 #include "browser/preferences/preferencebinder.h"
 #include "model/preferencekeys.h"
+#include "ui/localizedstrings.h"
 
 namespace {
 
@@ -33,15 +35,23 @@ PreferencesNotificationsController::PreferencesNotificationsController(
     const PreferencesEnvironment& environment, QWidget* parent)
     : PreferencesPane(environment, QStringLiteral("Notifications"), QStringLiteral("notifications"),
                       QIcon::fromTheme(QStringLiteral("preferences-desktop-notification")), parent),
-      m_voicePopUp(new VoicePopUp([this] { reloadVoices(); }, this)) {
+      m_speechControls(new QWidget(this)),
+      m_voicePopUp(new VoicePopUp([this] { reloadVoices(); }, m_speechControls)),
+      m_speechUnavailableLabel(new QLabel(
+          localizedString(QStringLiteral("Speech is unavailable: no voices are installed.")), this)) {
     namespace keys = preferencekeys;
     QBoxLayout* how = addGroup(QStringLiteral("Tell me about feed events"));
     addCheckBoxes(how, {{keys::useVisualNotifications, QStringLiteral("With desktop notifications")}});
-    auto* speechRow = new QHBoxLayout;
+    auto* speechRow = new QHBoxLayout(m_speechControls);
+    speechRow->setContentsMargins(0, 0, 0, 0);
     speechRow->addWidget(
         makeCheckBox({keys::useSpeechNotifications, QStringLiteral("Spoken, with the voice:")}));
     speechRow->addWidget(m_voicePopUp, 1);
-    how->addLayout(speechRow);
+    how->addWidget(m_speechControls);
+    m_speechUnavailableLabel->setObjectName(QStringLiteral("speechUnavailableLabel"));
+    m_speechUnavailableLabel->setWordWrap(true);
+    m_speechUnavailableLabel->hide();
+    how->addWidget(m_speechUnavailableLabel);
     // The voices are asked for only when the pane shows: the speech engine starts then.
     binder().bind(m_voicePopUp, keys::speechVoiceIndex);
     binder().bindEnabled(m_voicePopUp, keys::useSpeechNotifications);
@@ -65,6 +75,10 @@ void PreferencesNotificationsController::viewWillAppear() {
 
 void PreferencesNotificationsController::reloadVoices() {
     const QStringList names = voices();
+    // Without a voice nothing would be spoken, without a word: say so instead. The
+    // stored choices stay for a desktop that gains a voice.
+    m_speechControls->setEnabled(!names.isEmpty());
+    m_speechUnavailableLabel->setVisible(names.isEmpty());
     QStringList shown;
     for (int index = 0; index < m_voicePopUp->count(); ++index)
         shown.append(m_voicePopUp->itemText(index));

@@ -1,5 +1,6 @@
 #include "browser/preferences/preferencestabviewcontroller.h"
 
+#include <QAction>
 #include <QActionGroup>
 #include <QLayout>
 #include <QSignalBlocker>
@@ -7,6 +8,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "browser/preferences/preferencespane.h"
 #include "model/preferencekeys.h"
@@ -33,9 +35,27 @@ PreferencesTabViewController::PreferencesTabViewController(platform::UserDefault
         action->setObjectName(pane->identifier());
         m_tabActions->addAction(action);
         connect(action, &QAction::triggered, this, [this, index] { selectTab(int(index)); });
+        // Tool-bar buttons take no focus by default: the panes would be out of reach of Tab.
+        if (QWidget* button = m_toolBar->widgetForAction(action)) {
+            button->setFocusPolicy(Qt::TabFocus);
+            button->setToolTip(pane->label());
+            button->setAccessibleName(pane->label());
+        }
         // A hidden pane must not hold the window at its size: only the shown one counts.
         pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         m_stack->addWidget(pane);
+    }
+    // Ctrl+Tab and Ctrl+Shift+Tab step through the panes, round the ends.
+    for (const auto& [keys, step] :
+         {std::pair{QKeySequence::NextChild, 1}, std::pair{QKeySequence::PreviousChild, -1}}) {
+        auto* stepAction = new QAction(this);
+        stepAction->setShortcuts(keys);
+        stepAction->setShortcutContext(Qt::WindowShortcut);
+        connect(stepAction, &QAction::triggered, this, [this, step = step] {
+            if (count() > 0)
+                selectTab(((std::max(m_selectedIndex, 0) + step) % count() + count()) % count());
+        });
+        addAction(stepAction);
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -110,7 +130,7 @@ void PreferencesTabViewController::tabDidSelect(int index) {
     PreferencesPane* pane = m_panes[size_t(index)];
     if (!pane->identifier().isEmpty()) {
         m_defaults.setValue(preferencekeys::lastSelectedPrefsPanel, pane->identifier());
-        m_defaults.sync();
+        (void)m_defaults.sync(); // a failure is printed and retried with the next change
     }
     window()->setWindowTitle(pane->label());
     if (const auto size = tabViewSize(index))

@@ -27,7 +27,7 @@ PreferencesWindowController::PreferencesWindowController(PreferencesEnvironment 
           {m_general, m_appearance, m_menu, m_feedsBrowser, m_collections, m_notifications}, this)),
       m_closeAction(new QAction(QStringLiteral("Close"), this)) {
     setObjectName(QStringLiteral("PreferencesWindowController"));
-    m_closeAction->setShortcut(QKeySequence::Close);
+    m_closeAction->setShortcuts({QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)});
     connect(m_closeAction, &QAction::triggered, this, &PreferencesWindowController::closeWithSync);
     addAction(m_closeAction);
 

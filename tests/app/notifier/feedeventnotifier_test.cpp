@@ -32,8 +32,13 @@ struct NotifierFixture {
             engine = made.get();
             return made;
         });
+        notifier->setCoalescingWindow(std::chrono::milliseconds(20), std::chrono::milliseconds(200));
     }
     [[nodiscard]] QStringList spoken() const { return engine ? engine->spokenTexts() : QStringList(); }
+    // Lets the coalescing window end.
+    void settle() const {
+        EXPECT_TRUE(testsupport::waitUntil([this] { return !notifier->hasPendingEvents(); }));
+    }
 };
 
 std::vector<FeedItemArticlePtr> newArticles(const FeedItemPtr& item, int unread, int read = 0) {
@@ -62,6 +67,7 @@ TEST(FeedEventNotifier, NewArticlesReachEachSwitchedOnChannelWithTheUnreadCount)
                     f.defaults->setValue(preferencekeys::notifyOnNewArticles, notifyOnNew);
                     // Articles already read (restored states) never count.
                     f.notifier->notifyNewArticles(item, newArticles(item, unread, 2));
+                    f.settle();
 
                     const bool announced = notifyOnNew && unread > 0;
                     const QString text =
@@ -80,7 +86,7 @@ TEST(FeedEventNotifier, NewArticlesReachEachSwitchedOnChannelWithTheUnreadCount)
                 }
 }
 
-TEST(FeedEventNotifier, NamesAreInsertedAsWrittenAndFallBackToTheFeedTitle) {
+TEST(FeedEventNotifier, NamesAreInsertedAsWrittenAndFallBackToTheFeedTitleThenTheHost) {
     struct Row {
         const char* what;
         QString storedName;
@@ -89,10 +95,14 @@ TEST(FeedEventNotifier, NamesAreInsertedAsWrittenAndFallBackToTheFeedTitle) {
     } rows[] = {
         {"placeholders in the name", "50% off %1 %2", "", "50% off %1 %2 has new articles!",
          "50% off %1 %2 has 1 new article.", "50% off %1 %2 could not be updated because of an error.",
-         "An error occured while accessing 50% off %1 %2."},
+         "An error occurred while accessing 50% off %1 %2."},
         {"empty stored name", "", "Parsed Title", "Parsed Title has new articles!",
          "Parsed Title has 1 new article.", "Parsed Title could not be updated because of an error.",
-         "An error occured while accessing Parsed Title."},
+         "An error occurred while accessing Parsed Title."},
+        // One that never loaded: its address's host, never a blank.
+        {"neither name nor title", "", "", "127.0.0.1 has new articles!", "127.0.0.1 has 1 new article.",
+         "127.0.0.1 could not be updated because of an error.",
+         "An error occurred while accessing 127.0.0.1."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -102,6 +112,7 @@ TEST(FeedEventNotifier, NamesAreInsertedAsWrittenAndFallBackToTheFeedTitle) {
         NotifierFixture f(true, true);
         f.notifier->notifyNewArticles(item, newArticles(item, 1));
         f.notifier->notifyError(item);
+        f.settle();
         ASSERT_EQ(f.notifications->delivered.size(), 2u);
         EXPECT_EQ(f.notifications->delivered[0], std::make_pair(row.newTitle, row.newText));
         EXPECT_EQ(f.notifications->delivered[1], std::make_pair(row.errorTitle, row.errorText));
@@ -116,6 +127,7 @@ TEST(FeedEventNotifier, ErrorsOnlyWhenSwitchedOn) {
     NotifierFixture f(true, true);
     f.defaults->setValue(preferencekeys::notifyOnOtherError, false);
     f.notifier->notifyError(item);
+    EXPECT_FALSE(f.notifier->hasPendingEvents());
     EXPECT_TRUE(f.notifications->delivered.empty());
     EXPECT_TRUE(f.spoken().isEmpty());
 }
@@ -183,6 +195,8 @@ TEST(FeedEventNotifier, FailuresReachTheNotifierThroughTheDispatcherExceptARepla
                                  library.path()};
     options.feedEventNotifier = std::make_unique<FeedEventNotifier>(
         *defaults, std::move(sender), [] { return std::make_unique<FakeSpeechEngine>(); });
+    options.feedEventNotifier->setCoalescingWindow(std::chrono::milliseconds(0),
+                                                   std::chrono::milliseconds(0));
     AppDelegate app(std::move(options));
     FeedItemPtr item = makeFeedItem(sessions, "Feed");
     item->setDelegate(UISyncDispatcher::shared());
@@ -190,9 +204,96 @@ TEST(FeedEventNotifier, FailuresReachTheNotifierThroughTheDispatcherExceptARepla
     // A second start cancels the running transfer; only the newer one may report.
     item->handleFailure(VellumSessionError::connection(
         VellumSessionError::Underlying{VellumSessionError::replacedCode, "Operation canceled"}));
-    EXPECT_TRUE(notifications.delivered.empty());
+    EXPECT_FALSE(app.feedEventNotifier().hasPendingEvents());
     item->handleFailure(
         VellumSessionError::connection(VellumSessionError::Underlying{4, "Operation timed out"}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !app.feedEventNotifier().hasPendingEvents(); }));
     ASSERT_EQ(notifications.delivered.size(), 1u);
-    EXPECT_EQ(notifications.delivered[0].second, "An error occured while accessing Feed.");
+    EXPECT_EQ(notifications.delivered[0].second, "An error occurred while accessing Feed.");
+}
+
+TEST(FeedEventNotifier, EventsThatArriveTogetherAreToldAsOneSummary) {
+    CountingSessions sessions;
+    const FeedItemPtr tech = makeFeedItem(sessions, "Tech News");
+    const FeedItemPtr sport = makeFeedItem(sessions, "Sport");
+    const FeedItemPtr local = makeFeedItem(sessions, "Local");
+    using Notice = std::pair<QString, QString>;
+    struct Row {
+        const char* what;
+        std::function<void(FeedEventNotifier&)> burst;
+        std::vector<Notice> expected;
+    } rows[] = {
+        {"three feeds with news",
+         [&](FeedEventNotifier& n) {
+             n.notifyNewArticles(tech, newArticles(tech, 300, 4));
+             n.notifyNewArticles(sport, newArticles(sport, 11));
+             n.notifyNewArticles(local, newArticles(local, 1));
+         },
+         {{"3 feeds have new articles!", "312 new articles in 3 feeds."}}},
+        {"one feed refreshed twice keeps its own texts",
+         [&](FeedEventNotifier& n) {
+             n.notifyNewArticles(tech, newArticles(tech, 1));
+             n.notifyNewArticles(tech, newArticles(tech, 2));
+         },
+         {{"Tech News has new articles!", "Tech News has 3 new articles."}}},
+        {"a feed whose new articles are all read does not count",
+         [&](FeedEventNotifier& n) {
+             n.notifyNewArticles(tech, newArticles(tech, 1));
+             n.notifyNewArticles(sport, newArticles(sport, 0, 5));
+         },
+         {{"Tech News has new articles!", "Tech News has 1 new article."}}},
+        {"failures are summed apart from news",
+         [&](FeedEventNotifier& n) {
+             n.notifyError(sport);
+             n.notifyNewArticles(tech, newArticles(tech, 2));
+             n.notifyNewArticles(local, newArticles(local, 2));
+             n.notifyError(local);
+         },
+         {{"2 feeds have new articles!", "4 new articles in 2 feeds."},
+          {"2 feeds could not be updated because of errors.", "Errors occurred while accessing 2 feeds."}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        NotifierFixture f(true, true);
+        row.burst(*f.notifier);
+        EXPECT_TRUE(f.notifications->delivered.empty());
+        f.settle();
+        EXPECT_EQ(f.notifications->delivered, row.expected);
+        // Speech speaks the same summaries, one after the other.
+        QStringList texts;
+        for (const Notice& notice : row.expected)
+            texts << notice.second;
+        for (qsizetype i = 1; i < texts.size(); ++i)
+            f.engine->finish();
+        EXPECT_EQ(f.spoken(), texts);
+    }
+}
+
+TEST(FeedEventNotifier, EventsThatComeApartAreToldOneByOne) {
+    CountingSessions sessions;
+    const FeedItemPtr tech = makeFeedItem(sessions, "Tech News");
+    const FeedItemPtr sport = makeFeedItem(sessions, "Sport");
+    NotifierFixture f(true, false);
+    f.notifier->notifyNewArticles(tech, newArticles(tech, 2));
+    f.settle();
+    f.notifier->notifyNewArticles(sport, newArticles(sport, 1));
+    f.settle();
+    EXPECT_EQ(f.notifications->delivered,
+              (std::vector<std::pair<QString, QString>>{
+                  {"Tech News has new articles!", "Tech News has 2 new articles."},
+                  {"Sport has new articles!", "Sport has 1 new article."}}));
+}
+
+TEST(FeedEventNotifier, ASteadyStreamStillReportsWithinTheLongestWait) {
+    CountingSessions sessions;
+    const FeedItemPtr tech = makeFeedItem(sessions, "Tech News");
+    NotifierFixture f(true, false);
+    // The quiet window never ends while events keep coming; the longest wait ends the batch.
+    f.notifier->setCoalescingWindow(std::chrono::hours(1), std::chrono::milliseconds(30));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        f.notifier->notifyNewArticles(tech, newArticles(tech, 1));
+        return !f.notifications->delivered.empty();
+    }));
+    ASSERT_EQ(f.notifications->delivered.size(), 1u);
+    EXPECT_EQ(f.notifications->delivered[0].first, "Tech News has new articles!");
 }

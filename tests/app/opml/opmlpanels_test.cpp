@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "app/actions/applicationactions.h"
+#include "app/opml/opmlpanels.h"
+#include "app/statusmenu/menuextramanager.h"
 #include "browser/opml/opmlexportaccessoryview.h"
 #include "model/feedgroup.h"
 #include "model/feedsmanager.h"
@@ -20,9 +23,9 @@ namespace {
 class PanelsAppDelegate : public SystemEventsAppDelegate {
   public:
     using SystemEventsAppDelegate::SystemEventsAppDelegate;
-    void saveLibrary() override {
+    bool saveLibrary() override {
         ++saves;
-        SystemEventsAppDelegate::saveLibrary();
+        return SystemEventsAppDelegate::saveLibrary();
     }
     int saves = 0;
 };
@@ -103,6 +106,19 @@ bool isRunning(const FeedItemPtr& item) {
     return item->delegate() == UISyncDispatcher::shared() && item->vellumSessionTimer();
 }
 
+// The names the status menu lists at its top level, counts left off, once its
+// pending rebuild has run.
+QStringList menuNames(AppDelegate& app) {
+    MenuExtraManager& menu = app.menuExtraManager();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !menu.isMenuUpdatePending(); }));
+    QStringList names;
+    for (const QAction* item : menu.menu()->actions()) {
+        if (!item->isSeparator() && item->isVisible())
+            names << item->text().section(QStringLiteral(" ("), 0, 0);
+    }
+    return names;
+}
+
 const QByteArray importedOpml = R"(<?xml version="1.0"?><opml version="1.0"><body>
 <outline title="X" xmlUrl="http://127.0.0.1/x.xml"/>
 <outline title="H"><outline title="Y" xmlUrl="http://127.0.0.1/y.xml"/></outline>
@@ -130,8 +146,10 @@ TEST(OPMLPanels, ImportAsksWhetherToReplaceOrAddThenSavesOnce) {
             f.fillLibrary();
         const QString file = f.writeFile("import.opml", importedOpml);
         const int fetchesBefore = f.sessions.fetches();
+        f.app->requestMenuUpdate(); // as the start does
+        EXPECT_EQ(menuNames(*f.app).contains("A"), row.hasLibrary);
 
-        f.app->performMenuAction(MenuAction::importOPML, nullptr);
+        f.app->actions().performMenuAction(MenuAction::importOPML, nullptr);
         QMessageBox* question = shownAlert();
         ASSERT_EQ(question != nullptr, row.button != nullptr);
         if (question) {
@@ -149,22 +167,44 @@ TEST(OPMLPanels, ImportAsksWhetherToReplaceOrAddThenSavesOnce) {
         EXPECT_EQ(dump(f.app->feedsManager().feeds()), row.library);
         EXPECT_EQ(f.app->saves, row.saves);
 
-        // Imported subscriptions, those in groups too, report to the dispatcher but
-        // are first fetched at the next start of updates.
+        // Imported subscriptions, those in groups too, report to the dispatcher and
+        // are fetched at once.
+        int imported = 0;
         for (const FeedItemPtr& item : FeedsManager::feedItems(f.app->feedsManager().feeds())) {
             if (item->name() == "X" || item->name() == "Y") {
-                EXPECT_EQ(item->delegate(), UISyncDispatcher::shared()) << item->name().toStdString();
-                EXPECT_FALSE(item->vellumSessionTimer());
+                EXPECT_TRUE(isRunning(item)) << item->name().toStdString();
+                ++imported;
             }
         }
-        EXPECT_EQ(f.sessions.fetches(), fetchesBefore);
+        EXPECT_EQ(f.sessions.fetches(), fetchesBefore + imported);
+        // The menu follows at once: the imported tree in, what a replace removed out.
+        const QStringList menu = menuNames(*f.app);
+        EXPECT_EQ(menu.contains("X") && menu.contains("H"), row.saves > 0) << menu.join(", ").toStdString();
+        const bool replaced = QString(row.button) == "Replace";
+        EXPECT_EQ(menu.contains("A") || menu.contains("G"), row.hasLibrary && !replaced)
+            << menu.join(", ").toStdString();
         if (row.hasLibrary) {
             // Replaced subscriptions stop, those inside a group as well; kept ones go on.
-            const bool replaced = QString(row.button) == "Replace";
             EXPECT_EQ(isRunning(f.a), !replaced);
             EXPECT_EQ(isRunning(f.b), !replaced);
         }
     }
+}
+
+TEST(OPMLPanels, AnImportWhileUpdatesArePausedWaitsForThemToResume) {
+    PanelsFixture f;
+    f.app->feedsManager().setAllowUpdates(false);
+    f.app->requestMenuUpdate();
+    const QString file = f.writeFile("import.opml", importedOpml);
+    f.app->opmlPanels().showImportFromOPML();
+    choose(file);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f.app->saves > 0; }));
+    testsupport::drainEvents();
+    EXPECT_EQ(dump(f.app->feedsManager().feeds()), "X, H[Y]");
+    EXPECT_EQ(runningTimers(f.app->feedsManager()), 0);
+    EXPECT_EQ(f.sessions.fetches(), 0);
+    const QStringList menu = menuNames(*f.app);
+    EXPECT_TRUE(menu.contains("X") && menu.contains("H")) << menu.join(", ").toStdString();
 }
 
 TEST(OPMLPanels, ReplaceWithAFileThatGivesNothingKeepsTheLibraryAndSaysSo) {
@@ -185,7 +225,7 @@ TEST(OPMLPanels, ReplaceWithAFileThatGivesNothingKeepsTheLibraryAndSaysSo) {
         const std::vector<FeedPtr> before = f.app->feedsManager().feeds();
         const QString file = f.writeFile("bad.opml", row.text);
 
-        f.app->showImportFromOPML();
+        f.app->opmlPanels().showImportFromOPML();
         QMessageBox* question = shownAlert();
         ASSERT_TRUE(question);
         click(*question, "Replace");
@@ -219,7 +259,7 @@ TEST(OPMLPanels, ExportKeepsGroupsOnlyWithTheSecondOptionOn) {
         SCOPED_TRACE(row.name);
         PanelsFixture f;
         f.fillLibrary();
-        f.app->performMenuAction(MenuAction::exportOPML, nullptr);
+        f.app->actions().performMenuAction(MenuAction::exportOPML, nullptr);
         QFileDialog* panel = shownPanel();
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->findChild<QLineEdit*>("fileNameEdit")->text(), "Newsdrop feeds.opml");
@@ -278,7 +318,7 @@ TEST(OPMLPanels, PanelsAreWindowModalOnTheActiveWindowElseAlone) {
                 window.activateWindow();
                 ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::activeWindow() == &window; }));
             }
-            f.app->performMenuAction(row.action, nullptr); // returns at once
+            f.app->actions().performMenuAction(row.action, nullptr); // returns at once
             if (row.hasLibrary) {
                 ASSERT_TRUE(shownAlert());
                 click(*shownAlert(), "Add");

@@ -141,6 +141,24 @@ TEST(ArticleMenuItems, PreviewShowsTheArticleTextWhileItsSubmenuIsOpen) {
     EXPECT_TRUE(view);
 }
 
+// A feed that gives the full article and a short text previews the short text.
+TEST(ArticleMenuItems, PreviewShowsTheSummaryBesideTheFullContent) {
+    ArticleItemsFixture f;
+    f.defaults->setValue(preferencekeys::allowFeedArticlePreview, true);
+    f.preview = std::make_unique<ArticlePreviewViewController>(*f.defaults);
+    FeedItemPtr feed = makeFeedItem(f.sessions, "Feed", {{"Both"}});
+    const auto& entry = feed->articles()[0]->entry();
+    entry->setContent(
+        std::make_shared<VellumContent>(VellumContent::MIMEType::raw, "<p>The whole article</p>"));
+    entry->setSummary(std::make_shared<VellumContent>(VellumContent::MIMEType::raw, "<p>Short</p>"));
+    auto representation = f.make(feed->articles());
+    emit representation->submenu()->aboutToShow();
+    QMenu* item = representation->submenu()->actions()[0]->menu();
+    ASSERT_TRUE(item);
+    emit item->aboutToShow();
+    EXPECT_EQ(f.preview->textView()->toPlainText().trimmed(), "Short");
+}
+
 TEST(ArticleMenuItems, CustomPreviewFontSizeIsKeptWhenAlreadyEqual) {
     TestDefaults defaults;
     ArticlePreviewViewController preview(*defaults);

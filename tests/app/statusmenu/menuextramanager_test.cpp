@@ -414,3 +414,69 @@ TEST(StatusMenu, ArticleItemsAreMadeWhenTheirMenuFirstOpens) {
     ASSERT_TRUE(inner);
     EXPECT_TRUE(inner->actions().isEmpty());
 }
+
+TEST(StatusMenu, AChangeOfSomeSubscriptionsRemakesOnlyTheirItemsAsARebuildWould) {
+    MenuHarness harness;
+    CountingSessions& s = harness.sessions;
+    const FeedItemPtr x = makeFeedItem(s, "X", {{"x1"}, {"x2", true}});
+    const FeedItemPtr y = makeFeedItem(s, "Y", {{"y1"}});
+    const FeedItemPtr z = makeFeedItem(s, "Z", {{"z1"}, {"z2"}});
+    const FeedItemPtr w = makeFeedItem(s, "W");
+    FeedsManager& library = harness.feedsManager;
+    library.importFeeds({x, makeGroup("G", {y, makeGroup("H", {z})}), w}, false);
+    harness.defaults->setValue(preferencekeys::showUnreadCollectionInMenu, true);
+    harness.unread = library.articles(ArticleStateFilter::unread);
+    harness.rebuild();
+
+    using Items = std::vector<FeedItemPtr>;
+    struct Row {
+        const char* what;
+        std::function<Items()> change;
+    } rows[] = {
+        {"a mark deep in groups",
+         [&] {
+             library.markArticles({z->articles()[0]}, ArticleStateFilter::read);
+             return Items{z};
+         }},
+        {"a refresh bringing the first articles",
+         [&] {
+             auto entry = std::make_shared<VellumEntry>();
+             entry->setTitle("w1");
+             w->vellumSession().feed()->setEntries({entry});
+             w->handleFinishedParsing();
+             return Items{w};
+         }},
+        {"marks in two subscriptions",
+         [&] {
+             library.markArticles({x->articles()[1], y->articles()[0]}, ArticleStateFilter::unread);
+             library.markArticles({y->articles()[0]}, ArticleStateFilter::read);
+             return Items{x, y};
+         }},
+        {"a rename",
+         [&] {
+             y->setName("Y renamed");
+             library.noteFeedEdited(y);
+             return Items{y};
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const int builds = harness.manager->builds;
+        const Items changed = row.change();
+        harness.unread = library.articles(ArticleStateFilter::unread);
+        harness.manager->requestMenuUpdate(changed);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !harness.manager->isMenuUpdatePending(); }));
+        const QString updated = dumpMenu(*harness.manager->menu());
+        EXPECT_EQ(harness.manager->builds, builds);
+        EXPECT_EQ(harness.statusItem->toolTip,
+                  QStringLiteral("Newsdrop: %1 unread").arg(library.unreadCount()));
+        EXPECT_EQ(updated, harness.rebuild());
+    }
+
+    // While a rebuild waits, a change of one subscription joins it.
+    harness.manager->requestMenuUpdate();
+    harness.manager->requestMenuUpdate(Items{x});
+    const int builds = harness.manager->builds;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !harness.manager->isMenuUpdatePending(); }));
+    EXPECT_EQ(harness.manager->builds, builds + 1);
+}

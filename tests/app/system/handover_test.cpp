@@ -3,10 +3,13 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "app/statusmenu/menuextramanager.h"
+#include "app/system/systemeventhandler.h"
 #include "app/system/desktopapplication.h"
 #include "model/feedgroup.h"
 #include "model/feedsmanager.h"
 #include "platform/notificationcenter.h"
+#include "support/alerttestsupport.h"
 #include "support/eventloop.h"
 #include "systemeventstestsupport.h"
 #include "ui/uisyncdispatcher.h"
@@ -57,7 +60,7 @@ TEST(Handover, AddressesSubscribeOnlyAsWebFeedsWithAHost) {
         auto observation = platform::NotificationCenter::defaultCenter().addObserver(
             "NewFeedWindowControllerDidAddFeed", nullptr,
             [&](const platform::Notification& n) { announced.push_back(n.object); });
-        f.app->openArguments({row.text});
+        f.app->systemEventHandler().openArguments({row.text});
         const QString expected = QString::fromUtf8(row.subscribed);
         if (expected.isEmpty()) {
             EXPECT_TRUE(f.app->feedsManager().feeds().empty());
@@ -75,19 +78,49 @@ TEST(Handover, AddressesSubscribeOnlyAsWebFeedsWithAHost) {
     }
 }
 
-TEST(Handover, OnlyBetweenRegistrationAndUnregistrationAndNoDuplicateCheck) {
+TEST(Handover, OnlyBetweenRegistrationAndUnregistration) {
     SystemEventsFixture f;
     // Before the start sequence (the first-run splash) nothing is taken.
-    f.app->openArguments({"feed://127.0.0.1/a.xml"});
+    f.app->systemEventHandler().openArguments({"feed://127.0.0.1/a.xml"});
     EXPECT_TRUE(f.app->feedsManager().feeds().empty());
     f.app->registerSystemObservers();
-    f.app->openArguments({"feed://127.0.0.1/a.xml", "https://127.0.0.1/b.xml"});
-    f.app->openArguments({"feed://127.0.0.1/a.xml"});
-    EXPECT_EQ(topLevelAddresses(*f.app),
-              QStringList({"http://127.0.0.1/a.xml", "https://127.0.0.1/b.xml", "http://127.0.0.1/a.xml"}));
+    f.app->systemEventHandler().openArguments({"feed://127.0.0.1/a.xml", "https://127.0.0.1/b.xml"});
+    EXPECT_EQ(topLevelAddresses(*f.app), QStringList({"http://127.0.0.1/a.xml", "https://127.0.0.1/b.xml"}));
     f.app->unregisterSystemObservers();
-    f.app->openArguments({"feed://127.0.0.1/c.xml"});
-    EXPECT_EQ(f.app->feedsManager().feeds().size(), 3u);
+    f.app->systemEventHandler().openArguments({"feed://127.0.0.1/c.xml"});
+    EXPECT_EQ(f.app->feedsManager().feeds().size(), 2u);
+}
+
+TEST(Handover, AnAddressAlreadySubscribedIsSelectedAndExplainedNotAddedAgain) {
+    SystemEventsFixture f;
+    f.app->registerSystemObservers();
+    // In a group, named by its feed: found wherever it is, compared as stored.
+    FeedItemPtr existing =
+        FeedItem::create("Alpha News", QUrl("http://127.0.0.1/a.xml"), 30, {}, {}, f.sessions.factory());
+    f.app->feedsManager().appendFeeds({makeGroup("G", {existing})});
+    std::vector<const void*> announced;
+    auto observation = platform::NotificationCenter::defaultCenter().addObserver(
+        "NewFeedWindowControllerDidAddFeed", nullptr,
+        [&](const platform::Notification& n) { announced.push_back(n.object); });
+    const int fetchesBefore = f.sessions.fetches();
+
+    for (const char* text :
+         {"feed://127.0.0.1/a.xml", "http://127.0.0.1/a.xml", "feed:http://127.0.0.1/a.xml"}) {
+        SCOPED_TRACE(text);
+        f.windows->shownInBrowser.clear();
+        f.app->systemEventHandler().openArguments({text});
+        EXPECT_EQ(f.app->feedsManager().feeds().size(), 1u);
+        EXPECT_EQ(f.windows->shownInBrowser, std::vector<FeedPtr>{existing});
+        QMessageBox* alert = shownAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->text(), "Already subscribed");
+        EXPECT_EQ(alert->informativeText(),
+                  "“Alpha News” is already in your library, so it was not added again.");
+        click(*alert, "OK");
+        testsupport::drainEvents();
+    }
+    EXPECT_TRUE(announced.empty());
+    EXPECT_EQ(f.sessions.fetches(), fetchesBefore);
 }
 
 TEST(Handover, OpenedOpmlFilesAreAppendedInOrderWithEveryNestedSubscriptionReporting) {
@@ -103,8 +136,8 @@ TEST(Handover, OpenedOpmlFilesAreAppendedInOrderWithEveryNestedSubscriptionRepor
     f.app->registerSystemObservers();
 
     // Paths as a later start forwards them, and a file: URL.
-    f.app->openArguments(argumentsForOpen({"b.OPML", "a.xml"}, files.path()) +
-                         QStringList{QUrl::fromLocalFile(c).toString()});
+    f.app->systemEventHandler().openArguments(argumentsForOpen({"b.OPML", "a.xml"}, files.path()) +
+                                              QStringList{QUrl::fromLocalFile(c).toString()});
     ASSERT_TRUE(testsupport::waitUntil([&] { return f.app->feedsManager().feeds().size() == 4; }));
     testsupport::drainEvents();
     const auto& feeds = f.app->feedsManager().feeds();
@@ -114,11 +147,33 @@ TEST(Handover, OpenedOpmlFilesAreAppendedInOrderWithEveryNestedSubscriptionRepor
     for (const FeedItemPtr& item : FeedsManager::feedItems(imported)) {
         SCOPED_TRACE(item->name().toStdString());
         EXPECT_EQ(item->delegate(), UISyncDispatcher::shared());
-        // Imported subscriptions wait for the next start of updates.
-        EXPECT_FALSE(item->vellumSessionTimer());
+        // Imported subscriptions start updating at once.
+        EXPECT_TRUE(item->vellumSessionTimer());
     }
     EXPECT_EQ(FeedsManager::feedItems(feeds).size(), 4u);
-    EXPECT_EQ(f.sessions.fetches(), 0);
+    EXPECT_EQ(f.sessions.fetches(), 3) << "the imported ones, not the one already there";
+}
+
+TEST(Handover, AnOpenedImportOfManyIsFetchedAndShownInTheMenuAtOnce) {
+    SystemEventsFixture f;
+    QTemporaryDir files;
+    QString outlines;
+    for (int i = 0; i < 40; ++i)
+        outlines += QStringLiteral(R"(<outline text="F%1" xmlUrl="http://127.0.0.1/%1.xml"/>)").arg(i);
+    writeOpml(files.filePath("many.opml"), outlines);
+    f.app->registerSystemObservers();
+    f.app->requestMenuUpdate();
+    MenuExtraManager& menu = f.app->menuExtraManager();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !menu.isMenuUpdatePending(); }));
+
+    f.app->systemEventHandler().openArguments({QUrl::fromLocalFile(files.filePath("many.opml")).toString()});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f.app->feedsManager().feeds().size() == 40; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f.sessions.fetches() == 40; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !menu.isMenuUpdatePending(); }));
+    QStringList titles;
+    for (const QAction* item : menu.menu()->actions())
+        titles << item->text().section(QStringLiteral(" ("), 0, 0);
+    EXPECT_TRUE(titles.contains("F0") && titles.contains("F39")) << titles.join(", ").toStdString();
 }
 
 TEST(Handover, CommandLineBecomesAddressesForOpen) {

@@ -47,7 +47,7 @@ TEST(SystemEvents, SuspensionsAndRestarts) {
             manager.appendFeeds({makeFeedItem(f.sessions, name)});
         manager.setAllowUpdates(true);
         manager.scheduleUpdates(manager.feeds());
-        f.app->setRestartDelay(1);
+        f.app->systemEventHandler().setRestartDelay(1);
         f.app->registerSystemObservers();
         int fetchesBefore = f.sessions.fetches();
         for (const QString& step : row.steps) {
@@ -56,7 +56,7 @@ TEST(SystemEvents, SuspensionsAndRestarts) {
                 // Every timer stops; nothing is fetched.
                 EXPECT_FALSE(manager.allowUpdates());
                 EXPECT_EQ(runningTimers(f.app->feedsManager()), 0);
-                EXPECT_EQ(f.app->pendingRestarts(), 0);
+                EXPECT_EQ(f.app->systemEventHandler().pendingRestarts(), 0);
             } else if (step == "wake") {
                 emit f.events->didWake();
             } else if (step == "activate") {
@@ -66,7 +66,8 @@ TEST(SystemEvents, SuspensionsAndRestarts) {
                 manager.scheduleUpdates(manager.feeds());
                 fetchesBefore = f.sessions.fetches();
             } else if (step == "restarts") {
-                ASSERT_TRUE(testsupport::waitUntil([&] { return f.app->pendingRestarts() == 0; }));
+                ASSERT_TRUE(testsupport::waitUntil(
+                    [&] { return f.app->systemEventHandler().pendingRestarts() == 0; }));
             }
         }
         EXPECT_EQ(manager.allowUpdates(), row.allowUpdatesAfter);
@@ -84,7 +85,7 @@ TEST(SystemEvents, TheRestartWaitsForItsDelay) {
     emit f.events->willSleep();
     emit f.events->didWake();
     testsupport::drainEvents();
-    EXPECT_EQ(f.app->pendingRestarts(), 1);
+    EXPECT_EQ(f.app->systemEventHandler().pendingRestarts(), 1);
     EXPECT_FALSE(f.app->feedsManager().allowUpdates());
     EXPECT_EQ(f.sessions.fetches(), 0);
 }

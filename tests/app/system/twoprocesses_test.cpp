@@ -27,9 +27,13 @@ class ProgramHome {
         m_environment.insert("QT_QPA_PLATFORM", "offscreen");
         m_environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
     }
-    std::unique_ptr<QProcess> start(const QStringList& arguments) {
+    // On the home's bus, or on `otherBus` (another login of the same user).
+    std::unique_ptr<QProcess> start(const QStringList& arguments, const QString& otherBus = {}) {
         auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(m_environment);
+        QProcessEnvironment environment = m_environment;
+        if (!otherBus.isEmpty())
+            environment.insert("DBUS_SESSION_BUS_ADDRESS", otherBus);
+        process->setProcessEnvironment(environment);
         process->setWorkingDirectory(m_home.path());
         process->start(NEWSDROP_BINARY, arguments);
         return process;
@@ -74,4 +78,34 @@ TEST(TwoProcesses, ASecondStartSubscribesInTheRunningProgramAndEndsAtOnce) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return hasEnded(*first); }));
     EXPECT_EQ(first->exitCode(), 0);
     EXPECT_FALSE(bus->isServiceRegistered(appId).value());
+}
+
+TEST(TwoProcesses, AStartOnAnotherBusLeavesALibraryInUseAlone) {
+    const QString appId = QString::fromUtf8(buildconfig::appId);
+    testsupport::PrivateBus firstBus;
+    testsupport::PrivateBus secondBus;
+    ASSERT_TRUE(firstBus.isRunning() && secondBus.isRunning());
+    QDBusConnection connection = firstBus.connect();
+    ProgramHome home(firstBus.address());
+
+    auto first = home.start({});
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return connection.interface()->isServiceRegistered(appId).value() || hasEnded(*first); }));
+    ASSERT_FALSE(hasEnded(*first)) << first->readAllStandardOutput().toStdString();
+
+    // Its own bus has no Newsdrop to hand over to, so only the library tells.
+    auto second = home.start({}, secondBus.address());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return hasEnded(*second); }));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 1);
+    const QString printed = QString::fromUtf8(second->readAllStandardOutput());
+    EXPECT_TRUE(
+        printed.contains(QStringLiteral("Newsdrop did not start: its library folder ")) &&
+        printed.contains(QStringLiteral(" is in use by Newsdrop, process %1 on ").arg(first->processId())))
+        << printed.toStdString();
+    EXPECT_FALSE(secondBus.connect().interface()->isServiceRegistered(appId).value());
+
+    first->terminate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return hasEnded(*first); }));
+    EXPECT_EQ(first->exitCode(), 0);
 }

@@ -17,6 +17,11 @@ TEST(FeedAddress, TypedTextsBecomeFeedAddressesOrNone) {
         {"   ", nullptr},
         {"", nullptr},
         {"feed:file:///etc/passwd", nullptr},
+        // Pasted: white space around the address, a line break (and its indent) inside.
+        {"  https://h/p \n", "https://h/p"},
+        {"\thttps://h/p", "https://h/p"},
+        {"https://h/long/\r\n   path.xml", "https://h/long/path.xml"},
+        {" h.example/\nfeed ", "http://h.example/feed"},
     };
     for (const Row& row : rows) {
         const std::optional<QUrl> url = preparedFeedURL(QString::fromUtf8(row.typed));

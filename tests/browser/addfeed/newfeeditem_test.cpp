@@ -1,5 +1,6 @@
 #include <QKeyEvent>
 #include <QStandardItemModel>
+#include <QTest>
 
 #include "model/feedgroup.h"
 #include "sheetfixture.h"
@@ -53,7 +54,7 @@ TEST_F(SheetTest, AFeedAddressIsSubscribedOnceAndTheSheetCloses) {
 
 TEST_F(SheetTest, APageWithTwoFeedLinksLetsThePickerChooseAndAddsBothInRowOrder) {
     server.setRoute("/site.html", HttpResponseScript::ok(twoFeedLinks, "text/html"));
-    typeAndSubmit(server.url("/site.html").toString());
+    typeAndSubmit(server.url("/site.html").toString(), {}, 60);
     ASSERT_TRUE(waitUntil([&] { return itemPage().feedsPicker() && itemPage().feedsPicker()->isVisible(); }));
     FeedsPickerViewController* picker = itemPage().feedsPicker();
     EXPECT_EQ(picker->parentWidget(), window.get());
@@ -80,6 +81,8 @@ TEST_F(SheetTest, APageWithTwoFeedLinksLetsThePickerChooseAndAddsBothInRowOrder)
     const QPointer<FeedsPickerViewController> watched(picker);
     press(*picker, "okButton");
     EXPECT_EQ(addresses(manager.feeds()), (std::vector<QString>{"/a.xml", "/b.xml"}));
+    for (const FeedItemPtr& item : FeedsManager::feedItems(manager.feeds()))
+        EXPECT_EQ(item->updateRate(), 60) << "picked feeds refresh at the rate the sheet showed";
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(changes.added, 2);
     ASSERT_EQ(postedCount(notificationnames::newFeedDidAddFeed), 2);
@@ -114,14 +117,29 @@ TEST_F(SheetTest, FailedProbesAlertShowTheCautionAndAddNothing) {
     server.setRoute("/plain.html", HttpResponseScript::ok(pageWithLinks(""), "text/html"));
     server.setRoute("/garbage",
                     HttpResponseScript::ok(QByteArray("\x01\x02\xff garbage {[<", 15), "text/plain"));
+    HttpResponseScript notFoundPage = HttpResponseScript::ok(pageWithLinks(""), "text/html");
+    notFoundPage.status = 404;
+    server.setRoute("/gone.html", notFoundPage);
+    HttpResponseScript serverError = HttpResponseScript::ok("<html><body>Oops</body></html>", "text/html");
+    serverError.status = 500;
+    server.setRoute("/broken.xml", serverError);
+    const QString checkTheUrl = "Please check the URL is correct and try again.";
     const struct Row {
         const char* path;
         const char* message;
+        QString information; // empty: the no-feeds text with the address
         SheetAlertMode mode;
     } rows[] = {
-        {"/plain.html", "No Feeds Found!", SheetAlertMode::applicationModal},
-        {"/missing.xml", "An error occured", SheetAlertMode::sheetOnKeyWindow},
-        {"/garbage", "An error occured", SheetAlertMode::sheetOnKeyWindow},
+        {"/plain.html", "No Feeds Found!", {}, SheetAlertMode::applicationModal},
+        {"/garbage", "An error occurred", "Could not connect to or parse feed. " + checkTheUrl,
+         SheetAlertMode::sheetOnKeyWindow},
+        // An error page says what the server answered, whatever its body held.
+        {"/missing.xml", "An error occurred", "The server answered 404 Not Found. " + checkTheUrl,
+         SheetAlertMode::sheetOnKeyWindow},
+        {"/gone.html", "An error occurred", "The server answered 404 Not Found. " + checkTheUrl,
+         SheetAlertMode::sheetOnKeyWindow},
+        {"/broken.xml", "An error occurred", "The server answered 500 Internal Server Error. " + checkTheUrl,
+         SheetAlertMode::sheetOnKeyWindow},
     };
     for (const Row& row : rows) {
         alerts.clear();
@@ -129,13 +147,11 @@ TEST_F(SheetTest, FailedProbesAlertShowTheCautionAndAddNothing) {
         ASSERT_TRUE(waitUntil([&] { return !alerts.empty(); })) << row.path;
         EXPECT_EQ(alerts[0].message, row.message) << row.path;
         EXPECT_EQ(alerts[0].mode, row.mode) << row.path;
-        if (row.mode == SheetAlertMode::applicationModal) {
-            EXPECT_EQ(alerts[0].information,
-                      "Newsdrop could not find any feeds associated to " + server.url(row.path).toString());
-        } else {
-            EXPECT_EQ(alerts[0].information,
-                      "Could not connect to or parse feed. Please check the URL is correct and try again.");
-        }
+        EXPECT_EQ(alerts[0].information,
+                  row.information.isEmpty()
+                      ? "Newsdrop could not find any feeds associated to " + server.url(row.path).toString()
+                      : row.information)
+            << row.path;
         EXPECT_TRUE(window->isVisible()) << row.path;
         EXPECT_TRUE(itemPage().showsCaution()) << row.path;
         EXPECT_FALSE(itemPage().isProgressRunning()) << row.path;
@@ -302,4 +318,106 @@ TEST_F(SheetTest, WithAnActiveWindowTheSheetIsWindowModalOnItElseAFloatingWindow
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     window->reject();
     EXPECT_EQ(window->parentWidget(), nullptr) << "the shared window does not go with the one it sat on";
+}
+
+TEST_F(SheetTest, ReturnIsOKOnThePageShownAndTabGoesInReadingOrder) {
+    present(NewFeedWindowController::Kind::item());
+    QWidget& page = itemPage();
+    QStringList order;
+    QWidget* start = &field(page, "urlTextField");
+    for (QWidget* widget = start;;) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && page.isAncestorOf(widget) && widget->isVisibleTo(&page))
+            order << widget->objectName();
+        widget = widget->nextInFocusChain();
+        if (widget == start)
+            break;
+    }
+    EXPECT_EQ(order, QStringList({"urlTextField", "nameTextField", "refreshRatePopupButton", "cancelButton",
+                                  "okButton"}));
+    window->reject();
+
+    // The pages share one window; each showing makes its own OK the default.
+    serveSlowFeed(300);
+    for (const char* kind : {"feed", "group", "feed again"}) {
+        SCOPED_TRACE(kind);
+        const bool isGroup = QString(kind) == "group";
+        present(isGroup ? NewFeedWindowController::Kind::group() : NewFeedWindowController::Kind::item());
+        QWidget& shown = isGroup ? static_cast<QWidget&>(groupPage()) : itemPage();
+        const char* typedInto = isGroup ? "nameTextField" : "urlTextField";
+        field(shown, typedInto).setText(isGroup ? "Science" : server.url("/slow.xml").toString());
+        QTest::keyClick(&field(shown, typedInto), Qt::Key_Return);
+        if (isGroup) {
+            EXPECT_FALSE(window->isVisible());
+            ASSERT_EQ(manager.feeds().size(), 1u);
+            EXPECT_EQ(manager.feeds()[0]->name(), "Science");
+        } else {
+            EXPECT_TRUE(itemPage().newFeedItem()) << "Return started the probe";
+            EXPECT_TRUE(window->isVisible());
+            window->reject();
+        }
+    }
+}
+
+TEST_F(SheetTest, AnAddressAlreadyInTheLibraryIsSelectedAndExplainedNotAddedAgain) {
+    const FeedItemPtr existing =
+        FeedItem::create("Alpha News", server.url("/feed.xml"), 30, {}, {}, environment().sessionFactory);
+    auto group = std::make_shared<FeedGroup>("G");
+    group->insertChild(existing, 0);
+    manager.appendFeeds({group});
+    server.setRoute("/one.html", HttpResponseScript::ok(pageWithLinks("<link rel=\"alternate\" "
+                                                                      "type=\"application/rss+xml\" "
+                                                                      "href=\"/feed.xml\">"),
+                                                        "text/html"));
+    server.setRoute("/two.html", HttpResponseScript::ok(
+                                     pageWithLinks("<link rel=\"alternate\" type=\"application/rss+xml\" "
+                                                   "title=\"Alpha\" href=\"/feed.xml\">"
+                                                   "<link rel=\"alternate\" type=\"application/rss+xml\" "
+                                                   "title=\"Beta\" href=\"/b.xml\">"),
+                                     "text/html"));
+    const QString told = "“Alpha News” is already in your library, so it was not added again.";
+    const struct Row {
+        const char* how;
+        QString typed;
+        std::vector<int> ticks; // rows ticked in the picker, when one shows
+        std::vector<QString> added;
+        bool selectsExisting;
+        bool fetchesTheAddress;
+    } rows[] = {
+        // Typed again, without its scheme: found before any fetch.
+        {"typed", server.url("/feed.xml").toString().mid(7), {}, {}, true, false},
+        {"a page whose one feed is it", server.url("/one.html").toString(), {}, {}, true, true},
+        // Ticked beside a new one: the new one is added (and shown), this one is not.
+        {"ticked in the picker", server.url("/two.html").toString(), {0, 1}, {"/b.xml"}, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.how);
+        alerts.clear();
+        shownFeeds.clear();
+        posted.clear();
+        const int hits = server.hitCount("/feed.xml");
+        typeAndSubmit(row.typed);
+        if (!row.ticks.empty()) {
+            ASSERT_TRUE(
+                waitUntil([&] { return itemPage().feedsPicker() && itemPage().feedsPicker()->isVisible(); }));
+            for (const int tick : row.ticks)
+                itemPage().feedsPicker()->model()->item(tick)->setCheckState(Qt::Checked);
+            press(*itemPage().feedsPicker(), "okButton");
+        }
+        ASSERT_TRUE(waitUntil([&] { return !alerts.empty(); }));
+        EXPECT_EQ(alerts[0].message, "Already subscribed");
+        EXPECT_EQ(alerts[0].information, told);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_FALSE(itemPage().isProgressRunning());
+        EXPECT_EQ(shownFeeds, row.selectsExisting ? std::vector<FeedPtr>{existing} : std::vector<FeedPtr>{});
+        EXPECT_EQ(server.hitCount("/feed.xml") > hits, row.fetchesTheAddress);
+        std::vector<QString> added = addresses(manager.feeds());
+        added.erase(added.begin()); // the group
+        EXPECT_EQ(added, row.added);
+        EXPECT_EQ(postedCount(notificationnames::newFeedDidAddFeed), static_cast<int>(row.added.size()));
+        EXPECT_EQ(group->feeds().size(), 1u);
+        for (const FeedPtr& feed : manager.feeds()) {
+            if (feed != group)
+                manager.deleteFeed(feed, nullptr);
+        }
+    }
 }

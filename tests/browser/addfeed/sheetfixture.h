@@ -69,14 +69,17 @@ class SheetTest : public ::testing::Test {
     }
 
     NewFeedEnvironment environment() {
-        return NewFeedEnvironment{manager, center, [this] { ++saves; },
+        return NewFeedEnvironment{manager,
+                                  center,
+                                  [this] { ++saves; },
                                   [this](const AlertPresenter::Alert& alert, SheetAlertMode mode, QWidget*) {
                                       alerts.push_back({alert.messageText, alert.informativeText, mode});
                                   },
                                   [this](const QUrl& url) {
                                       return std::make_shared<VellumFeedSession>(
                                           VellumSession::create(url, reachability));
-                                  }};
+                                  },
+                                  [this](const FeedPtr& feed) { shownFeeds.push_back(feed); }};
     }
 
     NewFeedItemViewController& itemPage() { return *window->newFeedItemViewController(); }
@@ -100,11 +103,15 @@ class SheetTest : public ::testing::Test {
         found->click();
     }
 
-    // Adds: types `address` into the feed page and presses OK.
-    void typeAndSubmit(const QString& address, const QString& name = {}) {
+    // Adds: types `address` into the feed page, picks `rate` (0: as offered) and presses OK.
+    void typeAndSubmit(const QString& address, const QString& name = {}, int rate = 0) {
         present(NewFeedWindowController::Kind::item());
         field(itemPage(), "urlTextField").setText(address);
         field(itemPage(), "nameTextField").setText(name);
+        if (rate > 0) {
+            auto& rates = field<QComboBox>(itemPage(), "refreshRatePopupButton");
+            rates.setCurrentIndex(rates.findData(rate));
+        }
         press(itemPage(), "okButton");
     }
 
@@ -134,6 +141,7 @@ class SheetTest : public ::testing::Test {
     std::vector<platform::NotificationCenter::Observation> observations;
     std::vector<std::pair<QString, const void*>> posted;
     std::vector<RecordedAlert> alerts;
+    std::vector<FeedPtr> shownFeeds; // selected in the feeds browser
     int saves = 0;
     ChangeLog changes;
     std::unique_ptr<NewFeedWindowController> window = std::make_unique<NewFeedWindowController>(

@@ -1,5 +1,7 @@
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -9,11 +11,14 @@
 #include "browser/article/feedsbrowserarticleviewcontroller.h"
 #include "article/articlefixtures.h"
 #include "fakearticlewebview.h"
+#include "model/feeditem.h"
+#include "model/inertfeedsession.h"
 #include "model/preferencekeys.h"
 #include "model/savedarticlesmanager.h"
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
 #include "support/eventloop.h"
+#include "support/stdoutcapture.h"
 #include "model/notificationnames.h"
 
 namespace {
@@ -28,6 +33,9 @@ class ArticlePaneTest : public ::testing::Test {
                   auto fake = std::make_unique<FakeArticleWebView>();
                   web = fake.get();
                   return fake;
+              },
+              [this](const VellumEnclosurePtr& enclosure, const QString& title) {
+                  played.emplace_back(enclosure, title);
               }}) {}
 
     // The pane holds its article weakly, as the list holds the strong reference.
@@ -49,6 +57,7 @@ class ArticlePaneTest : public ::testing::Test {
     platform::NotificationCenter center;
     QList<QUrl> opened;
     int syncs = 0;
+    std::vector<std::pair<VellumEnclosurePtr, QString>> played;
     FakeArticleWebView* web = nullptr;
     std::vector<FeedItemArticlePtr> alive;
     FeedsBrowserArticleViewController pane;
@@ -246,6 +255,127 @@ TEST_F(ArticlePaneTest, WithoutAnArticleThePaneIsEmptyAndItsActionsDoNothing) {
     EXPECT_EQ(pane.article(), nullptr);
 }
 
+// An article of a subscription whose feed names `site` as its web site; `items` keeps
+// the subscription, which the article refers to weakly.
+FeedItemArticlePtr articleOfSite(const QString& link, const QString& site, const QString& content,
+                                 std::vector<FeedItemPtr>& items) {
+    auto feed = std::make_shared<VellumFeed>(VellumFeedKind::rss);
+    if (!site.isEmpty()) {
+        auto siteLink = std::make_shared<VellumLink>();
+        siteLink->setUrl(QUrl(site));
+        feed->links().push_back(siteLink);
+    }
+    const FeedItemPtr item =
+        FeedItem::create(QStringLiteral("Site"), QUrl("http://127.0.0.1/feed"), 30, {}, {},
+                         [feed](const QUrl& url) { return std::make_shared<InertFeedSession>(url, feed); });
+    const FeedItemArticlePtr orphan =
+        makeArticle(QStringLiteral("Relative"), link, VellumContent::MIMEType::raw, content);
+    items.push_back(item);
+    return std::make_shared<FeedItemArticle>(orphan->entry(), item);
+}
+
+TEST_F(ArticlePaneTest, RelativeAddressesResolveAgainstTheLinkElseTheSiteAheadOfAnyBaseInTheContent) {
+    struct Case {
+        const char* name;
+        QString link;
+        QString site;
+        QString base; // empty: none
+    };
+    const Case cases[] = {
+        {"article link", "https://news.example/2024/post?id=1&x=2", "https://news.example/",
+         R"(<base href="https://news.example/2024/post?id=1&amp;x=2">)"},
+        {"no link: the site", "", "http://site.example/blog/", R"(<base href="http://site.example/blog/">)"},
+        // Nothing but the web: a file: base would aim the content's images at this machine.
+        {"file link: the site", "file:///etc/passwd", "https://site.example/",
+         R"(<base href="https://site.example/">)"},
+        {"neither is a web address", "file:///etc/", "smb://server/share/", ""},
+        {"nothing", "", "", ""},
+    };
+    const QString content = QStringLiteral(R"(<base href="https://evil.example/"><img src="/a.png">)");
+    std::vector<FeedItemPtr> items;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        show(articleOfSite(row.link, row.site, content, items));
+        const QString html = shownHtml();
+        const qsizetype contentAt = html.indexOf(content);
+        ASSERT_GE(contentAt, 0);
+        const qsizetype baseAt = html.indexOf(QStringLiteral("<base "));
+        if (row.base.isEmpty()) {
+            EXPECT_EQ(baseAt, contentAt) << "only the content's own";
+            continue;
+        }
+        EXPECT_EQ(html.mid(baseAt, row.base.size()), row.base) << html.toStdString();
+        EXPECT_LT(baseAt, html.indexOf(QStringLiteral("<body")));
+    }
+}
+
+TEST_F(ArticlePaneTest, TheContentAndTitleTakeTheirDirectionFromTheirText) {
+    show(makeArticle(QStringLiteral("שלום"), {}, VellumContent::MIMEType::raw,
+                     QStringLiteral("<p>مرحبا</p>")));
+    const QString html = shownHtml();
+    EXPECT_TRUE(html.contains(QStringLiteral(R"(<div class="article-content" dir="auto">)")))
+        << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral(R"(<h1 class="article-title" dir="auto">)")));
+}
+
+TEST_F(ArticlePaneTest, AWebPageShowsItsAddressAndOurPagesDoNot) {
+    show(makeArticle("Title", "https://example.org/post"));
+    auto* address = outlet<QLineEdit>("addressField");
+    emit web->urlChanged(QUrl("newsdrop-article://article/1"));
+    EXPECT_FALSE(address->isVisibleTo(&pane));
+
+    pane.toggleShowOriginalArticle();
+    emit web->urlChanged(QUrl("https://login.example.org/sign-in"));
+    EXPECT_TRUE(address->isVisibleTo(&pane));
+    EXPECT_EQ(address->text(), "https://login.example.org/sign-in");
+    EXPECT_TRUE(address->isReadOnly());
+
+    // Back to the content, or another article: no address.
+    emit web->urlChanged(QUrl("newsdrop-article://article/2"));
+    EXPECT_FALSE(address->isVisibleTo(&pane));
+    emit web->urlChanged(QUrl("https://example.org/post"));
+    show(makeArticle("Next"));
+    EXPECT_FALSE(address->isVisibleTo(&pane));
+}
+
+TEST_F(ArticlePaneTest, PlayHandsOnTheFirstAudioOrVideoEnclosure) {
+    const auto withEnclosures = [](std::vector<std::pair<const char*, VellumEnclosure::Kind>> enclosures) {
+        FeedItemArticlePtr article = makeArticle(QStringLiteral("Episode 7"));
+        for (const auto& [url, kind] : enclosures)
+            article->entry()->insertEnclosure(std::make_shared<VellumEnclosure>(QUrl(url), 10, kind));
+        return article;
+    };
+    auto* play = outlet<QToolButton>("playButton");
+    show(withEnclosures({{"https://example.org/cover.jpg", VellumEnclosure::Kind::image},
+                         {"https://example.org/e7.mp3", VellumEnclosure::Kind::audio},
+                         {"https://example.org/e7.mp4", VellumEnclosure::Kind::video}}));
+    ASSERT_TRUE(play->isVisibleTo(&pane));
+    play->click();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played.front().first->url(), QUrl("https://example.org/e7.mp3"));
+    EXPECT_EQ(played.front().second, "Episode 7");
+
+    show(withEnclosures({{"https://example.org/cover.jpg", VellumEnclosure::Kind::image}}));
+    EXPECT_FALSE(play->isVisibleTo(&pane));
+    pane.playArticleEnclosure();
+    show(nullptr);
+    EXPECT_FALSE(play->isVisibleTo(&pane));
+    EXPECT_EQ(played.size(), 1u);
+}
+
+TEST_F(ArticlePaneTest, EveryButtonOfTheBarHasATooltipAndAnAccessibleName) {
+    show(makeArticle());
+    const QList<QToolButton*> buttons = pane.findChildren<QToolButton*>();
+    ASSERT_GE(buttons.size(), 5);
+    for (QToolButton* button : buttons) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_FALSE(button->toolTip().isEmpty());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(accessible);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty());
+    }
+}
+
 TEST_F(ArticlePaneTest, APageTitleBecomesThePaneTitle) {
     show(makeArticle());
     pane.setWindowTitle("Entry");
@@ -256,3 +386,20 @@ TEST_F(ArticlePaneTest, APageTitleBecomesThePaneTitle) {
 }
 
 } // namespace
+
+TEST_F(ArticlePaneTest, AnEngineThatFailsLeavesArticlesToTheWebBrowser) {
+    show(makeArticle("First", "https://example.org/first"));
+    ASSERT_EQ(web->history.size(), 1u);
+    testsupport::StdoutCapture output;
+    emit web->engineFailed(QStringLiteral("the web engine's page process ended (exit code 9)"));
+    testsupport::drainEvents();
+    // The article shown opens in the browser, and so does every later one.
+    show(makeArticle("Second", "https://example.org/second"));
+    show(makeArticle("No link"));
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://example.org/first"), QUrl("https://example.org/second")}));
+    ASSERT_NE(pane.webView(), nullptr);
+    EXPECT_EQ(pane.webView()->unavailableReason(), "the web engine's page process ended (exit code 9)");
+    EXPECT_EQ(output.text(),
+              "The article pane cannot show articles (the web engine's page process ended (exit "
+              "code 9)); they open in the web browser.\n");
+}

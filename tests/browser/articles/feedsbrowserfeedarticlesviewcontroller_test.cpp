@@ -1,6 +1,7 @@
 #include <QAbstractItemModelTester>
 #include <QBuffer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QFont>
 #include <QIcon>
 #include <QSignalSpy>
@@ -24,7 +25,9 @@ class RecordingResponder : public FeedsBrowserResponder {
     void showFeed(const FeedPtr&) override {}
     void showCollectionArticles(const std::vector<FeedItemArticlePtr>&) override {}
     void showArticle(const FeedItemArticlePtr& article) override { shown.push_back(article); }
+    void openArticle(const FeedItemArticlePtr& article) override { opened.push_back(article); }
     std::vector<FeedItemArticlePtr> shown;
+    std::vector<FeedItemArticlePtr> opened;
 };
 
 // The read marks the library announces, by subscription.
@@ -67,6 +70,40 @@ class ArticleListTest : public ::testing::Test {
     std::unique_ptr<FeedsBrowserFeedArticlesViewController> controller;
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
+
+TEST_F(ArticleListTest, HomeAndEndSelectTheEndsReturnAndSpaceOpenTheSelectedArticle) {
+    const auto item = makeItem("Item", {{"First"}, {"Middle"}, {"Last"}});
+    library.feedsManager.setFeeds({item});
+    controller->setFeedItemArticles(item->articles());
+    QTableView* table = controller->articlesTableView();
+    const auto press = [&](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(table, &event);
+    };
+    const auto selected = [&] {
+        const QModelIndexList rows = table->selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.front().row() : -1;
+    };
+    select(1);
+    press(Qt::Key_End);
+    EXPECT_EQ(selected(), 2);
+    EXPECT_EQ(responder.shown.back(), item->articles()[2]);
+    press(Qt::Key_Home);
+    EXPECT_EQ(selected(), 0);
+    EXPECT_EQ(responder.shown.back(), item->articles()[0]);
+    EXPECT_TRUE(responder.opened.empty());
+
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+        press(key);
+    EXPECT_EQ(responder.opened, std::vector<FeedItemArticlePtr>(3, item->articles()[0]));
+
+    // Nothing selected: nothing opens, and the ends of an empty list are nowhere.
+    controller->setFeedItemArticles({});
+    press(Qt::Key_Return);
+    press(Qt::Key_End);
+    EXPECT_EQ(responder.opened.size(), 3u);
+    EXPECT_EQ(selected(), -1);
+}
 
 TEST_F(ArticleListTest, SelectionMarksUnreadArticlesReadAndAlwaysShowsThem) {
     const auto item = makeItem("Item", {{"Unread"}, {"Read", true}});

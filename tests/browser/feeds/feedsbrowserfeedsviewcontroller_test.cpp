@@ -88,7 +88,7 @@ TEST_F(SidebarController, DeleteAsksAndRemovesOnlyOnYes) {
     deleteAction->trigger();
     QMessageBox* box = waitForAlert();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), "Delete Feed?");
+    EXPECT_EQ(box->text(), "Delete \u201cItem\u201d?");
     EXPECT_EQ(box->informativeText(), "This action cannot be undone.");
     click(*box, "Cancel");
     testsupport::drainEvents();
@@ -109,6 +109,31 @@ TEST_F(SidebarController, DeleteAsksAndRemovesOnlyOnYes) {
     EXPECT_TRUE(responder.shownCollections.back().empty());
     EXPECT_EQ(sidebar().selectedFeed(), nullptr);
     EXPECT_FALSE(deleteAction->isEnabled());
+}
+
+TEST(SidebarRemovalQuestion, NamesWhatGoesWithTheFeed) {
+    std::vector<FeedPtr> twelve;
+    for (int i = 0; i < 10; ++i)
+        twelve.push_back(makeItem(QString::number(i)));
+    twelve.push_back(
+        makeGroup("Nested", {makeItem("10"), makeItem("11"), std::make_shared<FeedSeparator>()}));
+    struct Case {
+        const char* name;
+        FeedPtr feed;
+        QString question;
+    };
+    const Case cases[] = {
+        {"subscription", makeItem("Alpha News"), "Delete \u201cAlpha News\u201d?"},
+        // Nested groups' subscriptions go too, and count; separators do not.
+        {"group", makeGroup("Science & Tech", twelve), "Delete \u201cScience & Tech\u201d and its 12 feeds?"},
+        {"group of one", makeGroup("One", {makeItem("Only")}), "Delete \u201cOne\u201d and its feed?"},
+        {"empty group", makeGroup("Empty", {}), "Delete \u201cEmpty\u201d?"},
+        {"separator", std::make_shared<FeedSeparator>(), "Delete the separator?"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(FeedsBrowserFeedsViewController::removalQuestion(*row.feed), row.question);
+    }
 }
 
 TEST_F(SidebarController, GroupCountsFollowADeletedMember) {
@@ -164,7 +189,7 @@ TEST_F(SidebarController, ASeparatorRowOffersDeleteWithTheSameQuestion) {
     menu->actions().front()->trigger();
     QMessageBox* box = waitForAlert();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), "Delete Feed?");
+    EXPECT_EQ(box->text(), "Delete the separator?");
     click(*box, "Yes");
     testsupport::waitUntil([&] { return manager.feeds().size() == 1; });
     EXPECT_EQ(manager.feeds().size(), 1U);

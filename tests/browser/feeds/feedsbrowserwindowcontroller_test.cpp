@@ -1,8 +1,13 @@
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "browser/articles/feedsbrowserfeedarticlesviewcontroller.h"
@@ -209,7 +214,57 @@ TEST_F(FeedsBrowserWindowTest, ShowArticleFillsThePaneAndRefreshesTheShownSubscr
     EXPECT_EQ(window->windowTitle(), "Feeds Browser");
 }
 
-TEST_F(FeedsBrowserWindowTest, RemoveButtonRemovesTheShownFeedWithoutAsking) {
+TEST_F(FeedsBrowserWindowTest, OpeningAnArticleShowsItFirstWhenThePaneShowsAnother) {
+    const auto item = makeItem("Item", {{"First"}, {"Second"}});
+    library.feedsManager.setFeeds({item});
+    window->showArticle(item->articles()[0]);
+    log.clear();
+    window->openArticle(item->articles()[0]);
+    EXPECT_EQ(log, QStringList({"pane.openArticleInWebBrowser"}));
+    log.clear();
+    window->openArticle(item->articles()[1]);
+    EXPECT_EQ(log,
+              QStringList({"pane.setArticle Second", "pane.articleDidSet", "pane.openArticleInWebBrowser"}));
+}
+
+TEST_F(FeedsBrowserWindowTest, TheWindowOpensWithinTheAvailableScreen) {
+    // The test screen is smaller than the window's first size, as a 1280-pixel
+    // screen is at a scale factor of 2.
+    const QRect available = window->screen()->availableGeometry();
+    ASSERT_LT(available.width(), 1200);
+    window->showWindow();
+    EXPECT_TRUE(available.contains(window->frameGeometry()));
+    EXPECT_LE(window->height() + FeedsBrowserWindowController::frameAllowance.height(), available.height());
+    window->hide();
+
+    // A size kept from a larger screen is fitted too.
+    window->resize(2400, 1600);
+    window->showWindow();
+    EXPECT_TRUE(available.contains(window->frameGeometry()));
+    window->hide();
+}
+
+TEST_F(FeedsBrowserWindowTest, EveryToolbarControlHasATooltipAndAnAccessibleName) {
+    const QList<QWidget*> controls =
+        window->findChild<QToolBar*>()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    int named = 0;
+    for (QWidget* control : controls) {
+        if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QLineEdit*>(control))
+            continue;
+        // The bar's own extension button shows only when the bar is too narrow.
+        if (control->objectName() == QLatin1String("qt_toolbar_ext_button"))
+            continue;
+        SCOPED_TRACE(control->metaObject()->className());
+        EXPECT_FALSE(control->toolTip().isEmpty());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_TRUE(accessible);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty());
+        ++named;
+    }
+    EXPECT_EQ(named, 3) << "Add, remove, search";
+}
+
+TEST_F(FeedsBrowserWindowTest, RemoveButtonAsksAboutTheShownFeedAsDeleteDoes) {
     const auto item = makeItem("Item");
     library.feedsManager.setFeeds({item});
     window->removeFeedToolbarItem().action().trigger();
@@ -220,7 +275,7 @@ TEST_F(FeedsBrowserWindowTest, RemoveButtonRemovesTheShownFeedWithoutAsking) {
     window->showFeed(item);
     log.clear();
     window->removeFeedToolbarItem().action().trigger();
-    EXPECT_EQ(log, QStringList({"sidebar.removeFeed Item"}));
+    EXPECT_EQ(log, QStringList({"sidebar.confirmRemoval Item"}));
 }
 
 TEST_F(FeedsBrowserWindowTest, AnnouncedNewFeedIsShownUnlessItIsASeparatorOrUnknown) {
@@ -280,14 +335,14 @@ TEST_F(FeedsBrowserWindowTest, PanesCannotCollapseAndTheGeometryOutlivesTheWindo
     EXPECT_EQ(split.articleView(), articlePane->view());
 
     window->show();
-    window->resize(900, 610);
-    split.setSizes({300, 600});
+    window->resize(700, 480);
+    split.setSizes({300, 400});
     window->close();
     const QList<int> sidebarWidth = split.sizes();
 
     window = makeWindow();
     window->show();
-    EXPECT_EQ(window->size(), QSize(900, 610));
+    EXPECT_EQ(window->size(), QSize(700, 480));
     EXPECT_EQ(window->splitViewController().sizes().first(), sidebarWidth.first());
     window->close();
 }
@@ -405,6 +460,72 @@ TEST_F(FeedsBrowserAssemblyTest, TheOpenListShowsNewArticlesOfItsFeedAndKeepsThe
     const auto before = list->feedItemArticles();
     otherParsed->handleFinishedParsing();
     EXPECT_EQ(list->feedItemArticles(), before);
+}
+
+TEST_F(FeedsBrowserAssemblyTest, ANamelessSubscriptionIsShownByItsHostUntilItsTitleIsKnown) {
+    ASSERT_TRUE(sidebar && list);
+    auto parsed = std::make_shared<VellumFeed>(VellumFeedKind::rss);
+    const FeedItemPtr nameless =
+        FeedItem::create({}, QUrl("http://news.example/feed"), 30, {}, {}, [parsed](const QUrl& url) {
+            return std::make_shared<InertFeedSession>(url, parsed);
+        });
+    library.feedsManager.insertFeed(nameless, -1, nullptr);
+    sidebar->setSelectedFeed(nameless);
+    const auto shownName = [&] {
+        FeedsOutlineViewDataController& outline = sidebar->dataController();
+        return outline.data(outline.indexForFeed(nameless), Qt::DisplayRole).toString();
+    };
+    EXPECT_EQ(shownName(), "news.example");
+    EXPECT_EQ(window->windowTitle(), "news.example");
+
+    parsed->setTitle("Alpha News");
+    nameless->handleFinishedParsing();
+    EXPECT_EQ(shownName(), "Alpha News");
+    EXPECT_EQ(window->windowTitle(), "Alpha News");
+}
+
+TEST_F(FeedsBrowserAssemblyTest, ARemovedSubscriptionLeavesTheListThePaneAndTheTitle) {
+    ASSERT_TRUE(sidebar && list);
+    // "Item" (in "Group") is shown in some way, one of its articles open, when it leaves the library.
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        std::function<void()> remove;
+        QString title;
+    };
+    const auto showItem = [this] { sidebar->setSelectedFeed(item); };
+    const auto deleteItem = [this] { library.feedsManager.deleteFeed(item, item->parent()); };
+    const auto windowTitle = FeedsBrowserWindowController::windowTitleText();
+    const Case cases[] = {
+        {"the shown subscription is deleted", showItem, deleteItem, "Group"},
+        {"its group is deleted", showItem,
+         [this] { library.feedsManager.deleteFeed(item->parent(), nullptr); }, windowTitle},
+        {"the shown group loses it", [this] { sidebar->setSelectedFeed(item->parent()); }, deleteItem,
+         "Group"},
+        {"a collection shows it",
+         [this] { window->showCollectionArticles(library.feedsManager.articles(ArticleStateFilter::any)); },
+         deleteItem, windowTitle},
+        {"an import replaces the library", showItem,
+         [this] { library.feedsManager.importFeeds({makeItem("New", {{"n"}})}, true); }, windowTitle},
+        {"the library is read anew", showItem,
+         [this] { library.feedsManager.setFeeds({makeItem("New", {{"n"}})}); }, windowTitle},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        item = makeItem("Item", {{"One"}, {"Two"}});
+        library.feedsManager.setFeeds({makeGroup("Group", {item}), makeItem("Other", {{"Three"}})});
+        row.show();
+        ASSERT_FALSE(list->feedItemArticles().empty());
+        list->articlesTableView()->selectRow(0);
+        ASSERT_EQ(window->articleViewController().article()->feedItem(), item);
+
+        row.remove();
+        for (const FeedItemArticlePtr& article : list->feedItemArticles())
+            EXPECT_NE(article->feedItem(), item) << article->entry()->title().toStdString();
+        EXPECT_EQ(window->articleViewController().article(), nullptr);
+        EXPECT_NE(window->selectedFeed(), item);
+        EXPECT_EQ(window->windowTitle(), row.title);
+    }
 }
 
 TEST_F(FeedsBrowserAssemblyTest, ReadingAnArticleInTheListLowersTheSidebarCount) {

@@ -1,10 +1,12 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTreeView>
 
 #include "browser/feeds/feedsoutlineview.h"
 #include "feeds/sidebarfixture.h"
+#include "model/feedseparator.h"
 #include "model/inertfeedsession.h"
 
 namespace {
@@ -241,5 +243,54 @@ TEST_F(SidebarDrops, TheViewTurnsThePointerIntoTheDropTarget) {
         EXPECT_EQ(names(std::static_pointer_cast<FeedGroup>(feeds.at("G"))->feeds()), c.group);
         expectMirrorsLibrary();
     }
+    view.hide();
+}
+
+namespace {
+
+// The view whose drags are recorded instead of run: a real drag waits for the pointer.
+class RecordingOutlineView : public FeedsOutlineView {
+  public:
+    std::vector<QPersistentModelIndex> draggedFrom;
+
+  protected:
+    void startDrag(Qt::DropActions) override { draggedFrom.push_back(currentIndex()); }
+};
+
+} // namespace
+
+TEST_F(SidebarDrops, ASeparatorIsDraggedAndNothingIsRubberBandSelected) {
+    const auto separator = std::make_shared<FeedSeparator>();
+    manager.appendFeeds({feeds.at("A"), separator, feeds.at("B"), feeds.at("C")});
+    RecordingOutlineView view;
+    view.setDataController(&outline());
+    view.resize(300, 400);
+    view.show();
+    view.expandAll();
+    const auto pressAndMove = [&](const QModelIndex& row) {
+        const QPoint from = view.visualRect(row).center();
+        const QPoint to = from + QPoint(0, 3 * view.visualRect(row).height());
+        QMouseEvent press(QEvent::MouseButtonPress, from, view.viewport()->mapToGlobal(from), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &press);
+        // The view's own drag starts at the second move.
+        for (int i = 0; i < 2; ++i) {
+            QMouseEvent move(QEvent::MouseMove, to, view.viewport()->mapToGlobal(to), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view.viewport(), &move);
+        }
+        QMouseEvent release(QEvent::MouseButtonRelease, to, view.viewport()->mapToGlobal(to), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &release);
+    };
+
+    pressAndMove(outline().indexForFeed(separator));
+    EXPECT_EQ(view.draggedFrom.size(), 1u);
+    EXPECT_TRUE(view.selectionModel()->selectedRows().isEmpty());
+
+    // A subscription's row drags as the view does it, selected first.
+    pressAndMove(rowOf("A"));
+    ASSERT_EQ(view.draggedFrom.size(), 2u);
+    EXPECT_EQ(view.draggedFrom.back(), rowOf("A"));
     view.hide();
 }

@@ -27,6 +27,7 @@ class RecordingSidebar : public FeedsBrowserSidebarPane {
         m_selectedFeed = feed;
     }
     void removeFeed(const FeedPtr& feed) override { m_log << "sidebar.removeFeed " + describe(feed); }
+    void confirmRemoval(const FeedPtr& feed) override { m_log << "sidebar.confirmRemoval " + describe(feed); }
     void reloadFeedItems(const FeedItemPtr& item) override {
         m_log << "sidebar.reloadFeedItems " + describe(item);
     }
@@ -81,6 +82,7 @@ class RecordingArticlePane : public FeedsBrowserArticlePane {
         m_article = article;
     }
     void articleDidSet() override { m_log << "pane.articleDidSet"; }
+    void openArticleInWebBrowser() override { m_log << "pane.openArticleInWebBrowser"; }
 
   private:
     QStringList& m_log;

@@ -43,7 +43,10 @@ class FakeMediaPlayer : public MediaPlayerBackend {
         setPlaying(false);
         emit readyToPlay();
     }
-    void fail(const QString& description) { emit failed(description); }
+    void fail(const QString& description, Failure failure = Failure::other) {
+        emit failed(failure, description);
+    }
+    void reportVideo(bool hasVideo) { emit hasVideoChanged(hasVideo); }
 
     QUrl source;
     bool playing = false;

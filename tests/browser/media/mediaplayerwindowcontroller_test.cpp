@@ -152,6 +152,62 @@ TEST(MediaPlayerWindow, AFailingMediaAlertsOnceAndIsNotStarted) {
     EXPECT_EQ(shownAlerts().size(), 1);
 }
 
+TEST(MediaPlayerWindow, PlayAfterAFailedSourceLoadsItAgainInAFreshPlayer) {
+    PlayerFixture fixture;
+    auto* button = fixture.controller.contentViewController()->findChild<QToolButton*>("playButton");
+    ASSERT_TRUE(button);
+    fixture.controller.setUrl(first);
+    fixture.player()->fail(QStringLiteral("Connection refused"));
+    testsupport::drainEvents();
+    ASSERT_EQ(shownAlerts().size(), 1);
+    click(*shownAlerts().front(), QStringLiteral("OK"));
+    testsupport::drainEvents();
+    fixture.takeLog();
+
+    ASSERT_TRUE(button->isEnabled());
+    button->click();
+    EXPECT_EQ(fixture.takeLog(),
+              (QStringList{"stop", "released", "new player", "source " + first.toString()}));
+    fixture.player()->becomeReady();
+    EXPECT_TRUE(fixture.player()->playing);
+
+    // The retried source may fail again, and says so again.
+    fixture.player()->fail(QStringLiteral("Connection refused"));
+    testsupport::drainEvents();
+    EXPECT_EQ(shownAlerts().size(), 1);
+}
+
+TEST(MediaPlayerWindow, AResponseThatIsNoMediaIsNamedAsSuch) {
+    PlayerFixture fixture;
+    fixture.controller.setUrl(first);
+    fixture.player()->fail(QStringLiteral("Your GStreamer installation is missing a plug-in."),
+                           MediaPlayerBackend::Failure::unplayable);
+    testsupport::drainEvents();
+    ASSERT_EQ(shownAlerts().size(), 1);
+    EXPECT_EQ(shownAlerts().front()->text(), QStringLiteral("Loading failed!"));
+    EXPECT_EQ(shownAlerts().front()->informativeText(),
+              QStringLiteral("This enclosure is not audio or video the player can play"));
+}
+
+TEST(MediaPlayerWindow, TheVideoAreaShowsOnlyForMediaWithAPicture) {
+    PlayerFixture fixture;
+    QWidget* window = fixture.controller.window();
+    const int audioHeight = window->height();
+    EXPECT_LT(audioHeight, 160) << "the controls alone";
+
+    fixture.controller.setUrl(first);
+    fixture.player()->becomeReady();
+    fixture.player()->reportVideo(false);
+    EXPECT_EQ(window->height(), audioHeight);
+    fixture.controller.setUrl(second);
+    fixture.player()->reportVideo(true);
+    EXPECT_GE(window->height(), 300);
+
+    // The next player starts without a picture.
+    window->close();
+    EXPECT_EQ(window->height(), audioHeight);
+}
+
 TEST(MediaPlayerWindow, OnlyWebAddressesReachThePlayer) {
     struct Case {
         const char* name;

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QLabel>
 #include <QDoubleSpinBox>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -268,4 +269,26 @@ TEST(PreferencePanes, VoicesAreAskedForAfreshEachTimeThePaneShows) {
     pane.viewWillAppear();
     EXPECT_EQ(voices->currentIndex(), -1);
     EXPECT_EQ(harness.defaults().integerForKey(keys::speechVoiceIndex), 1);
+}
+
+TEST(PreferencePanes, WithoutVoicesTheNotificationsPaneSaysSpeechIsUnavailable) {
+    PreferencesHarness harness;
+    harness.defaults().setValue(keys::useSpeechNotifications, true);
+    harness.voiceNames = {};
+    PreferencesNotificationsController pane(harness.environment());
+    pane.viewWillAppear();
+    EXPECT_TRUE(pane.speechUnavailableLabel()->isVisibleTo(&pane));
+    EXPECT_FALSE(pane.speechUnavailableLabel()->text().isEmpty());
+    auto* speak = pane.speechControls()->findChild<QCheckBox*>();
+    ASSERT_TRUE(speak);
+    EXPECT_FALSE(speak->isEnabled());
+    EXPECT_FALSE(pane.voicePopUp()->isEnabled());
+    // The choice stays for a desktop that gains a voice.
+    EXPECT_TRUE(harness.defaults().boolForKey(keys::useSpeechNotifications));
+
+    harness.voiceNames = {"Alice"};
+    pane.viewWillAppear();
+    EXPECT_FALSE(pane.speechUnavailableLabel()->isVisibleTo(&pane));
+    EXPECT_TRUE(speak->isEnabled());
+    EXPECT_TRUE(pane.voicePopUp()->isEnabled());
 }

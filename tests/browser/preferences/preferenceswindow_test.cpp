@@ -1,6 +1,10 @@
 #include <QAction>
 #include <QCloseEvent>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QSet>
+#include <QTest>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include "browser/preferences/preferencespane.h"
@@ -110,6 +114,43 @@ TEST(PreferencesWindow, OnlyTheCloseActionRunsTheSyncPath) {
 
     window.showWindow();
     window.closeAction()->trigger();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(harness.calls.count("sync"), 1);
+}
+
+TEST(PreferencesWindow, TheKeyboardReachesEveryPaneAndEscCloses) {
+    PreferencesHarness harness;
+    PreferencesWindowController window(harness.environment());
+    window.showWindow();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    PreferencesTabViewController& tabs = window.tabViewController();
+    QToolBar* bar = tabs.findChild<QToolBar*>();
+    ASSERT_TRUE(bar);
+
+    // Tab walks through the tab buttons, each named for the user and for screen readers.
+    QSet<QWidget*> focused;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Tab);
+        focused.insert(QApplication::focusWidget());
+    }
+    for (int index = 0; index < tabs.count(); ++index) {
+        QWidget* button = bar->widgetForAction(tabs.tabAction(index));
+        SCOPED_TRACE(tabs.pane(index)->label().toStdString());
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(focused.contains(button));
+        EXPECT_EQ(button->toolTip(), tabs.pane(index)->label());
+        EXPECT_EQ(button->accessibleName(), tabs.pane(index)->label());
+    }
+
+    // Ctrl+Tab and Ctrl+Shift+Tab step round the ends.
+    tabs.selectTab(tabs.count() - 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs.selectedIndex(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(tabs.selectedIndex(), tabs.count() - 1);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(harness.calls.count("sync"), 1);
 }

@@ -150,12 +150,12 @@ TEST(KeyedArchiver, RefusesWhatTheReaderWouldRefuse) {
     ASSERT_FALSE(tooDeep.ok());
     EXPECT_EQ(tooDeep.error().kind, PlistErrorKind::TooDeep);
 
-    // U+0000 is left out of the text instead of refusing the archive.
+    // U+0000 is kept in the text instead of refusing the archive.
     const auto nulInText =
         platform::KeyedArchiver::archive(ArchiveValue::string(QString::fromUtf16(u"a\0", 2)));
     ASSERT_TRUE(nulInText.ok());
     const auto read = platform::KeyedUnarchiver::unarchive(nulInText.value(), platform::KeyedArchiveClasses(),
                                                            QStringList{QStringLiteral("NSString")});
     ASSERT_TRUE(read.ok()) << read.error().description().toStdString();
-    EXPECT_EQ(read.value().toString(), "a");
+    EXPECT_EQ(read.value().toString(), QString::fromUtf16(u"a\0", 2));
 }

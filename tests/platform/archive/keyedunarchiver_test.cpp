@@ -63,13 +63,8 @@ TEST(KeyedUnarchiver, RefusesHostileAndBrokenArchivesWithItsKind) {
         PlistErrorKind kind;
     };
     const Case cases[] = {
-        // Secure-coding refusals.
+        // Secure-coding refusal of the root itself.
         {"archive_unknown_class.plist", PlistErrorKind::UnknownClass},
-        {"archive_class_not_allowed.plist", PlistErrorKind::ClassNotAllowed},
-        // Graph shapes that would loop or exhaust the stack.
-        {"archive_cycle.plist", PlistErrorKind::Cycle},
-        {"archive_too_deep.plist", PlistErrorKind::TooDeep},
-        {"archive_bad_reference.plist", PlistErrorKind::BadReference},
         // Damaged files and property lists of another layout.
         {"archive_truncated.plist", PlistErrorKind::Malformed},
         {"archive_corrupt_trailer.plist", PlistErrorKind::Malformed},
@@ -82,6 +77,49 @@ TEST(KeyedUnarchiver, RefusesHostileAndBrokenArchivesWithItsKind) {
         ASSERT_FALSE(read.ok());
         EXPECT_EQ(read.error().kind, c.kind) << read.error().description().toStdString();
     }
+}
+
+// Inside a list, a refused element costs that element alone: the list keeps its other
+// elements, the element's place holds nothing, and the refusal is noted as skipped.
+TEST(KeyedUnarchiver, LeavesARefusedListElementOutAndNotesWhy) {
+    struct Case {
+        const char* fixture;
+        const char* noted;
+    };
+    const Case cases[] = {
+        {"archive_class_not_allowed.plist", "class not allowed"},
+        {"archive_cycle.plist", "reference cycle"},
+        {"archive_bad_reference.plist", "bad object reference"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        QStringList skipped;
+        const auto read = platform::KeyedUnarchiver::unarchive(
+            testsupport::platformFixture(QString::fromLatin1(c.fixture)), archivetest::libraryClasses(),
+            archivetest::libraryRootClasses, {}, &skipped);
+        ASSERT_TRUE(read.ok()) << read.error().description().toStdString();
+        auto root = read.value().objectAs<archivetest::Group>();
+        ASSERT_TRUE(root);
+        EXPECT_TRUE(root->children.empty());
+        ASSERT_EQ(skipped.size(), 1);
+        EXPECT_TRUE(skipped.first().startsWith(QStringLiteral("an element of a list (") + c.noted))
+            << skipped.first().toStdString();
+    }
+}
+
+TEST(KeyedUnarchiver, ReadsADeepArchiveDownToTheDepthCapOnly) {
+    // 300 groups, each inside the previous one: the decoding stops at the cap (the
+    // stack stays bounded) and fails only the list that lies beyond it.
+    const auto read = unarchiveFixture("archive_too_deep.plist");
+    ASSERT_TRUE(read.ok()) << read.error().description().toStdString();
+    int levels = 0;
+    for (auto group = read.value().objectAs<archivetest::Group>(); group;) {
+        ++levels;
+        EXPECT_EQ(group->name, QStringLiteral("level %1").arg(300 - levels));
+        group = group->children.empty() ? nullptr
+                                        : std::dynamic_pointer_cast<archivetest::Group>(group->children[0]);
+    }
+    EXPECT_EQ(levels, platform::PlistLimits().maxObjectDepth / 2);
 }
 
 TEST(KeyedUnarchiver, RefusesARootOutsideTheAllowList) {

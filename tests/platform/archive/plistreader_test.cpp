@@ -192,21 +192,18 @@ TEST(PlistReader, ReadsTextsExactlyAsStored) {
     EXPECT_EQ(read.value(), expected);
 }
 
-TEST(PlistWriter, LeavesU0000OutOfEveryTextAndKey) {
+// Binary texts are counted, so U+0000 needs no escape: keys that differ only there stay
+// apart, and nothing is cut from a text.
+TEST(PlistWriter, KeepsU0000InEveryTextAndKey) {
     const auto nul = [](const char16_t* text, qsizetype size) { return QString::fromUtf16(text, size); };
     const PlistValue tree = PlistValue::dictionary({
         {nul(u"title\0", 6), PlistValue::string(nul(u"a\0b", 3))},
-        // Without its U+0000 this key meets "kept"; the key that had none stays.
         {nul(u"ke\0pt", 5), PlistValue::integer(1)},
         {"kept", PlistValue::array({PlistValue::string(nul(u"\0\u00e9\0", 3))})},
     });
     const auto bytes = platform::writeBinaryPropertyList(tree);
     ASSERT_TRUE(bytes.ok()) << bytes.error().description().toStdString();
-    const PlistValue expected = PlistValue::dictionary({
-        {"title", s("ab")},
-        {"kept", PlistValue::array({s("\u00e9")})},
-    });
-    EXPECT_EQ(platform::readPropertyList(bytes.value()).value(), expected);
+    EXPECT_EQ(platform::readPropertyList(bytes.value()).value(), tree);
 }
 
 // The writer and the reader share their limits: what one writes at the limit the other

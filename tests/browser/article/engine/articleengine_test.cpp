@@ -1,6 +1,12 @@
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
@@ -27,12 +33,17 @@ class ArticleEngineTest : public ::testing::Test {
     ArticleEngineTest()
         : defaults(folder.filePath("defaults.conf")), saved(folder.path()),
           pane(FeedsBrowserArticleViewController::Environment{
-              defaults, saved, center, [this](const QUrl& url) { opened << url; }, [] {},
+              defaults,
+              saved,
+              center,
+              [this](const QUrl& url) { opened << url; },
+              [] {},
               [this] {
                   auto view = std::make_unique<EngineArticleWebView>();
                   connect(*view);
                   return view;
-              }}) {
+              },
+              {}}) {
         pane.resize(800, 600);
         pane.show();
     }
@@ -168,6 +179,93 @@ TEST_F(ArticleEngineTest, ClickedLinksLeaveOnlyForWebAndMail) {
     EXPECT_EQ(server.hitCount("/blank"), 0);
 }
 
+TEST_F(ArticleEngineTest, FormsInTheContentGoToTheBrowserNeverIntoThePane) {
+    for (const char* method : {"get", "post"}) {
+        SCOPED_TRACE(method);
+        opened.clear();
+        server.setRoute("/login", HttpResponseScript::ok("<html><head><title>Sign in</title></head>"
+                                                         "<body><script>document.title = 'Scripted';</script>"
+                                                         "</body></html>",
+                                                         "text/html"));
+        // A relative action, as a publisher's login page would have, resolves against the link.
+        show(makeArticle("Form", server.url("/posts/1").toString(), VellumContent::MIMEType::raw,
+                         QStringLiteral("<form action=\"/login\" method=\"%1\">"
+                                        "<input type=\"password\" name=\"pw\" value=\"secret\">"
+                                        "<input type=\"submit\" value=\"Sign in\" style=\"position: fixed; "
+                                        "left: 0; top: 0; width: 100%; height: 60px\"></form>")
+                             .arg(QLatin1String(method))));
+        const QUrl shown = page()->url();
+        settle(500);
+        click(QPoint(20, 30));
+        ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, 10000));
+        EXPECT_EQ(opened.front().path(), "/login");
+        EXPECT_EQ(opened.front().host(), server.url("/").host());
+        settle(1000);
+        EXPECT_EQ(server.hitCount("/login"), 0);
+        EXPECT_EQ(page()->url(), shown);
+        EXPECT_FALSE(page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+        EXPECT_EQ(page()->title().toStdString(), "Form");
+    }
+}
+
+TEST_F(ArticleEngineTest, RelativeImagesLoadFromTheArticlesSiteWhileThePageKeepsItsOwnOrigin) {
+    for (const char* path : {"/posts/pic.png", "/root.png", "/protocol.png", "/posts/own-base-ignored.png"})
+        server.setRoute(path, HttpResponseScript::ok(QByteArray("not really a picture"), "image/png"));
+    const QUrl link = server.url("/posts/1");
+    show(makeArticle("Pictures", link.toString(), VellumContent::MIMEType::raw,
+                     QStringLiteral("<base href=\"http://127.0.0.2:1/elsewhere/\">"
+                                    "<img src=\"pic.png\"><img src=\"/root.png\">"
+                                    "<img src=\"//%1:%2/protocol.png\"><img src=\"own-base-ignored.png\">")
+                         .arg(link.host())
+                         .arg(link.port())));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return server.hitCount("/posts/pic.png") > 0 && server.hitCount("/root.png") > 0 &&
+                   server.hitCount("/protocol.png") > 0 && server.hitCount("/posts/own-base-ignored.png") > 0;
+        },
+        10000));
+    EXPECT_TRUE(ArticleSchemeHandler::isArticlePageURL(page()->url()));
+}
+
+TEST_F(ArticleEngineTest, RightToLeftContentWithoutDirIsLaidOutRightToLeft) {
+    show(makeArticle(
+        "RTL", {}, VellumContent::MIMEType::raw,
+        QStringLiteral(
+            "<p id=\"p\">\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645</p>")));
+    QString direction;
+    // Our own script world: the page's scripts stay off.
+    page()->runJavaScript(QStringLiteral("getComputedStyle(document.getElementById('p')).direction"),
+                          QWebEngineScript::ApplicationWorld,
+                          [&](const QVariant& result) { direction = result.toString(); });
+    ASSERT_TRUE(waitUntil([&] { return !direction.isEmpty(); }, 10000));
+    EXPECT_EQ(direction.toStdString(), "rtl");
+}
+
+TEST_F(ArticleEngineTest, PageConsoleMessagesNeverReachTheProgramsOutput) {
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { messages << message; });
+    server.setRoute("/original", HttpResponseScript::ok("<html><body><script>"
+                                                        "console.error('feed writes here');"
+                                                        "console.warn('feed writes here');"
+                                                        "document.title = 'Done';</script></body></html>",
+                                                        "text/html"));
+    show(makeArticle("Console", server.url("/original").toString()));
+    const int before = loads;
+    pane.toggleShowOriginalArticle();
+    const bool done = waitUntil([&] { return loads > before && page()->title() == "Done"; }, 30000);
+    settle(500);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(messages.join('\n').contains("feed writes here")) << messages.join('\n').toStdString();
+    // The user's own web page shows where it is.
+    auto* address = pane.findChild<QLineEdit*>("addressField");
+    ASSERT_TRUE(address);
+    EXPECT_TRUE(address->isVisible());
+    EXPECT_EQ(address->text(), server.url("/original").toString());
+}
+
 TEST_F(ArticleEngineTest, ContentOverTwoMegabytesRenders) {
     QString content;
     content.reserve(3 * 1024 * 1024 + 100);
@@ -179,13 +277,39 @@ TEST_F(ArticleEngineTest, ContentOverTwoMegabytesRenders) {
     EXPECT_TRUE(plainText().contains("end marker"));
 }
 
+TEST(ArticleTool, ShowsAHostileEntryAndSavesItsPicture) {
+    QTemporaryDir folder;
+    const QString feedPath = folder.filePath("hostile.xml");
+    QFile feed(feedPath);
+    ASSERT_TRUE(feed.open(QIODevice::WriteOnly));
+    feed.write(R"(<?xml version="1.0" encoding="utf-8"?>
+<rss version="2.0"><channel><title>Hostile</title><link>http://127.0.0.1:9/</link>
+<item><title>Sign in again</title><link>http://127.0.0.1:9/posts/1</link>
+<description><![CDATA[<p>مرحبا بالعالم</p><img src="/pic.png">
+<form action="/login" method="post"><input type="password" name="pw"><input type="submit"></form>]]></description>
+</item></channel></rss>)");
+    feed.close();
+    const QString shot = folder.filePath("shot.png");
+    QProcess tool;
+    tool.start(QStringLiteral(NEWSDROP_UI_TOOL), {"article", feedPath, "--shot", shot});
+    ASSERT_TRUE(tool.waitForStarted());
+    const bool finished = tool.waitForFinished(90000);
+    if (!finished)
+        tool.kill();
+    ASSERT_TRUE(finished) << "the tool hung";
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    EXPECT_TRUE(tool.readAllStandardOutput().contains(R"("decision":"loaded")"));
+    EXPECT_FALSE(QImage(shot).isNull());
+}
+
 TEST(ArticleWindow, OpensAroundANewPaneTitledWithTheEntryAndGoesWhenClosed) {
     QTemporaryDir folder;
     platform::UserDefaults defaults(folder.filePath("defaults.conf"));
     SavedArticlesManager saved(folder.path());
     platform::NotificationCenter center;
     const FeedItemArticlePtr article = makeArticle("Window & title");
-    auto* pane = new FeedsBrowserArticleViewController({defaults, saved, center, nullptr, [] {}, nullptr});
+    auto* pane =
+        new FeedsBrowserArticleViewController({defaults, saved, center, nullptr, [] {}, nullptr, nullptr});
     const QPointer<FeedsBrowserArticleViewController> window(pane);
     presentArticleWindow(pane, article);
     EXPECT_TRUE(pane->isWindow());

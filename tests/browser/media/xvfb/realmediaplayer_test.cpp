@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QToolButton>
 #include <QtEndian>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -70,6 +71,7 @@ TEST(RealMediaPlayer, ALoopbackWavPlaysAndClosingReleasesThePlayer) {
     ASSERT_TRUE(fixture.factory->current);
     EXPECT_TRUE(fixture.factory->current->isPlaying());
     EXPECT_EQ(shownAlert(), nullptr);
+    EXPECT_FALSE(fixture.controller.contentViewController()->showsVideo());
 
     fixture.controller.window()->close();
     EXPECT_TRUE(fixture.factory->current.isNull());
@@ -92,6 +94,32 @@ TEST(RealMediaPlayer, AMissingFileAlertsOnce) {
     EXPECT_FALSE(fixture.factory->current && fixture.factory->current->isPlaying());
     click(*shownAlert(), QStringLiteral("OK"));
     testsupport::drainEvents();
+}
+
+TEST(RealMediaPlayer, AWebPageIsNamedAsNoMediaAndPlayLoadsTheAddressAgain) {
+    RealPlayerFixture fixture;
+    const QString path = QStringLiteral("/episode.wav");
+    fixture.server.setRoute(
+        path, testsupport::HttpResponseScript::ok("<!doctype html><html><body><p>Sign in</p></body></html>",
+                                                  "text/html"));
+    fixture.controller.setUrl(fixture.server.url(path));
+    fixture.controller.showWindow();
+    ASSERT_TRUE(testsupport::waitUntil([] { return shownAlert() != nullptr; }, 20000));
+    EXPECT_EQ(shownAlert()->informativeText().toStdString(),
+              "This enclosure is not audio or video the player can play");
+    click(*shownAlert(), QStringLiteral("OK"));
+    testsupport::drainEvents();
+
+    // The server has the file now.
+    auto wav = testsupport::HttpResponseScript::ok(toneWav(), "audio/wav");
+    wav.acceptsRanges = true;
+    fixture.server.setRoute(path, wav);
+    auto* play = fixture.controller.contentViewController()->findChild<QToolButton*>("playButton");
+    ASSERT_TRUE(play && play->isEnabled());
+    play->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fixture.factory->furthest >= 500; }, 20000))
+        << "position " << fixture.factory->furthest;
+    EXPECT_EQ(shownAlert(), nullptr);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The AppDelegate's share of system events and of what the desktop hands over:
-// sleep and wake, session changes, "feed" addresses and opened files.
+#include "app/system/systemeventhandler.h"
+
 #include <QDir>
 #include <algorithm>
 #include <utility>
@@ -7,12 +7,9 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "app/appdelegate.h"
-#include "app/statusmenu/menuextramanager.h"
-#include "app/statusmenu/statusitem.h"
-#include "app/storyboardregistry.h"
-#include "browser/feeds/feedsbrowserwindowcontroller.h"
+#include "app/actions/actionwindows.h"
 #include "app/system/logindsystemevents.h"
+#include "app/updatesinturns.h"
 #include "model/feedsmanager.h"
 #include "model/feedsopmlreader.h"
 #include "model/feedurl.h"
@@ -20,30 +17,41 @@
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
 #include "model/notificationnames.h"
-#include "ui/uisyncdispatcher.h"
+#include "ui/alertpresenter.h"
+#include "ui/alreadysubscribedalert.h"
 
 namespace {
 constexpr qint64 subscribedFeedUpdateRate = 30;
 } // namespace
 
-void AppDelegate::registerSystemObservers() {
+SystemEventHandler::SystemEventHandler(Environment environment, QObject* parent)
+    : QObject(parent), m_feedsManager(environment.feedsManager), m_defaults(environment.defaults),
+      m_windows(environment.windows), m_sessionFactory(std::move(environment.sessionFactory)),
+      m_systemEvents(std::move(environment.systemEvents)),
+      m_isTrayEntryVisible(std::move(environment.isTrayEntryVisible)) {}
+
+void SystemEventHandler::registerSystemObservers() {
     if (m_isObservingSystemEvents)
         return;
     if (!m_systemEvents)
         m_systemEvents = std::make_unique<LogindSystemEvents>();
     SystemEvents* events = m_systemEvents.get();
-    connect(events, &SystemEvents::willSleep, this, &AppDelegate::machineWillSleep);
-    connect(events, &SystemEvents::sessionDidResignActive, this, &AppDelegate::machineResignedSession);
-    connect(events, &SystemEvents::didWake, this, &AppDelegate::machineDidWake);
-    connect(events, &SystemEvents::sessionDidBecomeActive, this, &AppDelegate::machineActivatedSession);
+    connect(events, &SystemEvents::willSleep, this, &SystemEventHandler::machineWillSleep);
+    connect(events, &SystemEvents::sessionDidResignActive, this, &SystemEventHandler::machineResignedSession);
+    connect(events, &SystemEvents::didWake, this, &SystemEventHandler::machineDidWake);
+    connect(events, &SystemEvents::sessionDidBecomeActive, this,
+            &SystemEventHandler::machineActivatedSession);
     events->start();
     m_isObservingSystemEvents = true;
+    m_hasObserved = true;
     // Asked for during the first-run splash or question: shown once the start is done.
     if (std::exchange(m_isFeedsBrowserRequested, false))
-        QTimer::singleShot(0, this, [this] { showFeedsBrowser(); });
+        QTimer::singleShot(0, this, [this] { m_windows.showFeedsBrowser(nullptr); });
+    if (!m_heldArguments.isEmpty())
+        QTimer::singleShot(0, this, [this] { openArguments(std::exchange(m_heldArguments, {})); });
 }
 
-void AppDelegate::unregisterSystemObservers() {
+void SystemEventHandler::unregisterSystemObservers() {
     if (!m_isObservingSystemEvents)
         return;
     m_isObservingSystemEvents = false;
@@ -51,29 +59,29 @@ void AppDelegate::unregisterSystemObservers() {
     disconnect(m_systemEvents.get(), nullptr, this, nullptr);
 }
 
-void AppDelegate::machineWillSleep() {
+void SystemEventHandler::machineWillSleep() {
     pauseOrResumeForSleep(false);
 }
 
-void AppDelegate::machineResignedSession() {
+void SystemEventHandler::machineResignedSession() {
     pauseOrResumeForSleep(false);
 }
 
-void AppDelegate::machineDidWake() {
+void SystemEventHandler::machineDidWake() {
     pauseOrResumeForSleep(true);
 }
 
-void AppDelegate::machineActivatedSession() {
+void SystemEventHandler::machineActivatedSession() {
     pauseOrResumeForSleep(true);
 }
 
-void AppDelegate::pauseOrResumeForSleep(bool wake) {
-    FeedsManager& manager = feedsManager();
+void SystemEventHandler::pauseOrResumeForSleep(bool wake) {
+    FeedsManager& manager = m_feedsManager;
     if (!wake) {
         // Only the first of overlapping suspensions (a lock, then sleep) saves the
         // state: the later ones would save the false the first one left behind.
         if (!m_isSuspended) {
-            m_defaults->setValue(preferencekeys::savedFeedsUpdateState, manager.allowUpdates());
+            m_defaults.setValue(preferencekeys::savedFeedsUpdateState, manager.allowUpdates());
             m_isSuspended = true;
         }
         // A restart still waiting from an earlier wake must not end this suspension.
@@ -82,7 +90,7 @@ void AppDelegate::pauseOrResumeForSleep(bool wake) {
         manager.scheduleUpdates(manager.feeds());
         return;
     }
-    if (!m_defaults->boolForKey(preferencekeys::savedFeedsUpdateState)) {
+    if (!m_defaults.boolForKey(preferencekeys::savedFeedsUpdateState)) {
         m_isSuspended = false;
         return;
     }
@@ -104,29 +112,35 @@ void AppDelegate::pauseOrResumeForSleep(bool wake) {
     m_restartTimers.push_back(std::move(timer));
 }
 
-void AppDelegate::delayedStartFeedUpdates() {
+void SystemEventHandler::delayedStartFeedUpdates() {
     m_isSuspended = false;
-    FeedsManager& manager = feedsManager();
-    manager.setAllowUpdates(m_defaults->boolForKey(preferencekeys::savedFeedsUpdateState));
+    FeedsManager& manager = m_feedsManager;
+    manager.setAllowUpdates(m_defaults.boolForKey(preferencekeys::savedFeedsUpdateState));
     manager.scheduleUpdates(manager.feeds());
 }
 
-void AppDelegate::subscribeToURL(const QString& text) {
+void SystemEventHandler::subscribeToURL(const QString& text) {
     // Only http and https addresses with a host subscribe; "feed" ones are unwrapped.
     const std::optional<QUrl> url = model::normalizedFeedURL(text);
     if (!url)
         return;
+    // A feed link clicked again shows the subscription there is instead of a copy.
+    if (const FeedItemPtr existing = m_feedsManager.feedItemWithURL(*url)) {
+        m_windows.showFeedsBrowser(existing);
+        AlertPresenter::runSheetOrModal(alreadySubscribedAlert({existing}));
+        return;
+    }
     FeedItemPtr item =
         FeedItem::create(QString(), *url, subscribedFeedUpdateRate, QString(), QString(), m_sessionFactory);
     item->startUpdating(true);
     // Added like every entry of the library: the screen follows the announcement.
-    FeedsManager& manager = feedsManager();
+    FeedsManager& manager = m_feedsManager;
     manager.assignDelegates({item});
     manager.appendFeeds({item});
     platform::NotificationCenter::defaultCenter().post(notificationnames::newFeedDidAddFeed, item.get(), {});
 }
 
-void AppDelegate::openURLs(const QList<QUrl>& urls) {
+void SystemEventHandler::openURLs(const QList<QUrl>& urls) {
     QList<QUrl> opml;
     for (const QUrl& url : urls) {
         if (QFileInfo(url.path()).suffix().toLower() == QLatin1String("opml"))
@@ -134,23 +148,30 @@ void AppDelegate::openURLs(const QList<QUrl>& urls) {
     }
     if (opml.isEmpty())
         return;
-    QPointer<AppDelegate> self(this);
-    FeedsOPMLReader::create(m_sessionFactory)->read(opml, [self](const std::vector<FeedPtr>& feeds) {
-        if (self)
-            self->appendImportedFeeds(feeds);
-    });
+    QPointer<SystemEventHandler> self(this);
+    // A file that failed has printed why, and the import then holds nothing.
+    FeedsOPMLReader::create(m_sessionFactory)
+        ->read(opml, [self](const std::vector<FeedPtr>& feeds, const QStringList&) {
+            if (self)
+                self->appendImportedFeeds(feeds);
+        });
 }
 
-void AppDelegate::appendImportedFeeds(const std::vector<FeedPtr>& feeds) {
+void SystemEventHandler::appendImportedFeeds(const std::vector<FeedPtr>& feeds) {
     // Subscriptions inside imported groups report too, not only those at the top.
-    feedsManager().importFeeds(feeds, false);
+    m_feedsManager.importFeeds(feeds, false);
+    startUpdatesInTurns(m_feedsManager, feeds, this);
 }
 
-void AppDelegate::openArguments(const QStringList& arguments) {
+void SystemEventHandler::openArguments(const QStringList& arguments) {
     // Between start and termination only: before the library is loaded, or after
-    // it was saved, a new subscription would be lost.
-    if (!m_isObservingSystemEvents)
+    // it was saved, a new subscription would be lost. What comes before the start is
+    // done waits for it.
+    if (!m_isObservingSystemEvents) {
+        if (!m_hasObserved)
+            m_heldArguments << arguments;
         return;
+    }
     QList<QUrl> files;
     for (const QString& argument : arguments) {
         const QUrl url(argument);
@@ -166,32 +187,24 @@ void AppDelegate::openArguments(const QStringList& arguments) {
     openURLs(files);
 }
 
-void AppDelegate::activateAction(const QString& name) {
+void SystemEventHandler::activateAction(const QString& name) {
     if (name == QLatin1String("show-feeds-browser"))
         showFeedsBrowserWhenStarted();
 }
 
-void AppDelegate::activate() {
+void SystemEventHandler::activate() {
     // With the tray entry on screen the program is reached there; without one this
     // is the only way back to it.
-    if (m_menuExtraManager && m_menuExtraManager->statusItem().isVisibleInTray())
+    if (m_isTrayEntryVisible && m_isTrayEntryVisible())
         return;
     showFeedsBrowserWhenStarted();
 }
 
-void AppDelegate::showFeedsBrowserWhenStarted() {
+void SystemEventHandler::showFeedsBrowserWhenStarted() {
     // Before the library is loaded the browser would show, and its Add menu save, an
     // empty library.
     if (m_isObservingSystemEvents)
-        showFeedsBrowser();
+        m_windows.showFeedsBrowser(nullptr);
     else
         m_isFeedsBrowserRequested = true;
-}
-
-void AppDelegate::showFeedsBrowser() {
-    FeedsBrowserWindowController* browser = storyboard::sharedFeedsBrowserWindowController();
-    if (!browser)
-        return;
-    browser->setSelectedFeed(nullptr);
-    browser->showWindow();
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "support/alerttestsupport.h"
+#include "app/actions/actionwindows.h"
+#include "app/actions/applicationactions.h"
 #include "app/actions/externalopener.h"
 #include "app/actions/modifiersource.h"
 #include "app/storyboardregistry.h"
@@ -36,18 +38,16 @@ class FakeModifiers : public ModifierSource {
     std::optional<bool> shift = false;
 };
 
-// The real actions over recording windows, opener and modifiers.
-class ActionsAppDelegate : public SystemEventsAppDelegate {
+class RecordingWindows : public ActionWindows {
   public:
-    using SystemEventsAppDelegate::SystemEventsAppDelegate;
-    QStringList windows;
+    QStringList shown;
+    void showFeedsBrowser(const FeedPtr& selection) override { shown << "browser " + selection->name(); }
     void showArticleWindow(const FeedItemArticlePtr& article) override {
-        windows << "article " + article->entry()->title();
+        shown << "article " + article->entry()->title();
     }
     void showEnclosure(const VellumEnclosurePtr& enclosure, const QString& title) override {
-        windows << "player " + enclosure->url().toString() + " " + title;
+        shown << "player " + enclosure->url().toString() + " " + title;
     }
-    void showFeedsBrowserWithSelection(const FeedPtr& feed) override { windows << "browser " + feed->name(); }
 };
 
 // The subscriptions each read-state announcement of the library names.
@@ -68,7 +68,8 @@ struct ActionsFixture {
     QTemporaryDir library;
     RecordingOpener* opener = nullptr;
     FakeModifiers* modifiers = nullptr;
-    std::unique_ptr<ActionsAppDelegate> app;
+    RecordingWindows* windows = nullptr;
+    std::unique_ptr<SystemEventsAppDelegate> app;
     StateLog states;
     std::vector<const void*>& updated = states.updated;
 
@@ -81,11 +82,14 @@ struct ActionsFixture {
         auto fake = std::make_unique<FakeModifiers>();
         modifiers = fake.get();
         options.modifierSource = std::move(fake);
+        auto recordingWindows = std::make_unique<RecordingWindows>();
+        windows = recordingWindows.get();
+        options.windows = std::move(recordingWindows);
         options.systemEvents = std::make_unique<FakeSystemEvents>();
         options.feedEventNotifier =
             std::make_unique<FeedEventNotifier>(*defaults, std::make_unique<RecordingNotifications>(),
                                                 [] { return std::make_unique<FakeSpeechEngine>(); });
-        app = std::make_unique<ActionsAppDelegate>(std::move(options));
+        app = std::make_unique<SystemEventsAppDelegate>(std::move(options));
         app->feedsManager().addObserver(states);
     }
     ~ActionsFixture() { app->feedsManager().removeObserver(states); }
@@ -119,7 +123,7 @@ TEST(AppActions, OpenAllUnreadAsksFromFiveArticlesWhenWarned) {
                 f.defaults->setValue(preferencekeys::warnWhenOpeningArticles, warn);
                 f.addFeed("a", count - 2, 1);
                 f.addFeed("b", 2);
-                f.app->performMenuAction(MenuAction::openAllUnreadArticles, nullptr);
+                f.app->actions().performMenuAction(MenuAction::openAllUnreadArticles, nullptr);
                 const bool asks = warn && count == 5;
                 QMessageBox* box = shownAlert();
                 ASSERT_EQ(box != nullptr, asks);
@@ -158,7 +162,7 @@ TEST(AppActions, OnlyWebLinksOpenAndOthersStayUnread) {
         ActionsFixture f;
         FeedItemPtr item = f.addFeed("a", 1);
         setLink(*item->articles()[0]->entry(), QUrl(row.url));
-        f.app->openAllUnreadArticles(nullptr);
+        f.app->actions().openAllUnreadArticles(nullptr);
         EXPECT_EQ(f.opener->opened.size(), row.opens ? 1 : 0);
         EXPECT_EQ(f.unread(), row.opens ? 0 : 1);
     }
@@ -171,7 +175,7 @@ TEST(AppActions, MarkAllWithoutAnObjectMarksTheLibraryAndAnnouncesWhatChanged) {
     FeedItemPtr inner = makeFeedItem(f.sessions, "inner", {{"i"}});
     auto group = makeGroup("g", {inner});
     f.app->feedsManager().appendFeeds({group});
-    f.app->markArticles(nullptr, ArticleStateFilter::read);
+    f.app->actions().markArticles(nullptr, ArticleStateFilter::read);
     EXPECT_EQ(f.unread(), 0);
     EXPECT_EQ(f.updated, (std::vector<const void*>{a.get(), inner.get()}));
     EXPECT_EQ(f.states.announcements, 1);
@@ -179,7 +183,7 @@ TEST(AppActions, MarkAllWithoutAnObjectMarksTheLibraryAndAnnouncesWhatChanged) {
     f.updated.clear();
     QAction item;
     setRepresentedObject(&item, FeedPtr(a));
-    f.app->performMenuAction(MenuAction::markArticlesAsUnread, &item);
+    f.app->actions().performMenuAction(MenuAction::markArticlesAsUnread, &item);
     EXPECT_EQ(f.app->feedsManager().articles(ArticleStateFilter::unread).size(), 2u);
     EXPECT_EQ(f.updated, std::vector<const void*>{a.get()});
 }
@@ -204,9 +208,9 @@ TEST(AppActions, ShowArticleOpensTheMediaOrTheLinkAndMarksItRead) {
                         enclosure == Enclosure::audio ? VellumEnclosure::Kind::audio
                                                       : VellumEnclosure::Kind::image));
                 }
-                f.app->showArticle(article);
+                f.app->actions().showArticle(article);
                 const bool plays = index == 1 && enclosure == Enclosure::audio;
-                EXPECT_EQ(f.app->windows,
+                EXPECT_EQ(f.windows->shown,
                           plays ? QStringList{"player http://127.0.0.1/media a0"} : QStringList());
                 EXPECT_EQ(f.opener->opened, plays ? QStringList() : QStringList{"http://127.0.0.1/a/0"});
                 EXPECT_EQ(article->entry()->state(), QString(state) == "unread" || QString(state) == "read"
@@ -234,17 +238,17 @@ TEST(AppActions, ShiftInvertsWhereArticlesAndFeedsOpen) {
         auto site = std::make_shared<VellumLink>();
         site->setUrl(QUrl("https://127.0.0.1/site"));
         item->vellumSession().feed()->links().push_back(site);
-        f.app->openArticle(item->articles()[0]);
-        f.app->openFeed(item);
-        EXPECT_EQ(f.app->windows, row.inApp ? QStringList({"article a0", "browser a"}) : QStringList());
+        f.app->actions().openArticle(item->articles()[0]);
+        f.app->actions().openFeed(item);
+        EXPECT_EQ(f.windows->shown, row.inApp ? QStringList({"article a0", "browser a"}) : QStringList());
         EXPECT_EQ(f.opener->opened, row.inApp
                                         ? QStringList()
                                         : QStringList({"http://127.0.0.1/a/0", "https://127.0.0.1/site"}));
     }
     // A group always opens in the feeds browser.
     ActionsFixture f;
-    f.app->openFeed(makeGroup("g", {}));
-    EXPECT_EQ(f.app->windows, QStringList{"browser g"});
+    f.app->actions().openFeed(makeGroup("g", {}));
+    EXPECT_EQ(f.windows->shown, QStringList{"browser g"});
 }
 
 TEST(AppActions, ValidationFollowsTheArticlesLeft) {
@@ -253,33 +257,33 @@ TEST(AppActions, ValidationFollowsTheArticlesLeft) {
     f.addFeed("u", 1);
     QAction none, readFeed;
     setRepresentedObject(&readFeed, FeedPtr(allRead));
-    EXPECT_TRUE(f.app->validateMenuItem(MenuAction::markArticlesAsRead, none));
-    EXPECT_TRUE(f.app->validateMenuItem(MenuAction::openAllUnreadArticles, none));
-    EXPECT_FALSE(f.app->validateMenuItem(MenuAction::markArticlesAsRead, readFeed));
-    EXPECT_FALSE(f.app->validateMenuItem(MenuAction::openAllUnreadArticles, readFeed));
-    EXPECT_TRUE(f.app->validateMenuItem(MenuAction::markArticlesAsUnread, readFeed));
-    EXPECT_TRUE(f.app->validateMenuItem(MenuAction::showFeedsBrowser, none));
-    f.app->markArticles(nullptr, ArticleStateFilter::unread);
-    EXPECT_FALSE(f.app->validateMenuItem(MenuAction::markArticlesAsUnread, none));
+    EXPECT_TRUE(f.app->actions().validateMenuItem(MenuAction::markArticlesAsRead, none));
+    EXPECT_TRUE(f.app->actions().validateMenuItem(MenuAction::openAllUnreadArticles, none));
+    EXPECT_FALSE(f.app->actions().validateMenuItem(MenuAction::markArticlesAsRead, readFeed));
+    EXPECT_FALSE(f.app->actions().validateMenuItem(MenuAction::openAllUnreadArticles, readFeed));
+    EXPECT_TRUE(f.app->actions().validateMenuItem(MenuAction::markArticlesAsUnread, readFeed));
+    EXPECT_TRUE(f.app->actions().validateMenuItem(MenuAction::showFeedsBrowser, none));
+    f.app->actions().markArticles(nullptr, ArticleStateFilter::unread);
+    EXPECT_FALSE(f.app->actions().validateMenuItem(MenuAction::markArticlesAsUnread, none));
 }
 
 TEST(AppActions, FeedsBrowserItemIsEnabledUnlessTheWindowIsOnScreen) {
     SystemEventsFixture f;
     f.app->registerSystemObservers();
     QAction none;
-    EXPECT_TRUE(f.app->validateMenuItem(MenuAction::showFeedsBrowser, none)) << "no window yet";
-    f.app->performMenuAction(MenuAction::showFeedsBrowser, nullptr);
+    EXPECT_TRUE(f.app->actions().validateMenuItem(MenuAction::showFeedsBrowser, none)) << "no window yet";
+    f.app->actions().performMenuAction(MenuAction::showFeedsBrowser, nullptr);
     FeedsBrowserWindowController* browser = storyboard::existingFeedsBrowserWindowController();
     ASSERT_TRUE(browser && browser->isVisible());
-    EXPECT_FALSE(f.app->validateMenuItem(MenuAction::showFeedsBrowser, none));
+    EXPECT_FALSE(f.app->actions().validateMenuItem(MenuAction::showFeedsBrowser, none));
 
     // Minimised it is still "visible" to Qt; the item brings it back.
     browser->setWindowState(browser->windowState() | Qt::WindowMinimized);
-    EXPECT_TRUE(f.app->validateMenuItem(MenuAction::showFeedsBrowser, none));
-    f.app->performMenuAction(MenuAction::showFeedsBrowser, nullptr);
+    EXPECT_TRUE(f.app->actions().validateMenuItem(MenuAction::showFeedsBrowser, none));
+    f.app->actions().performMenuAction(MenuAction::showFeedsBrowser, nullptr);
     EXPECT_FALSE(browser->isMinimized());
-    EXPECT_FALSE(f.app->validateMenuItem(MenuAction::showFeedsBrowser, none));
+    EXPECT_FALSE(f.app->actions().validateMenuItem(MenuAction::showFeedsBrowser, none));
 
     browser->hide();
-    EXPECT_TRUE(f.app->validateMenuItem(MenuAction::showFeedsBrowser, none));
+    EXPECT_TRUE(f.app->actions().validateMenuItem(MenuAction::showFeedsBrowser, none));
 }

@@ -1,12 +1,11 @@
-// The AppDelegate's OPML panels: importing a file into the library, exporting the
-// library to one. Neither runs a nested event loop: each panel opens window-modal on
-// the active window (or alone) and finishes in its completion.
+#include "app/opml/opmlpanels.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QPointer>
 
-#include "app/appdelegate.h"
+#include "app/updatesinturns.h"
 #include "browser/opml/opmlexportaccessoryview.h"
 #include "model/feedsmanager.h"
 #include "model/feedsopmlreader.h"
@@ -37,8 +36,13 @@ void present(QFileDialog* panel) {
 
 } // namespace
 
-void AppDelegate::showImportFromOPML() {
-    if (feedsManager().feeds().empty()) {
+OPMLPanels::OPMLPanels(FeedsManager& feedsManager, FeedSessionFactory sessionFactory,
+                       std::function<void()> saveLibrary, QObject* parent)
+    : QObject(parent), m_feedsManager(feedsManager), m_sessionFactory(std::move(sessionFactory)),
+      m_saveLibrary(std::move(saveLibrary)) {}
+
+void OPMLPanels::showImportFromOPML() {
+    if (m_feedsManager.feeds().empty()) {
         showOPMLOpenPanel(false);
         return;
     }
@@ -47,41 +51,49 @@ void AppDelegate::showImportFromOPML() {
                                       {localizedString(QStringLiteral("addReplaceDialogReplaceButton")),
                                        localizedString(QStringLiteral("addReplaceDialogOKButton")),
                                        localizedString(QStringLiteral("addReplaceDialogCancelButton"))}};
-    AlertPresenter::runSheetOrModal(alert, [self = QPointer<AppDelegate>(this)](int response) {
+    AlertPresenter::runSheetOrModal(alert, [self = QPointer<OPMLPanels>(this)](int response) {
         if (self && response != AlertPresenter::ThirdButtonReturn)
             self->showOPMLOpenPanel(response == AlertPresenter::FirstButtonReturn);
     });
 }
 
-void AppDelegate::showOPMLOpenPanel(bool replace) {
+void OPMLPanels::showOPMLOpenPanel(bool replace) {
     QFileDialog* panel = makePanel(QFileDialog::AcceptOpen);
     QObject::connect(panel, &QDialog::finished, this, [this, panel, replace](int result) {
         const QList<QUrl> urls = panel->selectedUrls();
         if (result != QDialog::Accepted || urls.isEmpty())
             return;
-        QPointer<AppDelegate> self(this);
+        QPointer<OPMLPanels> self(this);
         FeedsOPMLReader::create(m_sessionFactory)
-            ->read({urls.last()}, [self, replace](const std::vector<FeedPtr>& feeds) {
-                if (self)
-                    self->importFeedsFromPanel(feeds, replace);
-            });
+            ->read({urls.last()},
+                   [self, replace](const std::vector<FeedPtr>& feeds, const QStringList& failures) {
+                       if (self)
+                           self->importFeedsFromPanel(feeds, failures, replace);
+                   });
     });
     present(panel);
 }
 
-void AppDelegate::importFeedsFromPanel(const std::vector<FeedPtr>& feeds, bool replace) {
-    // An unreadable or empty file must not cost the user the library.
-    if (!feedsManager().importFeeds(feeds, replace)) {
+void OPMLPanels::importFeedsFromPanel(const std::vector<FeedPtr>& feeds, const QStringList& failures,
+                                      bool replace) {
+    // An unreadable, broken or empty file must not cost the user the library.
+    if (!failures.isEmpty() || !m_feedsManager.importFeeds(feeds, replace)) {
+        const QString message = failures.isEmpty() ? localizedString(QStringLiteral("importNothingMessage"))
+                                                   : localizedString(QStringLiteral("importFailedMessage"))
+                                                         .arg(failures.join(QLatin1Char('\n')));
         AlertPresenter::runSheetOrModal({localizedString(QStringLiteral("importNothingTitle")),
-                                         localizedString(QStringLiteral("importNothingMessage")),
+                                         message,
                                          {localizedString(QStringLiteral("buttonOK"))},
                                          QMessageBox::Warning});
         return;
     }
-    saveLibrary();
+    m_saveLibrary();
+    // Fetched now, not at the next start; the transfers' per-host limits still hold.
+    // The menu and the collections follow the library's announcements of the import.
+    startUpdatesInTurns(m_feedsManager, feeds, this);
 }
 
-void AppDelegate::showExportToOPML() {
+void OPMLPanels::showExportToOPML() {
     QFileDialog* panel = makePanel(QFileDialog::AcceptSave);
     // The desktop's own dialog could not hold the options.
     panel->setOption(QFileDialog::DontUseNativeDialog);
@@ -99,7 +111,7 @@ void AppDelegate::showExportToOPML() {
         const QList<QUrl> urls = panel->selectedUrls();
         if (urls.isEmpty())
             return;
-        (void)FeedsOPMLWriter().writeFeeds(feedsManager().feeds(), urls.first(), keepGroups);
+        (void)FeedsOPMLWriter().writeFeeds(m_feedsManager.feeds(), urls.first(), keepGroups);
     });
     present(panel);
 }

@@ -1,0 +1,92 @@
+#include "model/librarysavescheduler.h"
+
+#include <QPointer>
+#include <condition_variable>
+#include <mutex>
+
+#include "model/feedsmanager.h"
+#include "platform/mainqueue.h"
+#include "platform/serialqueue.h"
+
+// One save on its way through the pool: the job, and whether its files are written.
+struct LibrarySaveScheduler::Running {
+    std::shared_ptr<LibraryStorage::SaveJob> job;
+    std::mutex mutex;
+    std::condition_variable written;
+    bool isWritten = false;
+};
+
+LibrarySaveScheduler::LibrarySaveScheduler(FeedsManager& manager, LibraryStorage& storage,
+                                           std::chrono::milliseconds delay)
+    : m_manager(manager), m_storage(storage) {
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(delay);
+    connect(&m_timer, &QTimer::timeout, this, [this] { start(); });
+    m_manager.addObserver(*this);
+}
+
+LibrarySaveScheduler::~LibrarySaveScheduler() {
+    m_manager.removeObserver(*this);
+    finishRunning();
+}
+
+void LibrarySaveScheduler::schedule() {
+    platform::assertMainThread();
+    if (m_running) {
+        m_changedWhileRunning = true;
+        return;
+    }
+    // The first change starts the clock; later ones ride along.
+    if (!m_timer.isActive())
+        m_timer.start();
+}
+
+void LibrarySaveScheduler::start() {
+    auto running = std::make_shared<Running>();
+    running->job = m_storage.prepareSave(m_manager);
+    m_running = running;
+    m_changedWhileRunning = false;
+    QPointer<LibrarySaveScheduler> self(this);
+    platform::startOnPool([running, self] {
+        running->job->run();
+        {
+            std::lock_guard lock(running->mutex);
+            running->isWritten = true;
+        }
+        running->written.notify_all();
+        platform::dispatchToMain([running, self] {
+            if (self)
+                self->finish(running);
+        });
+    });
+}
+
+void LibrarySaveScheduler::finish(const std::shared_ptr<Running>& running) {
+    // saveNow() may have recorded this save already.
+    if (m_running != running)
+        return;
+    m_running.reset();
+    // Failures were printed; what failed stays pending and goes with the next save.
+    (void)m_storage.finishSave(*running->job);
+    if (std::exchange(m_changedWhileRunning, false))
+        m_timer.start();
+}
+
+void LibrarySaveScheduler::finishRunning() {
+    if (!m_running)
+        return;
+    const auto running = std::exchange(m_running, nullptr);
+    {
+        std::unique_lock lock(running->mutex);
+        running->written.wait(lock, [&] { return running->isWritten; });
+    }
+    (void)m_storage.finishSave(*running->job);
+}
+
+platform::Status LibrarySaveScheduler::saveNow() {
+    platform::assertMainThread();
+    m_timer.stop();
+    m_changedWhileRunning = false;
+    finishRunning();
+    return m_storage.save(m_manager);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <memory>
+
+#include "model/feedtreeobserver.h"
+#include "model/librarystorage.h"
+#include "platform/status.h"
+
+class FeedsManager;
+
+// Saves the library soon after each change it announces (edits of the tree, read
+// marks, parses, icons), so a crash or a power cut loses a few seconds at most.
+// Changes within `delay` of the first are written together; the files are encoded,
+// compared and written on a pool thread, one save at a time, and only what changed
+// is written (LibraryStorage). Main thread only.
+class LibrarySaveScheduler : public QObject, public FeedTreeObserver {
+  public:
+    LibrarySaveScheduler(FeedsManager& manager, LibraryStorage& storage,
+                         std::chrono::milliseconds delay = std::chrono::seconds(2));
+    // Waits for a save that is running, so no write outlives the scheduler.
+    ~LibrarySaveScheduler() override;
+    LibrarySaveScheduler(const LibrarySaveScheduler&) = delete;
+    LibrarySaveScheduler& operator=(const LibrarySaveScheduler&) = delete;
+
+    // Saves on this thread at once, after the save that may be running: for a quit, a
+    // logout, and the callers that save after their own edits. A failure comes back.
+    platform::Status saveNow();
+    // A save is waiting for its delay or running.
+    [[nodiscard]] bool isPending() const { return m_timer.isActive() || m_running != nullptr; }
+
+    void feedsWereInserted(const std::shared_ptr<FeedGroup>&, int, int) override { schedule(); }
+    void feedsWereRemoved(const std::shared_ptr<FeedGroup>&, int, int) override { schedule(); }
+    void feedDidMove(const std::shared_ptr<FeedGroup>&, int, const std::shared_ptr<FeedGroup>&,
+                     int) override {
+        schedule();
+    }
+    void feedsWereReset() override { schedule(); }
+    void articleStatesDidChange(const std::vector<std::shared_ptr<FeedItem>>&) override { schedule(); }
+    void articlesWereReplaced(const std::shared_ptr<FeedItem>&,
+                              const std::vector<FeedItemArticlePtr>&) override {
+        schedule();
+    }
+    void feedWasEdited(const std::shared_ptr<Feed>&) override { schedule(); }
+
+  private:
+    struct Running;
+
+    void schedule();
+    void start();
+    void finish(const std::shared_ptr<Running>& running);
+    // Blocks until the running save has written its files, then records it.
+    void finishRunning();
+
+    FeedsManager& m_manager;
+    LibraryStorage& m_storage;
+    QTimer m_timer;
+    std::shared_ptr<Running> m_running;
+    // A change arrived while a save was running: another follows it.
+    bool m_changedWhileRunning = false;
+};

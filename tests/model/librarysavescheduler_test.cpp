@@ -1,0 +1,135 @@
+#include <QDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "librarytesthelpers.h"
+#include "model/feedsmanager.h"
+#include "model/librarysavescheduler.h"
+#include "model/librarystorage.h"
+#include "model/uuidtext.h"
+#include "support/eventloop.h"
+#include "support/stdoutcapture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+ino_t inode(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// What a process killed now would find at its next start.
+std::vector<FeedPtr> onDisk(const QString& folder) {
+    FeedsManager manager;
+    FakeSessions sessions;
+    LibraryStorage storage(folder, sessions.factory());
+    storage.setReadOnly(true);
+    storage.load(manager);
+    return manager.feeds();
+}
+
+class LibrarySaveSchedulerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        FeedsManager first;
+        auto group = std::make_shared<FeedGroup>("Group");
+        first.setFeeds({item("Deleted"), item("Dragged"), item("Read"), group});
+        for (const auto& parsed : FeedsManager::feedItems(first.feeds())) {
+            parsed->vellumSession().feed()->setData(QByteArray("<rss>same text</rss>"));
+            parsed->vellumSession().feed()->setEntries({entry("Story")});
+            parsed->handleFinishedParsing();
+        }
+        ASSERT_TRUE(LibraryStorage(library.folder, sessions.factory()).save(first));
+        first.stopSubscriptions(first.feeds());
+        storage.load(manager);
+        ASSERT_EQ(manager.feeds().size(), 4u);
+    }
+    FeedItemPtr item(const QString& name) {
+        return FeedItem::create(name, QUrl("https://example.org/" + name + ".xml"), 30, {}, {},
+                                sessions.factory());
+    }
+    static VellumEntryPtr entry(const QString& title) {
+        auto made = std::make_shared<VellumEntry>();
+        made->setTitle(title);
+        return made;
+    }
+    // The subscription named `name` in memory, parsed again from the same text.
+    FeedItemPtr parsedAgain(const QString& name) {
+        for (const auto& loaded : FeedsManager::feedItems(manager.feeds())) {
+            if (loaded->name() != name)
+                continue;
+            loaded->vellumSession().feed()->setData(loaded->data());
+            loaded->vellumSession().feed()->setEntries({entry("Story")});
+            loaded->handleFinishedParsing();
+            return loaded;
+        }
+        return nullptr;
+    }
+
+    TemporaryLibrary library;
+    FakeSessions sessions;
+    FeedsManager manager;
+    LibraryStorage storage{library.folder, sessions.factory()};
+};
+
+// A deletion, a drag into a group and a read mark are on disk a moment later, with no
+// quit: a process killed then keeps all three.
+TEST_F(LibrarySaveSchedulerTest, ChangesReachTheDiskWithoutAQuit) {
+    LibrarySaveScheduler scheduler(manager, storage, 20ms);
+    const auto feeds = manager.feeds();
+    const auto group = std::static_pointer_cast<FeedGroup>(feeds[3]);
+    const auto read = parsedAgain("Read");
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !scheduler.isPending(); }));
+
+    manager.deleteFeed(feeds[0], nullptr);
+    ASSERT_TRUE(manager.moveFeed(feeds[1], nullptr, group, 0));
+    manager.markArticles(read->articles(), ArticleStateFilter::read);
+    EXPECT_TRUE(scheduler.isPending());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !scheduler.isPending(); }));
+
+    const auto saved = onDisk(library.folder);
+    EXPECT_EQ(describeFeeds(saved), "Read|30|, [Group: Dragged|30|]");
+    const auto items = FeedsManager::feedItems(saved);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->articleStateCache().value("Story&"), 1);
+}
+
+// A timer's refresh that brings the same text and the same articles writes nothing:
+// neither the library file nor any subscription's files are replaced.
+TEST_F(LibrarySaveSchedulerTest, RefreshThatChangesNothingWritesNothing) {
+    LibrarySaveScheduler scheduler(manager, storage, 20ms);
+    QMap<QString, ino_t> inodes;
+    for (const QString& sub : {QString(), QStringLiteral("Data"), QStringLiteral("Caches")}) {
+        for (const QString& name : library.entries(sub)) {
+            const QString path = sub.isEmpty() ? library.path(name) : library.path(sub + "/" + name);
+            if (QFileInfo(path).isFile())
+                inodes.insert(path, inode(path));
+        }
+    }
+    ASSERT_GE(inodes.size(), 7);
+    for (const char* name : {"Deleted", "Dragged", "Read"})
+        ASSERT_TRUE(parsedAgain(name));
+    EXPECT_TRUE(scheduler.isPending());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !scheduler.isPending(); }));
+    for (auto it = inodes.cbegin(); it != inodes.cend(); ++it)
+        EXPECT_EQ(inode(it.key()), it.value()) << it.key().toStdString();
+}
+
+// A quit while a save runs waits for it and then writes what came after it.
+TEST_F(LibrarySaveSchedulerTest, SaveNowFollowsTheRunningSave) {
+    LibrarySaveScheduler scheduler(manager, storage, 0ms);
+    const auto feeds = manager.feeds();
+    manager.deleteFeed(feeds[0], nullptr);
+    // The first save starts at the next turn of the loop; the second change waits for it.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return scheduler.isPending(); }));
+    QCoreApplication::processEvents();
+    manager.deleteFeed(feeds[1], nullptr);
+    EXPECT_TRUE(scheduler.saveNow());
+    EXPECT_FALSE(scheduler.isPending());
+    EXPECT_EQ(describeFeeds(onDisk(library.folder)), "Read|30|, [Group: ]");
+    testsupport::drainEvents();
+}
+
+} // namespace
