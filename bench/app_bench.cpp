@@ -169,8 +169,12 @@ void BM_AppStartUntilSettled(benchmark::State& state) {
                                       localFeed(server.url(QString("/site/%1/").arg(f)), f)));
             feeds.appendFeeds({FeedItem::create({}, server.url(path), 30, {}, {})});
         }
-        LibraryStorage(library.path()).save(feeds);
+        const platform::Status saved = LibraryStorage(library.path()).save(feeds);
         feeds.stopSubscriptions(feeds.feeds());
+        if (!saved) {
+            state.SkipWithError("could not save the library");
+            return;
+        }
     }
     for (auto _ : state)
         state.counters["failures"] = startUntilSettled(library.path(), subscriptionCount);
@@ -215,7 +219,8 @@ class FeedServerProcess {
 };
 
 // A temporary folder with a feed server of `count` feeds and a saved library
-// subscribed to every one of them (left empty when the server did not start).
+// subscribed to every one of them (not ready when the server did not start or the
+// library could not be saved).
 struct ServedLibrary {
     explicit ServedLibrary(int count) : server(count, folder.path()), library(folder.path() + "/library") {
         if (!server.ready)
@@ -224,11 +229,12 @@ struct ServedLibrary {
         FeedsManager feeds;
         for (const QUrl& url : server.feedUrls())
             feeds.appendFeeds({FeedItem::create({}, url, 30, {}, {}, InertFeedSession::factory())});
-        LibraryStorage(library).save(feeds);
+        saved = LibraryStorage(library).save(feeds).ok();
     }
     QTemporaryDir folder;
     FeedServerProcess server;
     QString library;
+    bool saved = false;
 };
 
 // The QApplication and the served library of `state.range(0)` feeds a start-up
@@ -242,6 +248,10 @@ std::unique_ptr<const ServedLibrary> serveLibrary(benchmark::State& state, const
     auto served = std::make_unique<const ServedLibrary>(int(state.range(0)));
     if (!served->server.ready) {
         state.SkipWithError("bench/feedserver.py did not start");
+        return nullptr;
+    }
+    if (!served->saved) {
+        state.SkipWithError("could not save the library");
         return nullptr;
     }
     return served;
