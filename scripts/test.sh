@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# What CI runs. Checks the include floors and the formatting, then three builds:
-# - gcc, Debug, warnings as errors, benchmarks built (not run): the whole suite.
-# - clang, warnings as errors, AddressSanitizer and UndefinedBehaviorSanitizer, every
-#   library header compiled on its own, the benchmarks and the fuzz targets: the suite
-#   but the web engine, a short run of each fuzz target, and clang-tidy over its
-#   compile commands.
-# - gcc with ThreadSanitizer, GUI-free: the GUI-free suite.
-# Tests run offscreen on a private session bus with temporary HOME and XDG folders.
-# Every phase runs even when an earlier one failed, so one run shows every fault; each
-# prints its wall and CPU time. NEWSDROP_SKIP_SANITIZE=1, NEWSDROP_SKIP_TSAN=1,
+# What CI runs, on a clean clone in under an hour on two cores. Checks the include floors
+# and the formatting, then two builds, both with warnings as errors:
+# - clang, Debug at -O1, AddressSanitizer and UndefinedBehaviorSanitizer, every library
+#   header compiled on its own, the benchmarks (built, not run) and the fuzz targets:
+#   the whole suite, a short run of each fuzz target, clang-tidy over its compile commands.
+# - gcc, Debug, ThreadSanitizer, GUI-free: the GUI-free suite.
+# NEWSDROP_GCC_DEBUG=1 adds a plain gcc Debug build of everything and its suite (half an
+# hour more on two cores). Tests run offscreen on a private session bus with temporary
+# HOME and XDG folders. Every phase runs even when an earlier one failed, so one run
+# shows every fault; each prints its wall and CPU time. NEWSDROP_SKIP_TSAN=1,
 # NEWSDROP_SKIP_FUZZ=1 and NEWSDROP_SKIP_TIDY=1 leave those parts out locally.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -54,14 +54,6 @@ run_ctest() {
 # -k 0: one run reports every file that fails to build, not just the first.
 build() { cmake --build "$1" -j "$jobs" -- -k 0; }
 
-gcc_build="$root/build-test"
-gcc_configure_and_build() {
-    cmake -S "$root" -B "$gcc_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEWSDROP_WERROR=ON \
-        -DNEWSDROP_BUILD_BENCH=ON >/dev/null
-    build "$gcc_build"
-}
-phase gcc-build gcc_configure_and_build
-
 clang_build="$root/build-clang"
 clang_configure_and_build() {
     local fuzz=ON
@@ -72,34 +64,29 @@ clang_configure_and_build() {
         -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" >/dev/null
     build "$clang_build"
 }
-if ! skipped NEWSDROP_SKIP_SANITIZE; then
-    phase clang-build clang_configure_and_build
-    if ! skipped NEWSDROP_SKIP_FUZZ; then
-        phase fuzz-smoke bash "$root/fuzz/smoke.sh" "$clang_build/fuzz"
-    fi
-    if ! skipped NEWSDROP_SKIP_TIDY; then
-        phase clang-tidy bash "$root/scripts/tidy.sh" "$clang_build"
-    fi
-    # Not the article pane on the real web engine (label "webengine"): ASan stops at a
-    # sized-delete mismatch inside the engine's own library, and the engine's libraries
-    # leave allocations LeakSanitizer reports at exit. The pane's logic runs here offscreen.
-    clang_tests() {
-        ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp" \
-            UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$clang_build" -LE webengine
-    }
-    phase clang-tests clang_tests
+clang_tests() {
+    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp" \
+        UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$clang_build"
+}
+phase clang-build clang_configure_and_build
+phase clang-tests clang_tests
+if ! skipped NEWSDROP_SKIP_FUZZ; then
+    phase fuzz-smoke bash "$root/fuzz/smoke.sh" "$clang_build/fuzz"
+fi
+if ! skipped NEWSDROP_SKIP_TIDY; then
+    phase clang-tidy bash "$root/scripts/tidy.sh" "$clang_build"
 fi
 
-# The GUI-free part again under ThreadSanitizer. Qt is not built with it, so what
-# Qt's own libraries do is left out (scripts/tsan.supp) and our hand-offs through
-# Qt's queues tell it their order (platform/threadhandoff.h). The endless-body test
-# streams tens of MiB against a bound and only measures memory; under this build's
+# The GUI-free part again under ThreadSanitizer, built by gcc. Qt is not built with it,
+# so what Qt's own libraries do is left out (scripts/tsan.supp) and our hand-offs
+# through Qt's queues tell it their order (platform/threadhandoff.h). The endless-body
+# test streams tens of MiB against a bound and only measures memory; under this build's
 # slowdown beside the rest of the suite it measures the machine's load instead.
 if ! skipped NEWSDROP_SKIP_TSAN; then
     tsan="$root/build-tsan"
     tsan_configure_and_build() {
         cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEWSDROP_BUILD_GUI=OFF \
-            -DNEWSDROP_SANITIZE=thread >/dev/null
+            -DNEWSDROP_WERROR=ON -DNEWSDROP_SANITIZE=thread >/dev/null
         build "$tsan"
     }
     tsan_tests() {
@@ -110,8 +97,16 @@ if ! skipped NEWSDROP_SKIP_TSAN; then
     phase tsan-tests tsan_tests
 fi
 
-# The full suite last, so its summary closes the output.
-phase gcc-tests run_ctest "$gcc_build"
+if [ "${NEWSDROP_GCC_DEBUG:-0}" = 1 ]; then
+    gcc_build="$root/build-test"
+    gcc_configure_and_build() {
+        cmake -S "$root" -B "$gcc_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEWSDROP_WERROR=ON \
+            -DNEWSDROP_BUILD_BENCH=ON >/dev/null
+        build "$gcc_build"
+    }
+    phase gcc-build gcc_configure_and_build
+    phase gcc-tests run_ctest "$gcc_build"
+fi
 
 if [ "${#failed[@]}" != 0 ]; then
     echo "== failed: ${failed[*]}"
