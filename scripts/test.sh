@@ -73,9 +73,6 @@ phase clang-tests clang_tests
 if ! skipped NEWSDROP_SKIP_FUZZ; then
     phase fuzz-smoke bash "$root/fuzz/smoke.sh" "$clang_build/fuzz"
 fi
-if ! skipped NEWSDROP_SKIP_TIDY; then
-    phase clang-tidy bash "$root/scripts/tidy.sh" "$clang_build"
-fi
 
 # The GUI-free part again under ThreadSanitizer, built by gcc. Qt is not built with it,
 # so what Qt's own libraries do is left out (scripts/tsan.supp) and our hand-offs
@@ -95,6 +92,11 @@ if ! skipped NEWSDROP_SKIP_TSAN; then
     }
     phase tsan-build tsan_configure_and_build
     phase tsan-tests tsan_tests
+fi
+
+# Last of the checks: it reads the clang build's compile commands and precompiled headers.
+if ! skipped NEWSDROP_SKIP_TIDY; then
+    phase clang-tidy bash "$root/scripts/tidy.sh" "$clang_build"
 fi
 
 if [ "${NEWSDROP_GCC_DEBUG:-0}" = 1 ]; then
