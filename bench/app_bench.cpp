@@ -16,14 +16,18 @@
 #include <QXmlStreamReader>
 #include <sys/resource.h>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/appdelegate.h"
+#include "app/notifier/feedeventnotifier.h"
 #include "app/statusmenu/menuextramanager.h"
 #include "app/statusmenu/menutype.h"
 #include "app/statusmenu/statusitem.h"
 #include "benchinputs.h"
+#include "servedlibrary.h"
 #include "guiapplication.h"
 #include "model/feedsmanager.h"
 #include "model/inertfeedsession.h"
@@ -125,33 +129,56 @@ void BM_StatusMenuRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_StatusMenuRebuild)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-class BenchAppDelegate : public AppDelegate {
+// Counts the failed refreshes instead of showing them.
+class FailureCountingNotifier : public FeedEventNotifier {
   public:
-    using AppDelegate::AppDelegate;
+    using FeedEventNotifier::FeedEventNotifier;
     int failures = 0;
     void notifyError(const FeedItemPtr&) override { ++failures; }
+};
+
+AppDelegate::Options countingFailures(AppDelegate::Options options) {
+    options.feedEventNotifier = std::make_unique<FailureCountingNotifier>(*options.defaults);
+    return options;
+}
+
+class BenchAppDelegate : public AppDelegate {
+  public:
+    explicit BenchAppDelegate(Options options) : AppDelegate(countingFailures(std::move(options))) {}
+    [[nodiscard]] int failures() const {
+        return static_cast<const FailureCountingNotifier&>(feedEventNotifier()).failures;
+    }
 
   protected:
     std::unique_ptr<StatusItem> makeStatusItem() override { return std::make_unique<NullStatusItem>(); }
 };
 
+using QuitStep = std::function<void(std::unique_ptr<BenchAppDelegate>)>;
+
 // Starts the program over the library folder `library` and runs it until `count`
 // refreshes are in and no menu rebuild is waiting; returns the failed refreshes. With
-// `quit` it then quits as the program does, saving the library.
-int startUntilSettled(const QString& library, int count, bool quit = false) {
+// `quit` the running program is then handed over to be quit.
+int startUntilSettled(const QString& library, int count, const QuitStep& quit = {}) {
     MenuPreferences preferences;
     int parsed = 0;
     auto observation = platform::NotificationCenter::defaultCenter().addObserver(
         notificationnames::syncDidReceiveNewArticles, nullptr,
         [&parsed](const platform::Notification&) { ++parsed; });
-    BenchAppDelegate app(AppDelegate::Options{&preferences.defaults, {}, "http://127.0.0.1/", library});
-    app.applicationWillFinishLaunching();
+    auto app = std::make_unique<BenchAppDelegate>(
+        AppDelegate::Options{&preferences.defaults, {}, "http://127.0.0.1/", library});
+    app->applicationWillFinishLaunching();
     benchinputs::runEventsUntil(
-        [&] { return parsed + app.failures >= count && !app.menuExtraManager().isMenuUpdatePending(); });
-    app.feedsManager().stopSubscriptions(app.feedsManager().feeds());
+        [&] { return parsed + app->failures() >= count && !app->menuExtraManager().isMenuUpdatePending(); });
+    app->feedsManager().stopSubscriptions(app->feedsManager().feeds());
+    const int failures = app->failures();
     if (quit)
-        app.applicationWillTerminate();
-    return app.failures;
+        quit(std::move(app));
+    return failures;
+}
+
+// Quits as the program does, saving the library.
+void quitAndSave(std::unique_ptr<BenchAppDelegate> app) {
+    app->applicationWillTerminate();
 }
 
 void BM_AppStartUntilSettled(benchmark::State& state) {
@@ -180,62 +207,6 @@ void BM_AppStartUntilSettled(benchmark::State& state) {
         state.counters["failures"] = startUntilSettled(library.path(), subscriptionCount);
 }
 BENCHMARK(BM_AppStartUntilSettled)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// bench/feedserver.py in a process of its own, serving `count` feeds of 50 entries.
-class FeedServerProcess {
-  public:
-    FeedServerProcess(int count, const QString& folder) {
-        const QString script = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/feedserver.py";
-        opml = folder + "/subscriptions.opml";
-        curlConfig = folder + "/curl.txt";
-        m_process.start("python3", {script, "--count", QString::number(count), "--entries", "50", "--opml",
-                                    opml, "--curl", curlConfig});
-        if (m_process.waitForReadyRead(60000))
-            ready = m_process.readLine().startsWith("READY");
-    }
-    ~FeedServerProcess() {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    // The feed addresses of the OPML file the server wrote.
-    [[nodiscard]] std::vector<QUrl> feedUrls() const {
-        std::vector<QUrl> urls;
-        QFile file(opml);
-        if (!file.open(QIODevice::ReadOnly))
-            return urls;
-        QXmlStreamReader reader(&file);
-        while (!reader.atEnd()) {
-            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"outline")
-                urls.emplace_back(reader.attributes().value("xmlUrl").toString());
-        }
-        return urls;
-    }
-    bool ready = false;
-    QString opml;
-    QString curlConfig;
-
-  private:
-    QProcess m_process;
-};
-
-// A temporary folder with a feed server of `count` feeds and a saved library
-// subscribed to every one of them (not ready when the server did not start or the
-// library could not be saved).
-struct ServedLibrary {
-    explicit ServedLibrary(int count) : server(count, folder.path()), library(folder.path() + "/library") {
-        if (!server.ready)
-            return;
-        QDir().mkpath(library);
-        FeedsManager feeds;
-        for (const QUrl& url : server.feedUrls())
-            feeds.appendFeeds({FeedItem::create({}, url, 30, {}, {}, InertFeedSession::factory())});
-        saved = LibraryStorage(library).save(feeds).ok();
-    }
-    QTemporaryDir folder;
-    FeedServerProcess server;
-    QString library;
-    bool saved = false;
-};
 
 // The QApplication and the served library of `state.range(0)` feeds a start-up
 // benchmark needs; null, with the benchmark skipped, when either is missing.
@@ -346,7 +317,7 @@ void BM_AppSecondStartFromFeedServer(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer wall;
         wall.start();
-        const int firstFailures = startUntilSettled(library, count, true);
+        const int firstFailures = startUntilSettled(library, count, quitAndSave);
         const double firstMs = double(wall.restart());
         resetPeak();
         const double cpuBefore = cpuSeconds();
@@ -361,6 +332,81 @@ void BM_AppSecondStartFromFeedServer(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AppSecondStartFromFeedServer)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The quit after a day of reading: the program starts against the feed server of
+// `state.range(0)` feeds until settled and waits until the saves that caused are
+// written, every article of the first `state.range(1)` subscriptions is marked read
+// (each of their read-state files changes), and then it quits as the program does: the
+// termination steps, which save the library and wait for a save under way, and the
+// teardown of everything the program made. Reports the quit's wall and CPU time (all
+// threads), the part of both the termination steps take (the rest is the teardown), the
+// bytes written, and `saved` = 1 when a fresh load of the folder finds every mark.
+void BM_AppQuitFromFeedServer(benchmark::State& state) {
+    const auto served = serveLibrary(state, "AppQuit");
+    if (!served)
+        return;
+    const int count = int(state.range(0));
+    const auto markedSubscriptions = size_t(state.range(1));
+    for (auto _ : state) {
+        double quitMs = 0;
+        double saveMs = 0;
+        double saveCpu = 0;
+        double quitCpu = 0;
+        double writtenMiB = 0;
+        size_t marked = 0;
+        const int failures =
+            startUntilSettled(served->library, count, [&](std::unique_ptr<BenchAppDelegate> app) {
+                // The saves the start caused are made 2 s after their changes.
+                QElapsedTimer idle;
+                idle.start();
+                benchinputs::runEventsUntil([&] { return idle.elapsed() > 5000; });
+                FeedsManager& library = app->feedsManager();
+                const auto items = FeedsManager::feedItems(library.feeds());
+                std::vector<FeedItemArticlePtr> articles;
+                for (size_t i = 0; i < std::min(markedSubscriptions, items.size()); ++i) {
+                    for (const auto& article : items[i]->articles())
+                        articles.push_back(article);
+                }
+                marked = articles.size();
+                library.markArticles(articles, ArticleStateFilter::read);
+                const double cpuBefore = cpuSeconds();
+                const double writtenBefore = benchinputs::writtenBytes();
+                QElapsedTimer wall;
+                wall.start();
+                const bool saved = app->applicationWillTerminate();
+                writtenMiB = (benchinputs::writtenBytes() - writtenBefore) / (1024.0 * 1024.0);
+                saveMs = double(wall.elapsed());
+                saveCpu = cpuSeconds() - cpuBefore;
+                app.reset();
+                quitMs = double(wall.elapsed());
+                quitCpu = cpuSeconds() - cpuBefore;
+                if (!saved)
+                    state.SkipWithError("the quit did not save");
+            });
+        FeedsManager reloaded;
+        LibraryStorage(served->library, InertFeedSession::factory()).load(reloaded);
+        size_t readOnDisk = 0;
+        for (const auto& item : FeedsManager::feedItems(reloaded.feeds())) {
+            for (auto it = item->articleStateCache().cbegin(); it != item->articleStateCache().cend(); ++it)
+                readOnDisk += it.value() == 1 ? 1 : 0;
+        }
+        reloaded.stopSubscriptions(reloaded.feeds());
+        state.counters["quit_ms"] = quitMs;
+        state.counters["quit_cpu_s"] = quitCpu;
+        state.counters["save_ms"] = saveMs;
+        state.counters["save_cpu_s"] = saveCpu;
+        state.counters["written_MiB"] = writtenMiB;
+        state.counters["marked"] = double(marked);
+        state.counters["saved"] = marked > 0 && readOnDisk == marked ? 1 : 0;
+        state.counters["failures"] = failures;
+    }
+}
+BENCHMARK(BM_AppQuitFromFeedServer)
+    ->Args({2000, 20})
+    ->Args({2000, 2000})
+    ->ArgNames({"feeds", "read"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Mark All Read chosen in the status menu over 500 top-level subscriptions of 50
 // unread articles each: one sync path per top-level entry, then the loop runs until

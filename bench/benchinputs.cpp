@@ -395,4 +395,14 @@ double processStatusValue(const QByteArray& process, const QByteArray& key) {
     return 0;
 }
 
+double writtenBytes() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toDouble();
+    return 0;
+}
+
 } // namespace benchinputs

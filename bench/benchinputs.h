@@ -51,4 +51,7 @@ void runEventsUntil(const std::function<bool()>& done);
 // in the file's unit (kB for sizes); 0 when there is none. `process` "self": this one.
 double processStatusValue(const QByteArray& process, const QByteArray& key);
 
+// The bytes this process has handed to write calls so far ("wchar" of /proc/self/io).
+double writtenBytes();
+
 } // namespace benchinputs

@@ -153,17 +153,6 @@ double cpuMilliseconds() {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-// Bytes this process handed to write() so far ("wchar" of /proc/self/io).
-double writtenBytes() {
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("wchar:"))
-            return line.mid(6).trimmed().toDouble();
-    return 0;
-}
-
 std::vector<VellumEntryPtr> quitEntries(int subscription) {
     std::vector<VellumEntryPtr> entries;
     for (int n = 0; n < quitArticlesPerSubscription; ++n) {
@@ -235,7 +224,7 @@ void storageQuit(benchmark::State& state) {
             item->markArticle(*item->articles().front(), ArticleStateFilter::read);
         }
         const double cpuBefore = cpuMilliseconds();
-        const double writtenBefore = writtenBytes();
+        const double writtenBefore = benchinputs::writtenBytes();
         state.ResumeTiming();
         const bool savedWhole = storage->save(*manager).ok() && saved->save().ok();
         saved.reset();
@@ -247,7 +236,7 @@ void storageQuit(benchmark::State& state) {
             return;
         }
         cpu += cpuMilliseconds() - cpuBefore;
-        written += writtenBytes() - writtenBefore;
+        written += benchinputs::writtenBytes() - writtenBefore;
         state.ResumeTiming();
     }
     state.counters["cpu_ms"] = cpu / double(state.iterations());

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "platform/atomicfile.h"
 #include "platform/console.h"
@@ -201,6 +202,7 @@ void UserDefaults::removeObject(const QString& key) {
 
 void UserDefaults::changed(const QString& key) {
     m_hasPendingChanges = true;
+    m_isFailureReported = false;
     // Changes made in one go are written together, as QSettings did.
     if (!m_isWriteQueued) {
         m_isWriteQueued = true;
@@ -231,8 +233,9 @@ Status UserDefaults::sync() {
                          ? writeFileAtomically(m_filePath, iniFileBytes(m_stored))
                          : Status::failure(QStringLiteral("its folder cannot be made"));
     if (!written) {
-        printLine(
-            QStringLiteral("Could not write preferences to %1, error: %2").arg(m_filePath, written.error()));
+        if (!std::exchange(m_isFailureReported, true))
+            printLine(QStringLiteral("Could not write preferences to %1, error: %2")
+                          .arg(m_filePath, written.error()));
         return written;
     }
     m_hasPendingChanges = false;

@@ -69,6 +69,9 @@ class UserDefaults : public QObject {
     QVariantMap m_registered;
     bool m_hasPendingChanges = false;
     bool m_isWriteQueued = false;
+    // A failure is printed once per change: the retry at exit would print it again
+    // after the program's last line.
+    bool m_isFailureReported = false;
 };
 
 } // namespace platform

@@ -76,9 +76,7 @@ fi
 
 # The GUI-free part again under ThreadSanitizer, built by gcc. Qt is not built with it,
 # so what Qt's own libraries do is left out (scripts/tsan.supp) and our hand-offs
-# through Qt's queues tell it their order (platform/threadhandoff.h). The endless-body
-# test streams tens of MiB against a bound and only measures memory; under this build's
-# slowdown beside the rest of the suite it measures the machine's load instead.
+# through Qt's queues tell it their order (platform/threadhandoff.h).
 if ! skipped NEWSDROP_SKIP_TSAN; then
     tsan="$root/build-tsan"
     tsan_configure_and_build() {
@@ -88,7 +86,7 @@ if ! skipped NEWSDROP_SKIP_TSAN; then
     }
     tsan_tests() {
         TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp" \
-            run_ctest "$tsan" -L nogui -E '^HostileServer\.AnEndlessBodyIsReadNoFurtherThanTheCap$'
+            run_ctest "$tsan" -L nogui
     }
     phase tsan-build tsan_configure_and_build
     phase tsan-tests tsan_tests

@@ -1,58 +1,32 @@
 #include "app/appdelegate.h"
 
 #include <QApplication>
-#include <QPointer>
-#include <QTimer>
-#include <algorithm>
 
 #include "app/actions/applicationactions.h"
-#include "app/actions/externalopener.h"
-#include "app/actions/modifiersource.h"
 #include "app/actions/storyboardwindows.h"
-#include "ui/alertpresenter.h"
-#include "app/notifier/feedeventnotifier.h"
 #include "app/opml/opmlpanels.h"
 #include "app/menushell.h"
 #include "app/statusmenu/menuextramanager.h"
 #include "app/statusmenu/traystatusitem.h"
 #include "app/storyboardregistry.h"
-#include "app/system/systemeventhandler.h"
 #include "app/updatesinturns.h"
-#include "browser/splash/splashviewcontroller.h"
-#include "browser/splash/splashwindowcontroller.h"
 #include "buildconfig.h"
 #include "model/collectionentitymanager.h"
-#include "model/defaultfeedreader.h"
 #include "model/feedsmanager.h"
 #include "model/libraryhelper.h"
-#include "model/librarysavescheduler.h"
-#include "model/librarystorage.h"
-#include "model/preferencekeys.h"
 #include "model/preferences.h"
 #include "model/savedarticlesmanager.h"
-#include "platform/autostartentry.h"
-#include "platform/console.h"
-#include "platform/launcherbadge.h"
-#include "platform/programlayout.h"
-#include "platform/terminatelauncher.h"
 #include "platform/userdefaults.h"
-#include "platform/xdgfolders.h"
-#include "ui/localizedstrings.h"
-#include "ui/uisyncdispatcher.h"
 
 namespace {
 AppDelegate* sharedDelegate = nullptr;
-
 } // namespace
 
 AppDelegate::AppDelegate() : AppDelegate(Options{}) {}
 
 AppDelegate::AppDelegate(Options options, QObject* parent)
     : QObject(parent), m_defaults(options.defaults ? options.defaults : &platform::UserDefaults::standard()),
-      m_sessionFactory(std::move(options.sessionFactory)),
-      m_defaultFeedURL(options.defaultFeedURL.isEmpty() ? QString::fromUtf8(buildconfig::defaultFeedUrl)
-                                                        : options.defaultFeedURL),
-      m_libraryFolder(std::move(options.libraryFolder)),
+      m_sessionFactory(std::move(options.sessionFactory)), m_libraryFolder(std::move(options.libraryFolder)),
       m_feedEventNotifier(options.feedEventNotifier ? std::move(options.feedEventNotifier)
                                                     : std::make_unique<FeedEventNotifier>(*m_defaults)),
       m_externalOpener(options.externalOpener ? std::move(options.externalOpener)
@@ -60,11 +34,15 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
       m_modifierSource(options.modifierSource ? std::move(options.modifierSource)
                                               : std::make_unique<KeyboardModifierSource>()),
       m_windows(std::move(options.windows)), m_systemEvents(std::move(options.systemEvents)),
-      m_launcherApplicationBundleID(QString::fromUtf8(buildconfig::launcherId)),
-      m_startSequence(*this, *m_defaults) {
+      m_firstRun(*m_defaults,
+                 options.defaultFeedURL.isEmpty() ? QString::fromUtf8(buildconfig::defaultFeedUrl)
+                                                  : options.defaultFeedURL,
+                 m_sessionFactory),
+      m_startSequence(*this, *m_defaults),
+      m_dispatcherShell([this]() -> CollectionEntityManager& { return collectionEntityManager(); },
+                        [this]() -> MenuExtraManager& { return menuExtraManager(); }, *m_feedEventNotifier) {
     sharedDelegate = this;
     storyboard::setUserDefaults(m_defaults);
-    UISyncDispatcher::shared()->setShell(this);
 }
 
 AppDelegate::~AppDelegate() {
@@ -74,8 +52,6 @@ AppDelegate::~AppDelegate() {
     m_collectionEntityManager.reset();
     if (sharedDelegate == this)
         sharedDelegate = nullptr;
-    if (UISyncDispatcher::shared()->shell() == this)
-        UISyncDispatcher::shared()->setShell(nullptr);
     if (m_feedsManager)
         m_feedsManager->removeObserver(*UISyncDispatcher::shared());
 }
@@ -101,10 +77,11 @@ const QString& AppDelegate::libraryFolder() {
     return m_libraryFolder;
 }
 
-LibraryStorage& AppDelegate::libraryStorage() {
-    if (!m_libraryStorage)
-        m_libraryStorage = std::make_unique<LibraryStorage>(libraryFolder(), m_sessionFactory);
-    return *m_libraryStorage;
+LibraryPersistence& AppDelegate::libraryPersistence() {
+    if (!m_libraryPersistence)
+        m_libraryPersistence = std::make_unique<LibraryPersistence>(libraryFolder(), feedsManager(),
+                                                                    savedArticlesManager(), m_sessionFactory);
+    return *m_libraryPersistence;
 }
 
 SavedArticlesManager& AppDelegate::savedArticlesManager() {
@@ -149,62 +126,16 @@ SystemEventHandler& AppDelegate::systemEventHandler() {
     return *m_systemEventHandler;
 }
 
-void AppDelegate::registerSystemObservers() {
-    systemEventHandler().registerSystemObservers();
-}
-
-void AppDelegate::unregisterSystemObservers() {
-    systemEventHandler().unregisterSystemObservers();
-}
-
 MenuExtraManager& AppDelegate::menuExtraManager() {
     if (!m_menuExtraManager) {
         m_menuExtraManager = std::make_unique<MenuExtraManager>(
-            makeMenuEnvironment(*this, makeStatusItem(), m_launcherBadge.get()));
+            makeMenuEnvironment(*this, makeStatusItem(), m_desktopIntegration.launcherBadge()));
     }
     return *m_menuExtraManager;
 }
 
 std::unique_ptr<StatusItem> AppDelegate::makeStatusItem() {
     return std::make_unique<TrayStatusItem>();
-}
-
-void AppDelegate::addDefaultFeedIfNeeded() {
-    if (m_defaults->boolForKey(preferencekeys::addedDefaultFeed))
-        return;
-    const QUrl url(m_defaultFeedURL, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty())
-        return;
-    FeedsManager& manager = feedsManager();
-    if (manager.feedItemWithURL(url))
-        return;
-    FeedItemPtr item = FeedItem::create(QString(), url, 30, QString(), QString(), m_sessionFactory);
-    // At the end, with the library's delegate (the sync dispatcher). The start
-    // sequence that follows fetches every subscription, this one with them; fetching
-    // here too would cancel this fetch at once.
-    manager.insertFeed(item, static_cast<qint64>(manager.feeds().size()), nullptr);
-    item->startUpdating(false);
-    m_defaults->setValue(preferencekeys::addedDefaultFeed, true);
-}
-
-void AppDelegate::terminateLauncherIfRunning() {
-    (void)platform::terminateLauncherIfRunning(m_launcherApplicationBundleID,
-                                               QString::fromUtf8(buildconfig::appId));
-}
-
-bool AppDelegate::setLaunchOnLogin(bool isEnabled) {
-    const platform::AutostartEntry entry(platform::xdgConfigHome(), m_launcherApplicationBundleID);
-    bool isDone = false;
-    if (!isEnabled) {
-        isDone = entry.disable();
-    } else if (const std::optional<QString> launcher = platform::siblingProgramPath(
-                   QCoreApplication::applicationFilePath(), QString::fromUtf8(buildconfig::mainRelativePath),
-                   QString::fromUtf8(buildconfig::launcherRelativePath))) {
-        isDone = entry.enable(QStringLiteral("Newsdrop"), *launcher);
-    }
-    if (!isDone)
-        platform::printLine("Could not set launch on login");
-    return isDone;
 }
 
 void AppDelegate::registerDefaultPreferences() {
@@ -214,109 +145,8 @@ void AppDelegate::registerDefaultPreferences() {
     model::registerDefaultPreferences(*m_defaults, platformDefaults);
 }
 
-void AppDelegate::setActivationPolicy(bool isAccessory) {
-    // Without a launcher icon there is nothing to put a badge on.
-    if (isAccessory)
-        m_launcherBadge.reset();
-    else if (!m_launcherBadge)
-        m_launcherBadge = std::make_unique<platform::LauncherBadge>(QString::fromUtf8(buildconfig::appId));
-}
-
-void AppDelegate::showSplashWithCompletion(std::function<void()> completion) {
-    SplashWindowController* splash = storyboard::sharedSplashWindowController();
-    SplashViewController* content = splash ? splash->contentViewController() : nullptr;
-    if (!content) {
-        completion();
-        return;
-    }
-    splash->showWindow();
-    content->setOnDismiss(std::move(completion));
-}
-
-void AppDelegate::askToBecomeDefaultFeedReader(std::function<void()> completion) {
-    namespace keys = preferencekeys;
-    if (m_defaults->boolForKey(keys::askedSetAsDefaultFeedReader)) {
-        completion();
-        return;
-    }
-    DefaultFeedReader reader(*m_defaults, QString::fromUtf8(buildconfig::appId) + QStringLiteral(".desktop"));
-    if (reader.isDefault()) {
-        completion();
-        return;
-    }
-    m_defaults->setValue(keys::askedSetAsDefaultFeedReader, true);
-    const AlertPresenter::Alert alert{
-        localizedString(QStringLiteral("askForDefaultFeedReaderTitle")),
-        localizedString(QStringLiteral("askForDefaultFeedReaderMessage")),
-        {localizedString(QStringLiteral("buttonOK")), localizedString(QStringLiteral("buttonCancel"))}};
-    // The start sequence waits for the answer, without a nested event loop.
-    AlertPresenter::runSheetOrModal(alert, [self = QPointer<AppDelegate>(this), reader,
-                                            completion = std::move(completion)](int response) mutable {
-        if (!self)
-            return;
-        if (response == AlertPresenter::FirstButtonReturn)
-            (void)reader.becomeDefault();
-        completion();
-    });
-}
-
-void AppDelegate::createLibraryFolders() {
-    model::createLibraryFolders(libraryFolder());
-}
-
-void AppDelegate::loadLibrary() {
-    libraryStorage().load(feedsManager());
-    m_isLibraryLoaded = true;
-    // From now on every change the library announces is on disk a few seconds later.
-    m_librarySaver = std::make_unique<LibrarySaveScheduler>(feedsManager(), libraryStorage());
-}
-
-bool AppDelegate::saveLibrary() {
-    // Before the load (a quit or logout during the first-run splash or question) the
-    // list in memory is not the user's library: writing it would replace the file.
-    return !m_isLibraryLoaded || m_librarySaver->saveNow().ok();
-}
-
 void AppDelegate::scheduleUpdates() {
     FeedsManager& manager = feedsManager();
     manager.setAllowUpdates(true);
     startUpdatesInTurns(manager, manager.feeds(), this);
-}
-
-void AppDelegate::loadSavedArticles() {
-    savedArticlesManager().load();
-    m_areSavedArticlesLoaded = true;
-}
-
-bool AppDelegate::saveSavedArticles() {
-    return !m_areSavedArticlesLoaded || savedArticlesManager().save().ok();
-}
-
-void AppDelegate::showFeedsBrowserAtStart() {
-    windows().showFeedsBrowser(nullptr);
-}
-
-void AppDelegate::updateCollections() {
-    collectionEntityManager().updateCollections();
-}
-
-void AppDelegate::requestMenuUpdate() {
-    menuExtraManager().requestMenuUpdate();
-}
-
-void AppDelegate::updateCollections(const std::vector<FeedItemPtr>& items) {
-    collectionEntityManager().updateCollections(items);
-}
-
-void AppDelegate::requestMenuUpdate(const std::vector<FeedItemPtr>& items) {
-    menuExtraManager().requestMenuUpdate(items);
-}
-
-void AppDelegate::notifyNewArticles(const FeedItemPtr& item,
-                                    const std::vector<FeedItemArticlePtr>& articles) {
-    m_feedEventNotifier->notifyNewArticles(item, articles);
-}
-
-void AppDelegate::notifyError(const FeedItemPtr& item) {
-    m_feedEventNotifier->notifyError(item);
 }

@@ -4,41 +4,36 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "app/actions/actionwindows.h"
 #include "app/actions/externalopener.h"
 #include "app/actions/modifiersource.h"
+#include "app/desktopintegration.h"
+#include "app/dispatchershell.h"
+#include "app/firstrun.h"
+#include "app/librarypersistence.h"
 #include "app/notifier/feedeventnotifier.h"
 #include "app/startsequence.h"
+#include "app/system/systemeventhandler.h"
 #include "app/system/systemevents.h"
-#include "browser/addfeed/newfeedwindowcontroller.h"
-#include "model/articlestatefilter.h"
-#include "model/feeditem.h"
 #include "model/feedsession.h"
-#include "ui/uisyncdispatcher.h"
 
 class ApplicationActions;
 class CollectionEntityManager;
 class FeedsManager;
-class LibraryStorage;
-class LibrarySaveScheduler;
 class MenuExtraManager;
 class OPMLPanels;
 class SavedArticlesManager;
 class StatusItem;
-class SystemEventHandler;
 
 namespace platform {
-class LauncherBadge;
 class UserDefaults;
 } // namespace platform
 
-// The program's delegate and service locator: decides the order in which the
-// program comes up and what is saved when it ends, and owns the long-lived
-// services that every other part reaches through AppDelegate::shared(). Exactly
-// one lives at a time, on the main thread, for the whole run.
-class AppDelegate : public QObject, public StartSteps, public UISyncDispatcher::Shell {
+// The program's delegate: owns the long-lived services, which every other part reaches
+// through AppDelegate::shared(), and puts the steps of the start and the termination in
+// order; what it owns does them. Exactly one lives at a time, on the main thread.
+class AppDelegate : public QObject, public StartSteps {
     Q_OBJECT
   public:
     struct Options {
@@ -76,9 +71,10 @@ class AppDelegate : public QObject, public StartSteps, public UISyncDispatcher::
     // The responder of the menu items without a target of their own.
     ApplicationActions& actions();
     SystemEventHandler& systemEventHandler();
+    [[nodiscard]] DesktopIntegration& desktopIntegration() { return m_desktopIntegration; }
+    LibraryPersistence& libraryPersistence();
 
     [[nodiscard]] FeedEventNotifier& feedEventNotifier() const { return *m_feedEventNotifier; }
-    [[nodiscard]] const QString& launcherApplicationBundleID() const { return m_launcherApplicationBundleID; }
     [[nodiscard]] platform::UserDefaults& defaults() const { return *m_defaults; }
     [[nodiscard]] const FeedSessionFactory& sessionFactory() const { return m_sessionFactory; }
 
@@ -92,36 +88,31 @@ class AppDelegate : public QObject, public StartSteps, public UISyncDispatcher::
     // as at quit are written, so a logout loses nothing even if no quit follows.
     bool saveForLogout() { return m_startSequence.saveForLogout(); }
 
-    // Turns starting at login on or off; false (after printing a line) when the
-    // desktop's autostart entry could not be changed.
-    virtual bool setLaunchOnLogin(bool isEnabled);
-    // Deletes every file of the library's Data, Caches and Images folders; the
-    // library in memory stays (app/preferencesshell.cpp).
-    void removeAllItemFiles();
-
     void registerDefaultPreferences() override;
-    void setActivationPolicy(bool isAccessory) override;
-    void showSplashWithCompletion(std::function<void()> completion) override;
-    void addDefaultFeedIfNeeded() override;
-    void askToBecomeDefaultFeedReader(std::function<void()> completion) override;
-    void createLibraryFolders() override;
-    void loadLibrary() override;
+    void setActivationPolicy(bool isAccessory) override {
+        m_desktopIntegration.setActivationPolicy(isAccessory);
+    }
+    void showSplashWithCompletion(std::function<void()> completion) override {
+        m_firstRun.showSplashWithCompletion(std::move(completion));
+    }
+    void askToBecomeDefaultFeedReader(std::function<void()> completion) override {
+        m_firstRun.askToBecomeDefaultFeedReader(std::move(completion));
+    }
+    void addDefaultFeedIfNeeded() override { m_firstRun.addDefaultFeedIfNeeded(feedsManager()); }
+    void createLibraryFolders() override { libraryPersistence().createLibraryFolders(); }
+    void loadLibrary() override { libraryPersistence().loadLibrary(); }
     void scheduleUpdates() override;
-    void loadSavedArticles() override;
-    void registerSystemObservers() override;
-    void showFeedsBrowserAtStart() override;
-    void terminateLauncherIfRunning() override;
-    void unregisterSystemObservers() override;
-    bool saveLibrary() override;
-    bool saveSavedArticles() override;
-
-    // What the sync dispatcher asks of the shell; the start asks for the menu too.
-    void updateCollections() override;
-    void requestMenuUpdate() override;
-    void updateCollections(const std::vector<FeedItemPtr>& items) override;
-    void requestMenuUpdate(const std::vector<FeedItemPtr>& items) override;
-    void notifyNewArticles(const FeedItemPtr& item, const std::vector<FeedItemArticlePtr>& articles) override;
-    void notifyError(const FeedItemPtr& item) override;
+    void loadSavedArticles() override { libraryPersistence().loadSavedArticles(); }
+    void registerSystemObservers() override { systemEventHandler().registerSystemObservers(); }
+    void requestMenuUpdate() override { m_dispatcherShell.requestMenuUpdate(); }
+    void showFeedsBrowserAtStart() override { windows().showFeedsBrowser(nullptr); }
+    void terminateLauncherIfRunning() override { m_desktopIntegration.terminateLauncherIfRunning(); }
+    void unregisterSystemObservers() override { systemEventHandler().unregisterSystemObservers(); }
+    // Nothing was loaded before the library's files were first used: nothing to write.
+    bool saveLibrary() override { return !m_libraryPersistence || m_libraryPersistence->saveLibrary(); }
+    bool saveSavedArticles() override {
+        return !m_libraryPersistence || m_libraryPersistence->saveSavedArticles();
+    }
 
   protected:
     // The tray entry; tests hand in one without a tray host.
@@ -129,19 +120,17 @@ class AppDelegate : public QObject, public StartSteps, public UISyncDispatcher::
 
   private:
     [[nodiscard]] const QString& libraryFolder();
-    [[nodiscard]] LibraryStorage& libraryStorage();
 
     platform::UserDefaults* m_defaults;
     FeedSessionFactory m_sessionFactory;
-    QString m_defaultFeedURL;
     QString m_libraryFolder;
-    std::unique_ptr<LibraryStorage> m_libraryStorage;
     std::unique_ptr<FeedsManager> m_feedsManager;
     std::unique_ptr<SavedArticlesManager> m_savedArticlesManager;
-    // After the storage and the library: it goes first.
-    std::unique_ptr<LibrarySaveScheduler> m_librarySaver;
+    // After the managers: it goes first.
+    std::unique_ptr<LibraryPersistence> m_libraryPersistence;
     std::unique_ptr<CollectionEntityManager> m_collectionEntityManager;
-    std::unique_ptr<platform::LauncherBadge> m_launcherBadge;
+    // Before the menu: it holds the launcher badge the menu shows its count on.
+    DesktopIntegration m_desktopIntegration;
     std::unique_ptr<MenuExtraManager> m_menuExtraManager;
     std::unique_ptr<FeedEventNotifier> m_feedEventNotifier;
     std::unique_ptr<ExternalOpener> m_externalOpener;
@@ -151,8 +140,8 @@ class AppDelegate : public QObject, public StartSteps, public UISyncDispatcher::
     std::unique_ptr<ApplicationActions> m_actions;
     std::unique_ptr<SystemEvents> m_systemEvents; // until the handler takes it
     std::unique_ptr<SystemEventHandler> m_systemEventHandler;
-    bool m_isLibraryLoaded = false;
-    bool m_areSavedArticlesLoaded = false;
-    const QString m_launcherApplicationBundleID;
+    FirstRun m_firstRun;
     StartSequence m_startSequence;
+    // Made last, gone first: nothing reaches the menu or the collections while the rest goes.
+    DispatcherShell m_dispatcherShell;
 };

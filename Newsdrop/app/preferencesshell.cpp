@@ -5,7 +5,6 @@
 #include "app/appdelegate.h"
 #include "app/statusmenu/menuextramanager.h"
 #include "buildconfig.h"
-#include "model/librarystorage.h"
 #include "platform/notificationcenter.h"
 #include "ui/uisyncdispatcher.h"
 
@@ -24,18 +23,14 @@ PreferencesEnvironment makePreferencesEnvironment(AppDelegate& delegate) {
             shell->menuExtraManager().updateDockBadge();
     };
     environment.setLaunchOnLogin = [shell](bool isEnabled) {
-        return shell && shell->setLaunchOnLogin(isEnabled);
+        return shell && shell->desktopIntegration().setLaunchOnLogin(isEnabled);
     };
     environment.removeAllItemFiles = [shell] {
         if (shell)
-            shell->removeAllItemFiles();
+            shell->libraryPersistence().removeAllItemFiles();
     };
     environment.availableVoiceNames = [shell] {
         return shell ? shell->feedEventNotifier().availableVoiceNames() : QStringList();
     };
     return environment;
-}
-
-void AppDelegate::removeAllItemFiles() {
-    libraryStorage().removeItemFiles(nullptr);
 }

@@ -15,10 +15,11 @@ namespace statecachefile {
 struct Decoded {
     ArticleStateStore::StateCache cache;
     // False when anything was left out: a value that is no integer, a root that is no
-    // dictionary, a file that is no property list.
+    // dictionary, a file that is no property list or one cut short.
     bool complete = false;
 };
-// Accepts binary and XML property lists; reads every entry that holds an integer.
+// Accepts binary and XML property lists; reads every entry that holds an integer, and
+// of a binary list cut short, every entry written before the cut.
 [[nodiscard]] Decoded decode(QByteArrayView bytes);
 
 } // namespace statecachefile

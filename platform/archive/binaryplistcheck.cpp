@@ -28,23 +28,6 @@ class BinaryPlistWalker {
         return walk();
     }
 
-  private:
-    struct Frame {
-        quint64 object = 0;
-        qsizetype refsStart = 0;
-        quint64 refCount = 0;
-        quint64 nextRef = 0;
-        quint64 childHeight = 0;
-        quint64 childNodes = 0;
-    };
-
-    quint64 readBigEndian(qsizetype position, int size) const {
-        quint64 value = 0;
-        for (int i = 0; i < size; ++i)
-            value = (value << 8) | m_data[position + i];
-        return value;
-    }
-
     std::optional<PlistError> readTrailer() {
         if (m_size < headerSize + trailerSize)
             return malformed("truncated binary property list");
@@ -68,6 +51,23 @@ class BinaryPlistWalker {
             return malformed("truncated offset table");
         m_tableOffset = qsizetype(tableOffset);
         return std::nullopt;
+    }
+
+  private:
+    struct Frame {
+        quint64 object = 0;
+        qsizetype refsStart = 0;
+        quint64 refCount = 0;
+        quint64 nextRef = 0;
+        quint64 childHeight = 0;
+        quint64 childNodes = 0;
+    };
+
+    quint64 readBigEndian(qsizetype position, int size) const {
+        quint64 value = 0;
+        for (int i = 0; i < size; ++i)
+            value = (value << 8) | m_data[position + i];
+        return value;
     }
 
     std::optional<PlistError> objectOffset(quint64 object, qsizetype& offset) const {
@@ -223,6 +223,10 @@ class BinaryPlistWalker {
 
 std::optional<PlistError> checkBinaryPlistStructure(QByteArrayView bytes, const PlistLimits& limits) {
     return BinaryPlistWalker(bytes, limits).run();
+}
+
+std::optional<PlistError> checkBinaryPlistTrailer(QByteArrayView bytes, const PlistLimits& limits) {
+    return BinaryPlistWalker(bytes, limits).readTrailer();
 }
 
 } // namespace platform

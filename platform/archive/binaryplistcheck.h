@@ -16,4 +16,9 @@ namespace platform {
 [[nodiscard]] std::optional<PlistError> checkBinaryPlistStructure(QByteArrayView bytes,
                                                                   const PlistLimits& limits);
 
+// The trailer's part of that check alone: nothing when the trailer and the offset table
+// it points to fit the file.
+[[nodiscard]] std::optional<PlistError> checkBinaryPlistTrailer(QByteArrayView bytes,
+                                                                const PlistLimits& limits);
+
 } // namespace platform

@@ -37,8 +37,8 @@ void writeLibrary(const QString& folder, const std::vector<FeedPtr>& feeds) {
 
 // A first run on a desktop where this program already handles feed links, so no
 // question holds the start back; no launcher icon, no feeds browser.
-struct FirstRun {
-    FirstRun() {
+struct FirstRunDesktop {
+    FirstRunDesktop() {
         xdg.write("config/mimeapps.list",
                   "[Default Applications]\nx-scheme-handler/feed=" + own.toUtf8() + "\n");
         defaults->setValue(preferencekeys::isFrstLaunch, true);
@@ -113,7 +113,7 @@ TEST(AppStart, FirstRunAddsTheDefaultFeedToTheLoadedLibraryOnce) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        FirstRun firstRun;
+        FirstRunDesktop firstRun;
         TestDefaults& defaults = firstRun.defaults;
         QTemporaryDir library;
         if (!row.libraryFile.isEmpty()) {
@@ -207,7 +207,7 @@ TEST(AppTermination, QuitDuringTheFirstRunSplashOrQuestionLeavesTheLibraryFiles)
 }
 
 TEST(AppStart, ClosingTheSplashByItsTitleBarStartsTheProgramOnce) {
-    FirstRun firstRun;
+    FirstRunDesktop firstRun;
     TestDefaults& defaults = firstRun.defaults;
     QTemporaryDir library;
     CountingSessions sessions;
@@ -380,16 +380,29 @@ class BrowserRecordingAppDelegate : public AppDelegate {
     }
 };
 
+// A first run over a library an earlier install left with one subscription, held at
+// the splash.
+struct FirstRunAtTheSplash {
+    FirstRunAtTheSplash() {
+        writeLibrary(library.path(), {makeFeedItem(written, "Mine")});
+        app.applicationWillFinishLaunching();
+    }
+    void dismissSplash() {
+        storyboard::sharedSplashWindowController()->findChild<QPushButton*>("splashButton")->click();
+        testsupport::drainEvents();
+    }
+    FirstRunDesktop desktop;
+    QTemporaryDir library;
+    CountingSessions written;
+    CountingSessions sessions;
+    BrowserRecordingAppDelegate app{*desktop.defaults, sessions, library.path()};
+};
+
 } // namespace
 
 TEST(AppStart, FeedsBrowserAskedForDuringTheFirstRunComesUpOnceTheLibraryIsLoaded) {
-    FirstRun firstRun;
-    QTemporaryDir library;
-    CountingSessions written;
-    writeLibrary(library.path(), {makeFeedItem(written, "Mine")});
-    CountingSessions sessions;
-    BrowserRecordingAppDelegate app(*firstRun.defaults, sessions, library.path());
-    app.applicationWillFinishLaunching();
+    FirstRunAtTheSplash firstRun;
+    BrowserRecordingAppDelegate& app = firstRun.app;
 
     // The launcher's action and a second start while the splash is up.
     app.systemEventHandler().activateAction("show-feeds-browser");
@@ -397,8 +410,7 @@ TEST(AppStart, FeedsBrowserAskedForDuringTheFirstRunComesUpOnceTheLibraryIsLoade
     testsupport::drainEvents();
     EXPECT_TRUE(app.browser.shownWith.empty());
 
-    storyboard::sharedSplashWindowController()->findChild<QPushButton*>("splashButton")->click();
-    testsupport::drainEvents();
+    firstRun.dismissSplash();
     // Once, with the loaded library and the default feed ("hideFBOnStartup" is set).
     EXPECT_EQ(app.browser.shownWith, std::vector<size_t>{2});
 }
@@ -406,20 +418,14 @@ TEST(AppStart, FeedsBrowserAskedForDuringTheFirstRunComesUpOnceTheLibraryIsLoade
 // The program's own arguments arrive while a first run's splash is up: they wait for
 // the loaded library instead of being dropped.
 TEST(AppStart, AddressesHandedOverDuringTheFirstRunAreOpenedOnceTheLibraryIsLoaded) {
-    FirstRun firstRun;
-    QTemporaryDir library;
-    CountingSessions written;
-    writeLibrary(library.path(), {makeFeedItem(written, "Mine")});
-    CountingSessions sessions;
-    BrowserRecordingAppDelegate app(*firstRun.defaults, sessions, library.path());
-    app.applicationWillFinishLaunching();
+    FirstRunAtTheSplash firstRun;
+    BrowserRecordingAppDelegate& app = firstRun.app;
     const QString address = QStringLiteral("https://handed.example/feed.xml");
     app.systemEventHandler().openArguments({address});
     testsupport::drainEvents();
     EXPECT_EQ(app.feedsManager().feedItemWithURL(QUrl(address)), nullptr);
 
-    storyboard::sharedSplashWindowController()->findChild<QPushButton*>("splashButton")->click();
-    testsupport::drainEvents();
+    firstRun.dismissSplash();
     EXPECT_NE(app.feedsManager().feedItemWithURL(QUrl(address)), nullptr);
     EXPECT_EQ(app.feedsManager().feeds().size(), 3u);
 }

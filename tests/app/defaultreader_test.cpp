@@ -204,9 +204,9 @@ TEST(LaunchOnLogin, WritesAndRemovesTheAutostartEntry) {
     const QString launcher =
         QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../" + buildconfig::launcherRelativePath);
 
-    ASSERT_TRUE(app.setLaunchOnLogin(true));
+    ASSERT_TRUE(app.desktopIntegration().setLaunchOnLogin(true));
     EXPECT_TRUE(xdg.read(entry).contains("\nExec=\"" + launcher.toUtf8() + "\"\n"));
-    ASSERT_TRUE(app.setLaunchOnLogin(false));
+    ASSERT_TRUE(app.desktopIntegration().setLaunchOnLogin(false));
     EXPECT_FALSE(QFile::exists(xdg.path(entry)));
 
     // A file where the autostart folder should be: the change fails, and says so.
@@ -216,7 +216,7 @@ TEST(LaunchOnLogin, WritesAndRemovesTheAutostartEntry) {
     bool isSet = true;
     {
         testsupport::StdoutCapture output;
-        isSet = app.setLaunchOnLogin(true);
+        isSet = app.desktopIntegration().setLaunchOnLogin(true);
         printed = output.text();
     }
     EXPECT_FALSE(isSet);

@@ -52,7 +52,11 @@ TEST_F(LibraryItemFilesTest, DamagedStateCacheFilesGiveWhatCanBeReadAndAreKeptAs
         {"root is an array", fileBytes(fixturePath("statecache-root-array.plist")), std::nullopt, true},
         {"legacy library", fileBytes(fixturePath("legacy-mixed.plist")), std::nullopt, true},
         {"no property list", "not a property list", std::nullopt, true},
-        {"last byte missing", ownFile.chopped(1), std::nullopt, true},
+        // A save cut short keeps the states written before the cut.
+        {"last byte missing", ownFile.chopped(1), written, true},
+        {"cut after the first state", ownFile.first(ownFile.indexOf("Unread&") - 1),
+         ArticleStateStore::StateCache{{"Read&https://example.org/r", 1}}, true},
+        {"cut inside the first key", ownFile.first(ownFile.indexOf("Read&") + 2), std::nullopt, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

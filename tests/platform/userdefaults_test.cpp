@@ -252,8 +252,10 @@ TEST_F(UserDefaultsTest, AFailedWriteKeepsTheFileAndTheChanges) {
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(contents(path), before);
-    EXPECT_TRUE(output.text().contains(
-        QStringLiteral("Could not write preferences to %1, error: File too large").arg(path)))
+    // Once, though the defaults try again as they go.
+    EXPECT_EQ(output.text().count(
+                  QStringLiteral("Could not write preferences to %1, error: File too large").arg(path)),
+              1)
         << output.text().toStdString();
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Newsdrop.conf"});
 

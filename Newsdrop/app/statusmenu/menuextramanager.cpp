@@ -97,6 +97,8 @@ void MenuExtraManager::updateChangedItems() {
             m_menu->removeAction(m_menuItemRepresentations[i]->menuItem());
         m_menuItemRepresentations.erase(m_menuItemRepresentations.begin(),
                                         m_menuItemRepresentations.begin() + qsizetype(m_collectionItemCount));
+        // The collections are made again from the front of the list.
+        m_collectionItemCount = 0;
         makeCollectionItems(/*reload=*/false, m_collectionsEnd);
     });
     // A subscription without an item (one the last build did not have) needs a rebuild.

@@ -480,3 +480,29 @@ TEST(StatusMenu, AChangeOfSomeSubscriptionsRemakesOnlyTheirItemsAsARebuildWould)
     ASSERT_TRUE(testsupport::waitUntil([&] { return !harness.manager->isMenuUpdatePending(); }));
     EXPECT_EQ(harness.manager->builds, builds + 1);
 }
+
+// Item updates follow one another without a rebuild between (marks in a feed, then in
+// another): each puts the collections back where the last one took them from, and the
+// subscriptions' items stay, however few top-level entries there are.
+TEST(StatusMenu, ItemUpdatesInARowMatchARebuild) {
+    MenuHarness harness;
+    const FeedItemPtr x = makeFeedItem(harness.sessions, "X", {{"x1"}, {"x2"}, {"x3"}});
+    FeedsManager& library = harness.feedsManager;
+    library.importFeeds({makeGroup("G", {x})}, false);
+    harness.defaults->setValue(preferencekeys::showTodayCollectionInMenu, true);
+    harness.defaults->setValue(preferencekeys::showUnreadCollectionInMenu, true);
+    harness.today = x->articles();
+    harness.unread = library.articles(ArticleStateFilter::unread);
+    harness.rebuild();
+    const int builds = harness.manager->builds;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        library.markArticles({x->articles()[size_t(i)]}, ArticleStateFilter::read);
+        harness.unread = library.articles(ArticleStateFilter::unread);
+        harness.manager->requestMenuUpdate(std::vector<FeedItemPtr>{x});
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !harness.manager->isMenuUpdatePending(); }));
+    }
+    EXPECT_EQ(harness.manager->builds, builds);
+    const QString updated = dumpMenu(*harness.manager->menu());
+    EXPECT_EQ(updated, harness.rebuild());
+}
