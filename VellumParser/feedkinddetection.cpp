@@ -46,7 +46,7 @@ VellumFeedKind rewrittenFeedKind(const QByteArray& utf8, QByteArray& textToParse
     if (!rootName)
         return VellumFeedKind::unknown;
     std::optional<QByteArray> serialized = parsed.document->serializedXml();
-    textToParse = serialized ? std::move(*serialized) : utf8;
+    textToParse = serialized ? std::move(*serialized) : QByteArray(utf8);
     return feedKindForRootElement(*rootName);
 }
 

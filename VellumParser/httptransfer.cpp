@@ -49,8 +49,8 @@ struct HttpTransfer::Outcome {
 class HttpTransfer::Reader : public QObject {
   public:
     Reader(HttpTransfer* owner, NetworkScheduler* scheduler, QNetworkAccessManager* manager,
-           QNetworkRequest request, std::optional<VellumCredential> credential)
-        : m_owner(owner), m_scheduler(scheduler), m_manager(manager), m_request(std::move(request)),
+           const QNetworkRequest& request, std::optional<VellumCredential> credential)
+        : m_owner(owner), m_scheduler(scheduler), m_manager(manager), m_request(request),
           m_credential(std::move(credential)) {}
     ~Reader() override { stop(); }
 

@@ -42,6 +42,8 @@ template <typename Visit> simdjson::error_code forEachMember(ondemand::object ob
 template <typename Visit> simdjson::error_code forEachElement(ondemand::array array, Visit visit) {
     for (auto result : array) {
         ondemand::value element;
+        // get() takes only an rvalue, trivially copyable or not.
+        // NOLINTNEXTLINE(performance-move-const-arg)
         if (auto error = std::move(result).get(element); error != simdjson::SUCCESS)
             return error;
         if (auto error = visit(element); error != simdjson::SUCCESS)

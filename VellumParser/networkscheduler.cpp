@@ -143,7 +143,8 @@ NetworkScheduler::Turn NetworkScheduler::request(const QUrl& url, std::function<
 
 void NetworkScheduler::release(Turn turn) {
     if (const auto running = m_running.constFind(turn); running != m_running.cend()) {
-        const Running ended = *running;
+        // A copy: the entry is erased next.
+        const Running ended = *running; // NOLINT(performance-unnecessary-copy-initialization)
         m_running.erase(running);
         if (!ended.isSlow) {
             --m_activeCount;
@@ -161,7 +162,8 @@ void NetworkScheduler::release(Turn turn) {
     const auto waiting = m_waitingHost.constFind(turn);
     if (waiting == m_waitingHost.cend())
         return;
-    const QString host = *waiting;
+    // A copy: the entry is erased next.
+    const QString host = *waiting; // NOLINT(performance-unnecessary-copy-initialization)
     m_waitingHost.erase(waiting);
     std::deque<Waiting>& queue = m_waitingPerHost[host];
     for (auto it = queue.begin(); it != queue.end(); ++it) {

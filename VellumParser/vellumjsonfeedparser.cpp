@@ -247,10 +247,10 @@ struct ItemMembers {
             entry->setDateUpdated(dateFromText(*modified));
         if (auto external = urlFromText(texts[externalUrl]))
             entry->insertLink(makeLink(std::move(external), VellumLinkRelation::related));
-        for (QString& term : tagTerms) {
+        for (const QString& term : tagTerms) {
             auto category = std::make_shared<VellumCategory>();
             category->setTerm(term);
-            category->setLabel(std::move(term));
+            category->setLabel(term);
             entry->insertCategory(std::move(category));
         }
         for (VellumEnclosurePtr& enclosure : enclosures)

@@ -114,7 +114,7 @@ bool VellumSession::monitorReadsReachable() const {
 
 void VellumSession::startOrQueue(std::optional<QUrl> target, bool isDiscoveryHop) {
     if (monitorReadsReachable()) {
-        connect(std::move(target), isDiscoveryHop);
+        connect(target, isDiscoveryHop);
         m_didConnect = true;
         return;
     }
@@ -136,7 +136,7 @@ void VellumSession::reachabilityDidChange(bool reachable) {
     startOrQueue(std::exchange(m_queuedTarget, std::nullopt), m_queuedIsDiscoveryHop);
 }
 
-void VellumSession::connect(std::optional<QUrl> target, bool isDiscoveryHop) {
+void VellumSession::connect(const std::optional<QUrl>& target, bool isDiscoveryHop) {
     if (m_transfer)
         cancelCurrentTransfer();
     ++m_connection;

@@ -92,7 +92,7 @@ class VellumSession : public std::enable_shared_from_this<VellumSession> {
     void reachabilityDidChange(bool reachable);
     // Opens a connection to `target` (the session's url unless given). A hop to a
     // feed found in a page may not hop again.
-    void connect(std::optional<QUrl> target = std::nullopt, bool isDiscoveryHop = false);
+    void connect(const std::optional<QUrl>& target = std::nullopt, bool isDiscoveryHop = false);
     void startOrQueue(std::optional<QUrl> target = std::nullopt, bool isDiscoveryHop = false);
     void sendRequest(const QUrl& target);
     // Ends the running transfer, reported as cancelled.

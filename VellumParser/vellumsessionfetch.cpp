@@ -102,7 +102,7 @@ void VellumSession::handleData(const QByteArray& data, const QUrl& pageURL, bool
 }
 
 void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, const QByteArray& text) {
-    const auto fail = [this](VellumSessionError error) {
+    const auto fail = [this](const VellumSessionError& error) {
         queueToDelegate([error](VellumSessionDelegate& delegate, VellumSession& session) {
             delegate.sessionDidFail(session, error);
         });

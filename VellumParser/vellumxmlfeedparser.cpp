@@ -18,7 +18,7 @@ void ignoreError(void*, xmlErrorPtr) {}
 QString describe(const xmlError* error) {
     if (!error || !error->message)
         return QStringLiteral("malformed XML");
-    const QString message = QString::fromUtf8(error->message).trimmed();
+    QString message = QString::fromUtf8(error->message).trimmed();
     if (error->line > 0)
         return QStringLiteral("line %1: %2").arg(error->line).arg(message);
     return message;
@@ -86,7 +86,8 @@ struct VellumXMLFeedParser::Callbacks {
         text.clear();
         // Offsets first: the text may move while it grows.
         std::vector<std::size_t> offsets;
-        offsets.reserve(static_cast<std::size_t>(2 * (namespaceCount + attributeCount)));
+        offsets.reserve(
+            2 * (static_cast<std::size_t>(namespaceCount) + static_cast<std::size_t>(attributeCount)));
         const auto append = [&](std::string_view value) {
             offsets.push_back(text.size());
             text.append(value);

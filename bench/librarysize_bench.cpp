@@ -42,7 +42,7 @@ std::vector<FeedPtr> makeLibrary(int subscriptions, int states) {
 
 QString libraryFolder(const QTemporaryDir& root, const char* name) {
     const QString keep = qEnvironmentVariable("NEWSDROP_BENCH_KEEP");
-    const QString folder = (keep.isEmpty() ? root.path() : keep) + QLatin1Char('/') + QLatin1String(name);
+    QString folder = (keep.isEmpty() ? root.path() : keep) + QLatin1Char('/') + QLatin1String(name);
     model::createLibraryFolders(folder);
     return folder;
 }

@@ -39,7 +39,7 @@ template <typename Array> typename Array::value_type pick(Rng& rng, const Array&
 
 // A word as it appears in HTML: sometimes with inline markup or a character reference.
 std::string htmlWord(Rng& rng) {
-    const std::string word(pick(rng, words));
+    std::string word(pick(rng, words));
     const int roll = rng.between(0, 99);
     if (roll < 3)
         return "<em>" + word + "</em>";

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-bool claimBusName(const QString& name, QDBusConnection bus) {
+bool claimBusName(const QString& name, const QDBusConnection& bus) {
     if (!bus.isConnected() || !bus.interface())
         return false;
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(

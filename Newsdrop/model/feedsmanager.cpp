@@ -220,7 +220,8 @@ bool FeedsManager::moveFeed(const FeedPtr& feed, const FeedGroupPtr& fromGroup, 
     // Where the entry lands, counted in the destination list before the move.
     const int destinationRow = sameList && row > sourceRow ? row + 1 : row;
     tell([&](FeedTreeObserver& o) { o.feedWillMove(fromGroup, sourceRow, toGroup, destinationRow); });
-    const FeedPtr moved = feed; // the list may hold the last reference
+    // `feed` may be the list's own element, and the list may hold the last reference.
+    const FeedPtr moved = feed; // NOLINT(performance-unnecessary-copy-initialization)
     if (fromGroup)
         fromGroup->removeChild(moved);
     else

@@ -7,7 +7,7 @@ QString rawScheme(const QString& text) {
     const auto colon = text.indexOf(QLatin1Char(':'));
     if (colon <= 0)
         return {};
-    const QString scheme = text.left(colon);
+    QString scheme = text.left(colon);
     if (!scheme[0].isLetter() || scheme[0].unicode() > 0x7f)
         return {};
     for (const QChar c : scheme) {
@@ -23,7 +23,7 @@ std::optional<QUrl> webUrlFromText(const QString& text) {
     const QString scheme = rawScheme(text);
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return std::nullopt;
-    const auto url = model::urlFromText(text);
+    auto url = model::urlFromText(text);
     if (!url || !model::isWebFeedURL(*url))
         return std::nullopt;
     return url;

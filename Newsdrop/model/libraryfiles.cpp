@@ -27,7 +27,7 @@ QString freePath(const QString& path) {
     const QString base = info.completeBaseName();
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     for (int n = 2;; ++n) {
-        const QString candidate = folder + base + QLatin1Char(' ') + QString::number(n) + suffix;
+        QString candidate = folder + base + QLatin1Char(' ') + QString::number(n) + suffix;
         const QFileInfo candidateInfo(candidate);
         if (!candidateInfo.exists() && !candidateInfo.isSymLink())
             return candidate;

@@ -226,14 +226,14 @@ void LibraryStorage::SaveJob::run() {
     }
     if (m_libraryBytes && mayWriteLibrary) {
         const Fingerprint fingerprint = Fingerprint::of(*m_libraryBytes);
-        if (fingerprint == m_knownLibrary) {
+        // Bytes already on disk need no write.
+        const platform::Status written = fingerprint == m_knownLibrary
+                                             ? platform::Status()
+                                             : platform::writeFileAtomically(libraryPath, *m_libraryBytes);
+        if (written)
             m_writtenLibrary = fingerprint;
-        } else if (const auto written = platform::writeFileAtomically(libraryPath, *m_libraryBytes);
-                   written) {
-            m_writtenLibrary = fingerprint;
-        } else {
+        else
             m_libraryError = QStringLiteral("Could not write Feeds Library, error: ") + written.error();
-        }
     }
 
     std::vector<platform::FileWrite> writes;

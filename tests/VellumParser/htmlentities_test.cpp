@@ -62,7 +62,8 @@ TEST_P(DecodeReferences, ReplacesKnownReferencesOnly) {
     EXPECT_EQ(decodeHTMLCharacterReferences(QString::fromUtf8(row.text)), expected)
         << "in the text's own buffer";
     const QString text = QString::fromUtf8(row.text);
-    const QString shared = text;
+    // A second owner of the same buffer is the case under test.
+    const QString shared = text; // NOLINT(performance-unnecessary-copy-initialization)
     EXPECT_EQ(decodeHTMLCharacterReferences(QString(shared)), expected) << "from a shared text";
     EXPECT_EQ(decodeHTMLCharacterReferences(text), expected);
     EXPECT_EQ(shared, QString::fromUtf8(row.text)) << "a shared text is left alone";

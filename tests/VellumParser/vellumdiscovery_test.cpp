@@ -115,7 +115,7 @@ TEST(VellumDiscovery, ReadsPagesThatAreNotXml) {
 TEST(VellumDiscovery, BlankPageCompletesAtOnceOnTheCallingThread) {
     bool called = false;
     VellumDiscovery::discoverFeeds(QStringLiteral(" \n\t\x01 "), pageAddress,
-                                   [&](std::vector<VellumFeedPtr> feeds) {
+                                   [&](const std::vector<VellumFeedPtr>& feeds) {
                                        called = true;
                                        EXPECT_TRUE(feeds.empty());
                                    });

@@ -319,6 +319,7 @@ TEST_F(FeedItemTest, DestructionStopsEverythingAndSaysGoodbyeOnlyWhenAskedTo) {
 }
 
 TEST(RefreshInterval, MinutesBecomeSecondsThroughSinglePrecision) {
+    constexpr qint64 largestMinutes = LLONG_MAX / 60;
     struct Row {
         const char* what;
         qint64 minutes;
@@ -334,8 +335,8 @@ TEST(RefreshInterval, MinutesBecomeSecondsThroughSinglePrecision) {
         // Above 2^24 seconds single precision rounds (ties to even).
         {"rounded", 1'118'483, 67'108'976.0},
         // The product must fit in 64 bits.
-        {"largest that fits", LLONG_MAX / 60, static_cast<double>(static_cast<float>((LLONG_MAX / 60) * 60))},
-        {"overflow", LLONG_MAX / 60 + 1, std::nullopt},
+        {"largest that fits", largestMinutes, static_cast<double>(static_cast<float>(largestMinutes * 60))},
+        {"overflow", largestMinutes + 1, std::nullopt},
         {"negative overflow", LLONG_MIN / 60 - 1, std::nullopt},
     };
     for (const auto& row : rows) {

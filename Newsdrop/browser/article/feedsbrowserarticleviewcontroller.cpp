@@ -248,13 +248,12 @@ void FeedsBrowserArticleViewController::loadArticle(bool showOriginal) {
 
 std::optional<QUrl> FeedsBrowserArticleViewController::contentBaseURL(const FeedItemArticle& article) {
     if (article.entry()) {
-        if (const std::optional<QUrl> link = article.entry()->url(); link && isOpenableWebURL(*link))
+        if (std::optional<QUrl> link = article.entry()->url(); link && isOpenableWebURL(*link))
             return link;
     }
     if (const FeedItemPtr item = article.feedItem()) {
         const VellumFeedPtr feed = item->vellumSession().feed();
-        if (const std::optional<QUrl> site = feed ? feed->url() : std::nullopt;
-            site && isOpenableWebURL(*site))
+        if (std::optional<QUrl> site = feed ? feed->url() : std::nullopt; site && isOpenableWebURL(*site))
             return site;
     }
     return std::nullopt;

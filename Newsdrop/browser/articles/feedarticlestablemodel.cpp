@@ -46,9 +46,9 @@ void FeedArticlesTableModel::readStates() const {
     for (const FeedItemArticlePtr& article : m_feedsManager.articles(ArticleStateFilter::any)) {
         if (!article->entry())
             continue;
-        QString key = article->entry()->key();
+        const QString key = article->entry()->key();
         if (listed.contains(key) && !m_isReadByKey.contains(key))
-            m_isReadByKey.insert(std::move(key), article->entry()->state() == VellumEntry::State::read);
+            m_isReadByKey.insert(key, article->entry()->state() == VellumEntry::State::read);
     }
 }
 

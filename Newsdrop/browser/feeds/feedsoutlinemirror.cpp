@@ -60,7 +60,7 @@ Node* FeedsOutlineMirror::nodeFor(const Feed* feed) const {
 
 FeedItemPtr FeedsOutlineMirror::shownItemWithArticle(const void* article) const {
     for (const auto& [key, node] : m_nodes) {
-        const auto item = std::dynamic_pointer_cast<FeedItem>(node->feed);
+        auto item = std::dynamic_pointer_cast<FeedItem>(node->feed);
         if (!item)
             continue;
         const auto& articles = item->articles();

@@ -18,7 +18,8 @@ struct NotifierFixture {
     int enginesMade = 0;
     std::unique_ptr<FeedEventNotifier> notifier;
 
-    explicit NotifierFixture(bool visual = true, bool speech = true, QStringList voices = {"Alice", "Bob"}) {
+    explicit NotifierFixture(bool visual = true, bool speech = true,
+                             const QStringList& voices = {"Alice", "Bob"}) {
         defaults->setValue(preferencekeys::useVisualNotifications, visual);
         defaults->setValue(preferencekeys::useSpeechNotifications, speech);
         defaults->setValue(preferencekeys::notifyOnNewArticles, true);

@@ -64,7 +64,7 @@ struct PanelsFixture {
     }
 
     QString writeFile(const QString& name, const QByteArray& text) {
-        const QString path = files.filePath(name);
+        QString path = files.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);

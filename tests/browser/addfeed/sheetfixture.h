@@ -48,7 +48,7 @@ class SheetTest : public ::testing::Test {
              {notificationnames::newFeedDidAddFeed, notificationnames::newFeedDidUpdateFeed}) {
             observations.push_back(
                 center.addObserver(name, nullptr, [this](const platform::Notification& note) {
-                    posted.push_back({note.name, note.object});
+                    posted.emplace_back(note.name, note.object);
                 }));
         }
         server.setRoute("/feed.xml", testsupport::HttpResponseScript::ok(rss("Local feed")));

@@ -45,7 +45,7 @@ class FakeArticleWebView : public ArticleWebView {
 
   private:
     void push(Load load) {
-        history.resize(static_cast<size_t>(current + 1));
+        history.resize(static_cast<size_t>(current) + 1);
         history.push_back(std::move(load));
         current = static_cast<int>(history.size()) - 1;
     }

@@ -339,12 +339,13 @@ TEST_F(ArticlePaneTest, AWebPageShowsItsAddressAndOurPagesDoNot) {
 }
 
 TEST_F(ArticlePaneTest, PlayHandsOnTheFirstAudioOrVideoEnclosure) {
-    const auto withEnclosures = [](std::vector<std::pair<const char*, VellumEnclosure::Kind>> enclosures) {
-        FeedItemArticlePtr article = makeArticle(QStringLiteral("Episode 7"));
-        for (const auto& [url, kind] : enclosures)
-            article->entry()->insertEnclosure(std::make_shared<VellumEnclosure>(QUrl(url), 10, kind));
-        return article;
-    };
+    const auto withEnclosures =
+        [](const std::vector<std::pair<const char*, VellumEnclosure::Kind>>& enclosures) {
+            FeedItemArticlePtr article = makeArticle(QStringLiteral("Episode 7"));
+            for (const auto& [url, kind] : enclosures)
+                article->entry()->insertEnclosure(std::make_shared<VellumEnclosure>(QUrl(url), 10, kind));
+            return article;
+        };
     auto* play = outlet<QToolButton>("playButton");
     show(withEnclosures({{"https://example.org/cover.jpg", VellumEnclosure::Kind::image},
                          {"https://example.org/e7.mp3", VellumEnclosure::Kind::audio},

@@ -254,7 +254,7 @@ class RecordingOutlineView : public FeedsOutlineView {
     std::vector<QPersistentModelIndex> draggedFrom;
 
   protected:
-    void startDrag(Qt::DropActions) override { draggedFrom.push_back(currentIndex()); }
+    void startDrag(Qt::DropActions) override { draggedFrom.emplace_back(currentIndex()); }
 };
 
 } // namespace

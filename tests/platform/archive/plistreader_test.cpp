@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "archive/plistfixture.h"
 #include "platform/archive/plistreader.h"
@@ -12,6 +13,7 @@ using platform::PlistDate;
 using platform::PlistDictionary;
 using platform::PlistErrorKind;
 using platform::PlistValue;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -195,11 +197,14 @@ TEST(PlistReader, ReadsTextsExactlyAsStored) {
 // Binary texts are counted, so U+0000 needs no escape: keys that differ only there stay
 // apart, and nothing is cut from a text.
 TEST(PlistWriter, KeepsU0000InEveryTextAndKey) {
-    const auto nul = [](const char16_t* text, qsizetype size) { return QString::fromUtf16(text, size); };
+    // The literal's own length, so the NULs are kept.
+    const auto nul = [](std::u16string_view text) {
+        return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    };
     const PlistValue tree = PlistValue::dictionary({
-        {nul(u"title\0", 6), PlistValue::string(nul(u"a\0b", 3))},
-        {nul(u"ke\0pt", 5), PlistValue::integer(1)},
-        {"kept", PlistValue::array({PlistValue::string(nul(u"\0\u00e9\0", 3))})},
+        {nul(u"title\0"sv), PlistValue::string(nul(u"a\0b"sv))},
+        {nul(u"ke\0pt"sv), PlistValue::integer(1)},
+        {"kept", PlistValue::array({PlistValue::string(nul(u"\0\u00e9\0"sv))})},
     });
     const auto bytes = platform::writeBinaryPropertyList(tree);
     ASSERT_TRUE(bytes.ok()) << bytes.error().description().toStdString();
