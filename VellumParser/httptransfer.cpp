@@ -7,7 +7,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <memory>
 
+#include "platform/logging.h"
+#include "platform/threadhandoff.h"
 #include "VellumParser/contentdecoder.h"
 #include "VellumParser/fetchablescheme.h"
 
@@ -28,6 +31,153 @@ QByteArray HttpTransfer::Result::header(const QByteArray& name) const {
             return value;
     return {};
 }
+
+struct HttpTransfer::Outcome {
+    Result result;
+    // From a response that arrived whole; stored only then.
+    QList<QNetworkCookie> cookies;
+};
+
+// The reply of one transfer, on the scheduler's network thread. Qt's own network
+// thread hands the body here in pieces; they are decoded and capped as they come, so
+// a server streaming without end is cut off at the cap even while the transfer's
+// thread is busy. Qt's read-ahead limit alone does not bound what waits: it reaches
+// Qt's thread as a queued message after the request, so on a loaded machine Qt may
+// read megabytes before it holds, and read behind a busy thread they would pile up.
+// The outcome goes back to the transfer as a queued call; deleting the reader (on
+// its thread) aborts the reply.
+class HttpTransfer::Reader : public QObject {
+  public:
+    Reader(HttpTransfer* owner, NetworkScheduler* scheduler, QNetworkAccessManager* manager,
+           QNetworkRequest request, std::optional<VellumCredential> credential)
+        : m_owner(owner), m_scheduler(scheduler), m_manager(manager), m_request(std::move(request)),
+          m_credential(std::move(credential)) {}
+    ~Reader() override { stop(); }
+
+    void start() {
+        QNetworkAccessManager* manager = m_manager;
+        if (m_credential) {
+            m_ownManager = std::make_unique<QNetworkAccessManager>();
+            m_ownManager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+            QObject::connect(m_ownManager.get(), &QNetworkAccessManager::authenticationRequired, this,
+                             [this](QNetworkReply*, QAuthenticator* authenticator) {
+                                 // Offered once; a second challenge means it was refused.
+                                 if (++m_credentialOffers == 1) {
+                                     authenticator->setUser(m_credential->user);
+                                     authenticator->setPassword(m_credential->password);
+                                 }
+                             });
+            manager = m_ownManager.get();
+        }
+        QNetworkReply* reply = manager->get(m_request);
+        reply->setReadBufferSize(readBufferBytes);
+        m_reply = reply;
+        QObject::connect(reply, &QNetworkReply::readyRead, this, &Reader::receive);
+        QObject::connect(reply, &QNetworkReply::finished, this, &Reader::finished);
+    }
+
+  private:
+    void receive() {
+        if (!m_reply || m_isDone)
+            return;
+        if (!m_decoder)
+            m_decoder = std::make_unique<ContentDecoder>(m_reply->rawHeader("Content-Encoding"));
+        // What Qt holds for this reply until read: the memory a fast server costs
+        // beyond the body.
+        m_mostWaiting = qMax(m_mostWaiting, m_reply->bytesAvailable());
+        if (m_decoder->decode(m_reply->readAll(), m_body, maximumBodyBytes))
+            return;
+        if (m_decoder->exceedsLimit()) {
+            platform::logging::debugLine(
+                platform::logging::network(),
+                QStringLiteral("Stopped reading %1 at %2 bytes; at most %3 bytes waited at once")
+                    .arg(m_request.url().toString())
+                    .arg(m_body.size())
+                    .arg(m_mostWaiting));
+            fail(VellumSessionError::bodyTooLargeCode,
+                 QStringLiteral("The response is larger than %1 bytes").arg(maximumBodyBytes));
+        } else if (!m_decoder->isSupported())
+            fail(QNetworkReply::UnknownContentError, QStringLiteral("Unsupported content encoding"));
+        else
+            fail(QNetworkReply::UnknownContentError, QStringLiteral("Decompression failed"));
+    }
+
+    void finished() {
+        QNetworkReply* reply = m_reply;
+        if (!reply || m_isDone)
+            return;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QNetworkReply::NetworkError error = reply->error();
+        if (error != QNetworkReply::NoError && !(status >= 400 && isHttpStatusError(error))) {
+            // Nothing here aborts a reply it still listens to, so a cancelled one ran
+            // past Qt's transfer time-out.
+            if (error == QNetworkReply::OperationCanceledError)
+                fail(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
+            else
+                fail(error, reply->errorString());
+            return;
+        }
+        receive();
+        if (m_isDone)
+            return;
+        if (!m_decoder->finish()) {
+            fail(QNetworkReply::UnknownContentError,
+                 QStringLiteral("Decompression failed: the body ends early"));
+            return;
+        }
+        Outcome outcome;
+        outcome.result.status = status;
+        outcome.result.body = std::exchange(m_body, {});
+        outcome.result.headers = reply->rawHeaderPairs();
+        outcome.cookies = reply->header(QNetworkRequest::SetCookieHeader).value<QList<QNetworkCookie>>();
+        post(std::move(outcome));
+    }
+
+    void fail(int code, const QString& description) {
+        Outcome outcome;
+        if (m_reply)
+            outcome.result.status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        outcome.result.error = VellumSessionError::Underlying{code, description};
+        post(std::move(outcome));
+    }
+
+    // The scheduler lives while this thread runs: it stops the thread as it ends.
+    void post(Outcome outcome) {
+        m_isDone = true;
+        stop();
+        m_body = {};
+        QMetaObject::invokeMethod(
+            m_scheduler,
+            platform::handoff::PostedCall([owner = m_owner, outcome = std::move(outcome)]() mutable {
+                if (owner)
+                    owner->arrive(std::move(outcome));
+            }),
+            Qt::QueuedConnection);
+    }
+
+    void stop() {
+        if (!m_reply)
+            return;
+        QObject::disconnect(m_reply, nullptr, this, nullptr);
+        m_reply->abort();
+        m_reply->deleteLater();
+        m_reply = nullptr;
+    }
+
+    // Read here only to be copied into the queued call; dereferenced on its own thread.
+    const QPointer<HttpTransfer> m_owner;
+    NetworkScheduler* const m_scheduler;
+    QNetworkAccessManager* const m_manager;
+    const QNetworkRequest m_request;
+    const std::optional<VellumCredential> m_credential;
+    std::unique_ptr<QNetworkAccessManager> m_ownManager;
+    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<ContentDecoder> m_decoder;
+    QByteArray m_body;
+    qint64 m_mostWaiting = 0;
+    int m_credentialOffers = 0;
+    bool m_isDone = false;
+};
 
 HttpTransfer::HttpTransfer(const QUrl& url, Options options, Completion completion, QObject* parent)
     : QObject(parent), m_url(url), m_options(std::move(options)), m_completion(std::move(completion)) {
@@ -64,12 +214,10 @@ HttpTransfer::~HttpTransfer() {
 void HttpTransfer::abort() {
     m_isDone = true;
     m_completion = nullptr;
-    if (m_reply) {
-        QObject::disconnect(m_reply, nullptr, this, nullptr);
-        m_reply->abort();
-        m_reply->deleteLater();
-        m_reply = nullptr;
-    }
+    // Without the scheduler, its network thread and the reader on it are gone.
+    if (m_reader && m_scheduler)
+        m_scheduler->dispose(m_reader);
+    m_reader = nullptr;
     if (m_turn != 0 && m_scheduler)
         m_scheduler->release(m_turn);
     m_turn = 0;
@@ -80,26 +228,12 @@ void HttpTransfer::begin() {
     if (m_isDone || !m_scheduler)
         return;
     NetworkScheduler& scheduler = *m_scheduler;
-    QNetworkAccessManager* manager = &scheduler.manager(m_turn);
     // Silence ends a transfer, and so does this, however steadily a server drips.
     const int deadline = NetworkScheduler::transferDeadlineMs();
     QTimer::singleShot(deadline, this, [this, deadline] {
         fail(QNetworkReply::TimeoutError,
              QStringLiteral("The transfer took longer than %1 seconds.").arg(deadline / 1000.0));
     });
-    if (m_options.credential) {
-        m_ownManager = std::make_unique<QNetworkAccessManager>();
-        m_ownManager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        QObject::connect(m_ownManager.get(), &QNetworkAccessManager::authenticationRequired, this,
-                         [this](QNetworkReply*, QAuthenticator* authenticator) {
-                             // Offered once; a second challenge means it was refused.
-                             if (++m_credentialOffers == 1) {
-                                 authenticator->setUser(m_options.credential->user);
-                                 authenticator->setPassword(m_options.credential->password);
-                             }
-                         });
-        manager = m_ownManager.get();
-    }
     QNetworkRequest request(m_url);
     if (!m_options.userAgent.isEmpty())
         request.setRawHeader("User-Agent", m_options.userAgent);
@@ -122,74 +256,27 @@ void HttpTransfer::begin() {
         if (!cookies.isEmpty())
             request.setHeader(QNetworkRequest::CookieHeader, QVariant::fromValue(cookies));
     }
-    QNetworkReply* reply = manager->get(request);
-    reply->setReadBufferSize(readBufferBytes);
-    m_reply = reply;
-    QObject::connect(reply, &QNetworkReply::readyRead, this, &HttpTransfer::receive);
-    QObject::connect(reply, &QNetworkReply::finished, this, &HttpTransfer::finished);
+    // A credential goes on a manager of the reader's own.
+    QNetworkAccessManager* shared = m_options.credential ? nullptr : &scheduler.manager(m_turn);
+    auto* reader = new Reader(this, &scheduler, shared, request, m_options.credential);
+    scheduler.adopt(reader);
+    m_reader = reader;
+    QMetaObject::invokeMethod(reader, platform::handoff::PostedCall([reader] { reader->start(); }),
+                              Qt::QueuedConnection);
 }
 
-void HttpTransfer::receive() {
-    if (!m_reply || m_isDone)
-        return;
-    if (!m_decoder)
-        m_decoder = std::make_unique<ContentDecoder>(m_reply->rawHeader("Content-Encoding"));
-    if (m_decoder->decode(m_reply->readAll(), m_body, maximumBodyBytes))
-        return;
-    if (m_decoder->exceedsLimit())
-        fail(VellumSessionError::bodyTooLargeCode,
-             QStringLiteral("The response is larger than %1 bytes").arg(maximumBodyBytes));
-    else if (!m_decoder->isSupported())
-        fail(QNetworkReply::UnknownContentError, QStringLiteral("Unsupported content encoding"));
-    else
-        fail(QNetworkReply::UnknownContentError, QStringLiteral("Decompression failed"));
-}
-
-void HttpTransfer::finished() {
-    QNetworkReply* reply = m_reply;
-    if (!reply || m_isDone)
-        return;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QNetworkReply::NetworkError error = reply->error();
-    if (error != QNetworkReply::NoError && !(status >= 400 && isHttpStatusError(error))) {
-        // Nothing here aborts a reply it still listens to, so a cancelled one ran
-        // past Qt's transfer time-out.
-        if (error == QNetworkReply::OperationCanceledError)
-            fail(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
-        else
-            fail(error, reply->errorString());
-        return;
-    }
-    receive();
+void HttpTransfer::arrive(Outcome outcome) {
     if (m_isDone)
         return;
-    if (!m_decoder->finish()) {
-        fail(QNetworkReply::UnknownContentError, QStringLiteral("Decompression failed: the body ends early"));
-        return;
-    }
-    storeCookies();
-    Result result;
-    result.status = status;
-    result.body = std::exchange(m_body, {});
-    result.headers = reply->rawHeaderPairs();
-    complete(std::move(result));
-}
-
-void HttpTransfer::storeCookies() {
-    if (!m_options.cookies || !m_reply)
-        return;
-    const QList<QNetworkCookie> cookies =
-        m_reply->header(QNetworkRequest::SetCookieHeader).value<QList<QNetworkCookie>>();
-    if (!cookies.isEmpty())
-        m_options.cookies->setCookiesFromUrl(cookies, m_url);
+    if (m_options.cookies && !outcome.cookies.isEmpty())
+        m_options.cookies->setCookiesFromUrl(outcome.cookies, m_url);
+    complete(std::move(outcome.result));
 }
 
 void HttpTransfer::fail(int code, const QString& description) {
     if (m_isDone)
         return;
     Result result;
-    if (m_reply)
-        result.status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.error = VellumSessionError::Underlying{code, description};
     complete(std::move(result));
 }

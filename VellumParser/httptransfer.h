@@ -7,25 +7,21 @@
 #include <QPointer>
 #include <QUrl>
 #include <functional>
-#include <memory>
 #include <optional>
 
 #include "VellumParser/networkscheduler.h"
 #include "VellumParser/vellumsessiondelegate.h"
 #include "VellumParser/vellumsessionerror.h"
 
-class ContentDecoder;
-class QAuthenticator;
-class QNetworkAccessManager;
 class QNetworkCookieJar;
-class QNetworkReply;
 
 // One GET, without following redirects, through the thread's NetworkScheduler in its
 // turn: no cache, cookies only from and into the owner's jar, no credential unless one
 // is given (that transfer then runs on a manager of its own, so no connection another
-// transfer may reuse ever carries it). The body is decoded by hand and capped as it
-// arrives; Qt reads at most a small buffer ahead. A transfer silent for the
-// scheduler's time-out, waiting included, or running past its deadline, ends as
+// transfer may reuse ever carries it). The reply is read on the scheduler's network
+// thread, where the body is decoded by hand and capped as it arrives, however busy
+// this thread is; Qt is asked to read only a small buffer ahead. A transfer silent for
+// the scheduler's time-out, waiting included, or running past its deadline, ends as
 // timed out. Lives on one thread.
 class HttpTransfer : public QObject {
     Q_OBJECT
@@ -69,12 +65,12 @@ class HttpTransfer : public QObject {
     }
 
   private:
+    class Reader;
+    struct Outcome;
     void begin();
-    void receive();
-    void finished();
+    void arrive(Outcome outcome);
     void complete(Result result);
     void fail(int code, const QString& description);
-    void storeCookies();
 
     QUrl m_url;
     Options m_options;
@@ -83,10 +79,7 @@ class HttpTransfer : public QObject {
     QPointer<NetworkScheduler> m_scheduler;
     NetworkScheduler::Turn m_turn = 0;
     bool m_holdsTurn = false;
-    QPointer<QNetworkReply> m_reply;
-    std::unique_ptr<QNetworkAccessManager> m_ownManager;
-    std::unique_ptr<ContentDecoder> m_decoder;
-    QByteArray m_body;
-    int m_credentialOffers = 0;
+    // On the network thread, adopted by the scheduler; null once disposed of.
+    Reader* m_reader = nullptr;
     bool m_isDone = false;
 };

@@ -9,14 +9,20 @@
 #include <atomic>
 #include <memory>
 
+#include "platform/threadhandoff.h"
+
 namespace {
 std::atomic<int> transferTimeout{NetworkScheduler::defaultTransferTimeoutMs};
 std::atomic<int> transferDeadline{NetworkScheduler::defaultTransferDeadlineMs};
 std::atomic<int> slowTransfer{NetworkScheduler::defaultSlowTransferMs};
 
-QNetworkAccessManager* makeManager(QObject* parent) {
-    auto* manager = new QNetworkAccessManager(parent);
+// Made here and moved before any use, so every object Qt makes for it belongs to the
+// network thread.
+QNetworkAccessManager* makeManager(QThread* thread) {
+    auto* manager = new QNetworkAccessManager;
     manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    manager->moveToThread(thread);
+    QObject::connect(thread, &QThread::finished, manager, &QObject::deleteLater);
     return manager;
 }
 
@@ -51,7 +57,36 @@ NetworkScheduler& NetworkScheduler::forCurrentThread() {
     return *scheduler;
 }
 
-NetworkScheduler::NetworkScheduler(QObject* parent) : QObject(parent), m_lanes{makeManager(this)} {}
+NetworkScheduler::NetworkScheduler(QObject* parent) : QObject(parent), m_networkThread(new QThread) {
+    m_networkThread->setObjectName(QStringLiteral("Newsdrop network"));
+    m_networkThread->start();
+    m_lanes.push_back(makeManager(m_networkThread));
+}
+
+NetworkScheduler::~NetworkScheduler() {
+    // The readers first, aborting their replies, then (as the thread finishes) the
+    // managers: all on the network thread, so no timer or socket is touched from here.
+    QMetaObject::invokeMethod(
+        m_lanes.front(),
+        platform::handoff::PostedCall([adopted = std::exchange(m_adopted, {})] { qDeleteAll(adopted); }),
+        Qt::BlockingQueuedConnection);
+    m_networkThread->quit();
+    m_networkThread->wait();
+    delete m_networkThread;
+}
+
+void NetworkScheduler::adopt(QObject* object) {
+    object->moveToThread(m_networkThread);
+    m_adopted.insert(object);
+}
+
+void NetworkScheduler::dispose(QObject* object) {
+    // Through a queued call, not deleteLater(), so what this thread wrote into the
+    // object is ordered before its deletion there.
+    if (m_adopted.remove(object))
+        QMetaObject::invokeMethod(m_lanes.front(), platform::handoff::PostedCall([object] { delete object; }),
+                                  Qt::QueuedConnection);
+}
 
 QNetworkAccessManager& NetworkScheduler::manager(Turn turn) {
     const auto running = m_running.constFind(turn);
@@ -190,7 +225,7 @@ int NetworkScheduler::laneFor(const QString& host) {
     for (size_t lane = 0; lane < lanes.size(); ++lane)
         if (lanes[lane] < m_maximumPerHost)
             return int(lane);
-    m_lanes.push_back(makeManager(this));
+    m_lanes.push_back(makeManager(m_networkThread));
     lanes.push_back(0);
     return int(m_lanes.size() - 1);
 }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <deque>
@@ -11,10 +12,14 @@
 #include <vector>
 
 class QNetworkAccessManager;
+class QThread;
 
 // The network managers of one thread and the turns of its transfers. Every session
 // and icon search on the thread shares them, so the program runs one Qt network
-// thread however many subscriptions it has, and at most `maximumTransfers` transfers
+// thread however many subscriptions it has. The managers, and the replies read from
+// them, live on a network thread of the scheduler's own: Qt's network thread hands
+// its bytes there, never to a busy owner thread. Turns are kept on the owner thread.
+// At most `maximumTransfers` transfers
 // (`maximumPerHost` to one scheme, host and port, Qt's own connection limit there)
 // hold sockets at once; the others wait in the order they asked.
 // A transfer still running after `slowTransferMs` stops counting against those
@@ -37,9 +42,15 @@ class NetworkScheduler : public QObject {
     // Made on first use; the application's thread's ends as the application's
     // destructor begins.
     [[nodiscard]] static NetworkScheduler& forCurrentThread();
+    ~NetworkScheduler() override;
 
     // The manager a running turn sends its request on; the first one for any other.
+    // It lives on the network thread: use it only there.
     [[nodiscard]] QNetworkAccessManager& manager(Turn turn);
+    // Moves `object`, which has no parent, to the network thread. It is deleted there by
+    // dispose(object), or with the scheduler.
+    void adopt(QObject* object);
+    void dispose(QObject* object);
 
     // Calls `begin` on this thread once `url`'s host has a free turn: at once when
     // one is free, else from a later release(). The turn is held until released.
@@ -82,8 +93,11 @@ class NetworkScheduler : public QObject {
     int laneFor(const QString& host);
     [[nodiscard]] int slowCount() const { return int(m_running.size()) - m_activeCount; }
 
-    // Lane 0 first; more only while slow transfers fill the earlier ones.
+    QThread* m_networkThread = nullptr;
+    // Lane 0 first; more only while slow transfers fill the earlier ones. Each lives on
+    // the network thread and is deleted there as it ends.
     std::vector<QNetworkAccessManager*> m_lanes;
+    QSet<QObject*> m_adopted;
     int m_maximumTransfers = defaultMaximumTransfers;
     int m_maximumPerHost = defaultMaximumPerHost;
     Turn m_nextTurn = 1;

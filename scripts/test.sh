@@ -61,7 +61,7 @@ if [ "${NEWSDROP_SKIP_TSAN:-0}" != 1 ]; then
         -DNEWSDROP_SANITIZE=thread >/dev/null
     cmake --build "$tsan" -j "$jobs"
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp" \
-        run_ctest "$tsan" -L nogui -E '^HostileServer\.AnEndlessBodyIsReadNoFurtherThanTheCap$'
+        run_ctest "$tsan" -L nogui
 fi
 
 # The full suite last, so its summary closes the output.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QThread>
 #include <zlib.h>
 
+#include "VellumParser/httptransfer.h"
 #include "VellumParser/networkscheduler.h"
 #include "VellumParser/vellumicondiscovery.h"
 #include "sessiontestfixture.h"
@@ -63,31 +65,33 @@ QByteArray fiftyEntryFeed() {
 
 } // namespace
 
-// Qt's network thread reads ahead of the session only a small buffer, so the body
-// cap bounds memory even while the main thread is too busy to take the data.
+// However busy the main thread is, an endless body is read no further than the cap,
+// and what Qt holds for the reply waiting to be read stays small: the reply is read on
+// the scheduler's network thread, not behind the main queue. The server may stream on
+// for a moment after the cut (Qt's network thread reads on until the socket runs dry),
+// which costs no memory, so what counts is what was held, not what was sent.
 TEST_F(HostileServer, AnEndlessBodyIsReadNoFurtherThanTheCap) {
     HttpTestServerThread remote;
     remote.call([](HttpTestServer& s) {
         s.setRoute("/endless", HttpResponseScript::endlessBody());
         s.setRoute("/favicon.ico", HttpResponseScript::ok("FAV", "image/x-icon"));
     });
-    const auto busyMainThreadWhileStreaming = [&](qint64 from) {
-        ASSERT_TRUE(waitUntil([&] { return remote.streamedBytes() > from + mebibyte; }, 120000));
+    const auto busyMainThreadWhileStreaming = [&] {
+        const qint64 from = remote.streamedBytes();
+        waitUntil([&] { return remote.streamedBytes() > from + mebibyte; }, 120000);
         QThread::msleep(400);
     };
+    const testsupport::DebugCategoryOn debugOn(platform::logging::network());
+    // Read before any check: a failure is printed to the captured output too.
+    auto output = std::make_optional<StdoutCapture>();
 
     // Waits are long: 32 MiB through a loaded machine running the suite in parallel is slow.
-    // The bound leaves room for the cap, the read buffer and both loopback socket buffers
-    // (several MiB each); unbounded reads went to hundreds of MiB.
     auto session = VellumSession::create(remote.url("/endless"), reachability);
     session->setDelegate(delegate);
     session->start();
-    busyMainThreadWhileStreaming(0);
-    ASSERT_TRUE(waitForOutcomes(1, 120000));
+    busyMainThreadWhileStreaming();
+    const bool sessionEnded = waitForOutcomes(1, 120000);
     settle();
-    EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didFail(connection)"});
-    const qint64 afterSession = remote.streamedBytes();
-    EXPECT_LT(afterSession, 64 * mebibyte);
 
     // The same for the start page of an icon search, which then goes on to favicon.ico.
     bool done = false;
@@ -96,10 +100,32 @@ TEST_F(HostileServer, AnEndlessBodyIsReadNoFurtherThanTheCap) {
         done = true;
         icon = std::move(data);
     });
-    busyMainThreadWhileStreaming(afterSession);
-    ASSERT_TRUE(waitUntil([&] { return done; }, 120000));
+    busyMainThreadWhileStreaming();
+    waitUntil([&] { return done; }, 120000);
+    const QString text = output->text();
+    output.reset();
+    ASSERT_TRUE(sessionEnded);
+    EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didFail(connection)"});
+    ASSERT_TRUE(done);
     EXPECT_EQ(icon, QByteArray("FAV"));
-    EXPECT_LT(remote.streamedBytes() - afterSession, 64 * mebibyte);
+
+    // A body is at most the cap, and what waited in Qt's buffer at once stays below it:
+    // a few hundred KiB as a rule, some MiB on a loaded machine. Read behind the busy
+    // main thread, 40 to 110 MiB waited there at once.
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("URLSession failed with error: The response is larger than %1 bytes")
+                          .arg(HttpTransfer::maximumBodyBytes)))
+        << text.toStdString();
+    const QRegularExpression stop(
+        QStringLiteral("Stopped reading \\S+/endless at (\\d+) bytes; at most (\\d+) bytes waited"));
+    int stops = 0;
+    for (auto match = stop.globalMatch(text); match.hasNext(); ++stops) {
+        const QRegularExpressionMatch found = match.next();
+        EXPECT_LE(found.captured(1).toLongLong(), HttpTransfer::maximumBodyBytes);
+        EXPECT_LT(found.captured(2).toLongLong(), HttpTransfer::maximumBodyBytes)
+            << found.captured(0).toStdString();
+    }
+    EXPECT_EQ(stops, 2) << text.toStdString();
 }
 
 // A broken or oversized compressed body is a failed transfer, never a shorter feed.

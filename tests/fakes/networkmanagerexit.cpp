@@ -3,11 +3,13 @@
 // still existed.
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
+#include <atomic>
 
 #include "VellumParser/networkscheduler.h"
 
 int main(int argc, char** argv) {
-    bool endedWhileApplicationExisted = false;
+    // Set on the scheduler's network thread, where the manager lives and ends.
+    std::atomic<bool> endedWhileApplicationExisted = false;
     {
         QCoreApplication app(argc, argv);
         QObject::connect(&NetworkScheduler::forCurrentThread().manager(0), &QObject::destroyed,
