@@ -196,8 +196,12 @@ void BM_AppStartUntilSettled(benchmark::State& state) {
                                       localFeed(server.url(QString("/site/%1/").arg(f)), f)));
             feeds.appendFeeds({FeedItem::create({}, server.url(path), 30, {}, {})});
         }
-        LibraryStorage(library.path()).save(feeds);
+        const platform::Status saved = LibraryStorage(library.path()).save(feeds);
         feeds.stopSubscriptions(feeds.feeds());
+        if (!saved) {
+            state.SkipWithError("could not save the library");
+            return;
+        }
     }
     for (auto _ : state)
         state.counters["failures"] = startUntilSettled(library.path(), subscriptionCount);
@@ -215,6 +219,10 @@ std::unique_ptr<const ServedLibrary> serveLibrary(benchmark::State& state, const
     auto served = std::make_unique<const ServedLibrary>(int(state.range(0)));
     if (!served->server.ready) {
         state.SkipWithError("bench/feedserver.py did not start");
+        return nullptr;
+    }
+    if (!served->saved) {
+        state.SkipWithError("could not save the library");
         return nullptr;
     }
     return served;
@@ -237,6 +245,24 @@ void resetPeak() {
     if (clearRefs.open(QIODevice::WriteOnly))
         clearRefs.write("5");
 }
+
+// The longest late tick of a 5 ms timer on the main thread while it lives.
+class StallProbe {
+  public:
+    StallProbe() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_sinceTick.restart() - 5); });
+        m_sinceTick.start();
+        m_timer.start(5);
+    }
+    [[nodiscard]] qint64 longest() const { return m_longest; }
+
+  private:
+    qint64 m_longest = 0;
+    QElapsedTimer m_sinceTick;
+    QTimer m_timer;
+};
 
 // Start-up against the feed server until every refresh is in and no menu rebuild is
 // waiting: wall time, CPU time (all threads), peak memory, the longest stall of the
@@ -261,22 +287,15 @@ void BM_AppStartFromFeedServer(benchmark::State& state) {
         documentBytes += line.trimmed().toDouble();
 
     for (auto _ : state) {
-        qint64 longestStall = 0;
-        QElapsedTimer sinceTick;
-        QTimer probe;
-        probe.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&probe, &QTimer::timeout,
-                         [&] { longestStall = std::max(longestStall, sinceTick.restart() - 5); });
         resetPeak();
         const double cpuBefore = cpuSeconds();
         const double mainCpuBefore = cpuSeconds(RUSAGE_THREAD);
         QElapsedTimer wall;
         wall.start();
-        sinceTick.start();
-        probe.start(5);
+        StallProbe probe;
         const int failures = startUntilSettled(library, count);
         const double wallMs = double(wall.elapsed());
-        probe.stop();
+        const qint64 longestStall = probe.longest();
         state.counters["wall_ms"] = wallMs;
         state.counters["cpu_s"] = cpuSeconds() - cpuBefore;
         // The main thread alone: less swayed by a loaded machine than the wall time.
@@ -299,7 +318,9 @@ BENCHMARK(BM_AppStartFromFeedServer)
 
 // A first start against the feed server that quits and saves, then a second start
 // over the library it saved: every feed answers its validators with 304. Reports
-// both wall times and their ratio.
+// both wall times and their ratio, and the second start's CPU, main-thread CPU,
+// longest main-thread stall and peak (the peak includes what the first start left
+// in the heap of this process).
 void BM_AppSecondStartFromFeedServer(benchmark::State& state) {
     const auto served = serveLibrary(state, "AppSecondStart");
     if (!served)
@@ -313,8 +334,12 @@ void BM_AppSecondStartFromFeedServer(benchmark::State& state) {
         const double firstMs = double(wall.restart());
         resetPeak();
         const double cpuBefore = cpuSeconds();
+        const double mainCpuBefore = cpuSeconds(RUSAGE_THREAD);
+        StallProbe probe;
         const int failures = startUntilSettled(library, count);
         const double secondMs = double(wall.elapsed());
+        state.counters["second_longest_stall_ms"] = double(probe.longest());
+        state.counters["second_main_cpu_s"] = cpuSeconds(RUSAGE_THREAD) - mainCpuBefore;
         state.counters["first_ms"] = firstMs;
         state.counters["second_ms"] = secondMs;
         state.counters["second_per_first"] = secondMs / std::max(1.0, firstMs);

@@ -1,4 +1,5 @@
 #include <QDateTime>
+#include <algorithm>
 #include <QThread>
 #include <climits>
 #include <QLoggingCategory>
@@ -8,8 +9,10 @@
 #include "VellumParser/vellumsession.h"
 #include "model/feedgroup.h"
 #include "model/feeditem.h"
+#include "model/refreshtimer.h"
 #include "recordingdelegate.h"
 #include "platform/logging.h"
+#include "platform/mainqueue.h"
 #include "support/debugcategory.h"
 #include "support/eventloop.h"
 #include "support/stdoutcapture.h"
@@ -356,6 +359,40 @@ TEST(RefreshTimer, LongIntervalsNeverWrapIntoShortOnes) {
         testsupport::drainEvents();
     }
     EXPECT_EQ(fired, 0);
+}
+
+// Timers share one clock: those due together fire a slice per turn of the event loop
+// (a library started at once comes due at once), and one ended by another's call, or
+// by its own, is never called again.
+TEST(RefreshTimer, TimersDueTogetherFireInTurnsAndOnlyWhileAlive) {
+    RefreshTimer::setMillisecondsPerSecondForTesting(0.05); // one minute: 3 ms
+    constexpr int count = 40;
+    std::vector<std::unique_ptr<RefreshTimer>> timers(count);
+    std::vector<int> fired(count, 0);
+    int total = 0;
+    std::optional<int> firedWhenPostedCallRan;
+    for (int i = 0; i < count; ++i) {
+        timers[i] = std::make_unique<RefreshTimer>(60, [&, i] {
+            ++fired[i];
+            ++total;
+            if (i == 0 && fired[0] == 1) {
+                timers[1].reset();
+                platform::dispatchToMain([&] { firedWhenPostedCallRan = total; });
+            }
+            if (i == 5)
+                timers[5].reset();
+        });
+    }
+    // Every one is due before the event loop runs again.
+    QThread::msleep(20);
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return std::all_of(fired.begin() + 2, fired.end(), [](int n) { return n >= 1; }); }));
+    RefreshTimer::setMillisecondsPerSecondForTesting(1000);
+    EXPECT_EQ(fired[1], 0) << "ended before its turn";
+    EXPECT_EQ(fired[5], 1) << "ended by its own call";
+    ASSERT_TRUE(firedWhenPostedCallRan);
+    // All but the one ended would fire in one turn without slices.
+    EXPECT_LT(*firedWhenPostedCallRan, count - 1) << "the event loop turned between slices";
 }
 
 namespace {

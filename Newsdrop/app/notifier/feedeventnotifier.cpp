@@ -35,10 +35,10 @@ FeedEventNotifier::FeedEventNotifier(platform::UserDefaults& defaults,
         m_makeSpeechEngine = [] { return std::make_unique<QtSpeechEngine>(); };
     m_watchdog.setSingleShot(true);
     connect(&m_watchdog, &QTimer::timeout, this, [this] { utteranceDidFinish(); });
-    for (QTimer* timer : {&m_quietTimer, &m_longestTimer}) {
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, this, &FeedEventNotifier::deliverPendingEvents);
-    }
+    m_quietTimer.setSingleShot(true);
+    connect(&m_quietTimer, &QTimer::timeout, this, &FeedEventNotifier::quietTimerDidFire);
+    m_longestTimer.setSingleShot(true);
+    connect(&m_longestTimer, &QTimer::timeout, this, &FeedEventNotifier::deliverPendingEvents);
 }
 
 void FeedEventNotifier::setCoalescingWindow(std::chrono::milliseconds quiet,
@@ -48,9 +48,22 @@ void FeedEventNotifier::setCoalescingWindow(std::chrono::milliseconds quiet,
 }
 
 void FeedEventNotifier::holdUntilQuiet() {
-    m_quietTimer.start(m_quiet);
+    // Not restarted at every event: at start thousands of refreshes report, and each
+    // restart walks every timer of the main thread.
+    m_sinceLastEvent.start();
+    if (!m_quietTimer.isActive())
+        m_quietTimer.start(m_quiet);
     if (!m_longestTimer.isActive())
         m_longestTimer.start(m_longest);
+}
+
+void FeedEventNotifier::quietTimerDidFire() {
+    const std::chrono::milliseconds quietFor(m_sinceLastEvent.elapsed());
+    if (quietFor < m_quiet) {
+        m_quietTimer.start(m_quiet - quietFor);
+        return;
+    }
+    deliverPendingEvents();
 }
 
 void FeedEventNotifier::deliverPendingEvents() {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <chrono>
 #include <deque>
@@ -91,6 +92,7 @@ class FeedEventNotifier : public QObject {
 
     SpeechEngine& speechSynthesizer();
     void holdUntilQuiet();
+    void quietTimerDidFire();
     void tellNews();
     void tellErrors();
     void utteranceDidFinish();
@@ -107,6 +109,8 @@ class FeedEventNotifier : public QObject {
     std::vector<PendingNews> m_pendingNews;
     std::vector<FeedItemPtr> m_pendingErrors;
     QTimer m_quietTimer;
+    // Since the last event held: the quiet timer runs out once and waits for the rest.
+    QElapsedTimer m_sinceLastEvent;
     QTimer m_longestTimer;
     std::chrono::milliseconds m_quiet{1500};
     std::chrono::milliseconds m_longest{10000};

@@ -23,7 +23,7 @@
 
 namespace {
 
-QIcon smartFolderIcon() {
+QIcon makeSmartFolderIcon() {
     return QIcon::fromTheme(QStringLiteral("folder-saved-search"),
                             QApplication::style()->standardIcon(QStyle::SP_DirIcon));
 }
@@ -362,7 +362,10 @@ void MenuExtraManager::makeCollectionItems(bool reload, QAction* before) {
             });
         }
         representation->menuItem()->setText(title);
-        representation->menuItem()->setIcon(smartFolderIcon());
+        // Made once: the style reads its image files for every icon it is asked for.
+        if (m_smartFolderIcon.isNull())
+            m_smartFolderIcon = makeSmartFolderIcon();
+        representation->menuItem()->setIcon(m_smartFolderIcon);
         m_menu->insertAction(before, representation->menuItem());
         m_menuItemRepresentations.insert(m_menuItemRepresentations.begin() + qsizetype(m_collectionItemCount),
                                          std::move(representation));
@@ -376,21 +379,30 @@ void MenuExtraManager::updateStatusItem() {
     const QString title = unread > 0 && defaults.boolForKey(preferencekeys::showUnreadArticlesInMenu)
                               ? QString::number(unread)
                               : QString();
-    const std::optional<QIcon> image =
-        statusGlyph(statusIconName(unread != 0, defaults.boolForKey(preferencekeys::useLegacyMenuIcon),
-                                   defaults.integerForKey(preferencekeys::legacyMenuIconIndex)),
-                    !title.isEmpty());
-    QIcon icon;
-    if (image) {
-        // A panel draws its text in the palette's window text colour, so the glyph does too.
-        icon = statusItemIcon(*image, {QApplication::palette().color(QPalette::WindowText),
-                                       title.isEmpty() ? QString() : compactCount(unread),
-                                       !m_environment.feedsManager.allowUpdates()});
-    }
+    const QString glyphName =
+        statusIconName(unread != 0, defaults.boolForKey(preferencekeys::useLegacyMenuIcon),
+                       defaults.integerForKey(preferencekeys::legacyMenuIconIndex));
+    // A panel draws its text in the palette's window text colour, so the glyph does too.
+    const StatusLook look{glyphName, !title.isEmpty(), QApplication::palette().color(QPalette::WindowText),
+                          title.isEmpty() ? QString() : compactCount(unread),
+                          !m_environment.feedsManager.allowUpdates()};
     StatusItem& statusItem = *m_environment.statusItem;
-    statusItem.setIcon(icon);
-    statusItem.setToolTip(title.isEmpty() ? QStringLiteral("Newsdrop")
-                                          : QStringLiteral("Newsdrop: %1 unread").arg(title));
+    // Most refreshes leave the entry as it was: it is drawn (and sent to the panel)
+    // only when it looks different.
+    if (look != m_shownStatusLook) {
+        const std::optional<QIcon> image = statusGlyph(look.glyphName, look.hasTitle);
+        QIcon icon;
+        if (image)
+            icon = statusItemIcon(*image, {look.textColor, look.countText, look.isPaused});
+        statusItem.setIcon(icon);
+        m_shownStatusLook = look;
+    }
+    const QString toolTip =
+        title.isEmpty() ? QStringLiteral("Newsdrop") : QStringLiteral("Newsdrop: %1 unread").arg(title);
+    if (toolTip != m_shownToolTip) {
+        statusItem.setToolTip(toolTip);
+        m_shownToolTip = toolTip;
+    }
     // Shown once it has an icon: a tray entry without one is an empty slot.
     if (!m_isStatusItemShown) {
         statusItem.show();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QHash>
+#include <QIcon>
 #include <QObject>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -136,6 +138,18 @@ class MenuExtraManager : public QObject {
     std::optional<qint64> m_shownBadgeCount;
     bool m_isBadgeTurnOpen = false;
     bool m_isBadgeUpdateWaiting = false;
+    // What the tray entry was last given, so an unchanged look is not drawn again.
+    struct StatusLook {
+        QString glyphName;
+        bool hasTitle = false;
+        QColor textColor;
+        QString countText;
+        bool isPaused = false;
+        bool operator==(const StatusLook&) const = default;
+    };
+    std::optional<StatusLook> m_shownStatusLook;
+    std::optional<QString> m_shownToolTip;
+    QIcon m_smartFolderIcon;
     std::unique_ptr<QMenu> m_generalMenuSubmenu;
     std::unique_ptr<QMenu> m_addMenuSubmenu;
     QHash<MenuType, QPointer<QAction>> m_cachedMenuItems;
