@@ -11,7 +11,13 @@
 #include "VellumParser/xmlerrorhandler.h"
 
 struct ParserContextDeleter {
-    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+    void operator()(xmlParserCtxt* context) const {
+        // A SAX parse that meets entity declarations keeps them in a document of the
+        // context's own, which freeing the context leaves behind.
+        if (context->myDoc)
+            xmlFreeDoc(context->myDoc);
+        xmlFreeParserCtxt(context);
+    }
 };
 using ParserContext = std::unique_ptr<xmlParserCtxt, ParserContextDeleter>;
 

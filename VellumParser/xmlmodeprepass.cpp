@@ -102,13 +102,12 @@ QString preparedForXmlMode(const QString& text) {
             ++end;
         const QStringView name = view.sliced(i + 1, end - i - 1);
         const bool hasSemicolon = end < text.size() && text[end] == u';' && !name.isEmpty();
-        if (hasSemicolon && std::find(xmlNames.begin(), xmlNames.end(), name) != xmlNames.end()) {
-            out.append(view.sliced(i, end + 1 - i));
-            i = end + 1;
-        } else if (const auto characters = hasSemicolon ? htmlNamedReference(name) : std::nullopt) {
+        const bool isXmlName =
+            hasSemicolon && std::find(xmlNames.begin(), xmlNames.end(), name) != xmlNames.end();
+        if (const auto characters = hasSemicolon && !isXmlName ? htmlNamedReference(name) : std::nullopt) {
             appendNumeric(out, *characters);
             i = end + 1;
-        } else if (hasSemicolon && declaresEntities) {
+        } else if (isXmlName || (hasSemicolon && declaresEntities)) {
             out.append(view.sliced(i, end + 1 - i));
             i = end + 1;
         } else {

@@ -196,8 +196,12 @@ void BM_AppStartUntilSettled(benchmark::State& state) {
                                       localFeed(server.url(QString("/site/%1/").arg(f)), f)));
             feeds.appendFeeds({FeedItem::create({}, server.url(path), 30, {}, {})});
         }
-        LibraryStorage(library.path()).save(feeds);
+        const platform::Status saved = LibraryStorage(library.path()).save(feeds);
         feeds.stopSubscriptions(feeds.feeds());
+        if (!saved) {
+            state.SkipWithError("could not save the library");
+            return;
+        }
     }
     for (auto _ : state)
         state.counters["failures"] = startUntilSettled(library.path(), subscriptionCount);
@@ -215,6 +219,10 @@ std::unique_ptr<const ServedLibrary> serveLibrary(benchmark::State& state, const
     auto served = std::make_unique<const ServedLibrary>(int(state.range(0)));
     if (!served->server.ready) {
         state.SkipWithError("bench/feedserver.py did not start");
+        return nullptr;
+    }
+    if (!served->saved) {
+        state.SkipWithError("could not save the library");
         return nullptr;
     }
     return served;

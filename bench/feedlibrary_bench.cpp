@@ -195,16 +195,16 @@ void feedLibrary(benchmark::State& state, FeedFormat format, int entryCount) {
                 return true;
             };
             ChildUsage process;
-            ChildUsage empty;
+            ChildUsage withoutEntries;
             if (!leastOf({dump.toStdString(), "--summary", file8}, process) ||
-                !leastOf({dump.toStdString(), "--summary", emptyFeed}, empty)) {
+                !leastOf({dump.toStdString(), "--summary", emptyFeed}, withoutEntries)) {
                 state.SkipWithError("vellum-dump failed");
                 return;
             }
             state.counters["process_ms"] = process.cpuMs;
             // The process's own start (libraries, Qt) is what it peaks at on a feed without entries.
             state.counters["process_peak_per_byte"] =
-                (process.peakResidentBytes - empty.peakResidentBytes) / documentBytes;
+                (process.peakResidentBytes - withoutEntries.peakResidentBytes) / documentBytes;
             if (!isJson) {
                 ChildUsage xmllint;
                 if (leastOf({"/usr/bin/xmllint", "--stream", "--noout", file8}, xmllint)) {

@@ -52,8 +52,12 @@ void librarySave(benchmark::State& state, const char* name, int subscriptions, i
     const QString folder = libraryFolder(root, name);
     FeedsManager manager;
     manager.setFeeds(makeLibrary(subscriptions, states));
-    for (auto _ : state)
-        LibraryStorage(folder, InertFeedSession::factory()).save(manager);
+    for (auto _ : state) {
+        if (!LibraryStorage(folder, InertFeedSession::factory()).save(manager)) {
+            state.SkipWithError("could not save the library");
+            return;
+        }
+    }
     state.counters["peak_rss_MiB"] = peakRssMiB();
 }
 
@@ -63,7 +67,10 @@ void libraryLoad(benchmark::State& state, const char* name, int subscriptions, i
     {
         FeedsManager manager;
         manager.setFeeds(makeLibrary(subscriptions, states));
-        LibraryStorage(folder, InertFeedSession::factory()).save(manager);
+        if (!LibraryStorage(folder, InertFeedSession::factory()).save(manager)) {
+            state.SkipWithError("could not save the library");
+            return;
+        }
     }
     for (auto _ : state) {
         auto manager = std::make_unique<FeedsManager>();

@@ -51,6 +51,10 @@ void BM_ProgramQuitOnSignal(benchmark::State& state) {
         state.SkipWithError("bench/feedserver.py did not start");
         return;
     }
+    if (!served.saved) {
+        state.SkipWithError("could not save the library");
+        return;
+    }
     const QString home = served.folder.path();
     QDir().mkpath(home + "/config/Newsdrop");
     QDir().mkpath(home + "/data");

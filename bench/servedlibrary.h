@@ -54,7 +54,8 @@ class FeedServerProcess {
 };
 
 // A temporary folder with a feed server of `count` feeds and a saved library
-// subscribed to every one of them (left empty when the server did not start).
+// subscribed to every one of them (not ready when the server did not start or the
+// library could not be saved).
 struct ServedLibrary {
     explicit ServedLibrary(int count) : server(count, folder.path()), library(folder.path() + "/library") {
         if (!server.ready)
@@ -63,9 +64,10 @@ struct ServedLibrary {
         FeedsManager feeds;
         for (const QUrl& url : server.feedUrls())
             feeds.appendFeeds({FeedItem::create({}, url, 30, {}, {}, InertFeedSession::factory())});
-        LibraryStorage(library).save(feeds);
+        saved = LibraryStorage(library).save(feeds).ok();
     }
     QTemporaryDir folder;
     FeedServerProcess server;
     QString library;
+    bool saved = false;
 };

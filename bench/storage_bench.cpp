@@ -91,27 +91,35 @@ struct BenchLibrary {
     std::vector<FeedItemArticlePtr> saved = makeSavedArticles(feeds);
 
     BenchLibrary() { model::createLibraryFolders(folder); }
-    void save() {
+    [[nodiscard]] bool save() {
         FeedsManager manager;
         manager.setFeeds(feeds);
-        LibraryStorage(folder, inertSessions()).save(manager);
+        if (!LibraryStorage(folder, inertSessions()).save(manager))
+            return false;
         SavedArticlesManager articles(folder, inertSessions());
         articles.setSavedArticles(saved);
-        articles.save();
+        return articles.save().ok();
     }
 };
 
 void storageSave(benchmark::State& state) {
     BenchLibrary library;
-    for (auto _ : state)
-        library.save();
+    for (auto _ : state) {
+        if (!library.save()) {
+            state.SkipWithError("could not save the library");
+            return;
+        }
+    }
     state.counters["peak_rss_MiB"] = peakRssMiB();
 }
 BENCHMARK(storageSave)->Name("storage/save/500")->Unit(benchmark::kMillisecond);
 
 void storageLoad(benchmark::State& state) {
     BenchLibrary library;
-    library.save();
+    if (!library.save()) {
+        state.SkipWithError("could not save the library");
+        return;
+    }
     library.feeds.clear();
     library.saved.clear();
     for (auto _ : state) {
@@ -182,7 +190,10 @@ void storageQuit(benchmark::State& state) {
         }
         FeedsManager manager;
         manager.setFeeds(feeds);
-        LibraryStorage(folder, inertSessions()).save(manager);
+        if (!LibraryStorage(folder, inertSessions()).save(manager)) {
+            state.SkipWithError("could not save the library");
+            return;
+        }
     }
     const auto withFeed = [](const QUrl& url) {
         return std::make_shared<InertFeedSession>(url, std::make_shared<VellumFeed>(VellumFeedKind::rss));
@@ -204,7 +215,10 @@ void storageQuit(benchmark::State& state) {
             items[i]->handleFinishedParsing();
         }
         // The first parse after loading is saved at once, as a running program would have.
-        storage->save(*manager);
+        if (!storage->save(*manager)) {
+            state.SkipWithError("could not save the library");
+            return;
+        }
         for (int mark = 0; mark < quitReadMarks; ++mark) {
             const auto& item = items[size_t(mark * 97) % items.size()];
             item->markArticle(*item->articles().front(), ArticleStateFilter::read);
@@ -212,12 +226,15 @@ void storageQuit(benchmark::State& state) {
         const double cpuBefore = cpuMilliseconds();
         const double writtenBefore = benchinputs::writtenBytes();
         state.ResumeTiming();
-        storage->save(*manager);
-        saved->save();
+        const bool savedWhole = storage->save(*manager).ok() && saved->save().ok();
         saved.reset();
         manager.reset();
         storage.reset();
         state.PauseTiming();
+        if (!savedWhole) {
+            state.SkipWithError("could not save the library");
+            return;
+        }
         cpu += cpuMilliseconds() - cpuBefore;
         written += benchinputs::writtenBytes() - writtenBefore;
         state.ResumeTiming();

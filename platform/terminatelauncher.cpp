@@ -6,14 +6,15 @@
 
 namespace platform {
 
-bool isBusNameOwned(const QString& name, QDBusConnection bus) {
+bool isBusNameOwned(const QString& name, const QDBusConnection& bus) {
     if (!bus.isConnected() || !bus.interface())
         return false;
     const QDBusReply<bool> reply = bus.interface()->isServiceRegistered(name);
     return reply.isValid() && reply.value();
 }
 
-bool terminateLauncherIfRunning(const QString& launcherId, const QString& mainId, QDBusConnection bus) {
+bool terminateLauncherIfRunning(const QString& launcherId, const QString& mainId,
+                                const QDBusConnection& bus) {
     if (!isBusNameOwned(launcherId, bus))
         return false;
     QDBusMessage message = QDBusMessage::createSignal(QString::fromLatin1(terminatelauncher::objectPath),

@@ -16,11 +16,12 @@ inline constexpr const char* member = "NWDPTerminateLauncher";
 } // namespace terminatelauncher
 
 // Whether a process holds `name` on the bus; false when the bus is unreachable.
-[[nodiscard]] bool isBusNameOwned(const QString& name, QDBusConnection bus = QDBusConnection::sessionBus());
+[[nodiscard]] bool isBusNameOwned(const QString& name,
+                                  const QDBusConnection& bus = QDBusConnection::sessionBus());
 
 // Sends the signal once when a process holds `launcherId`; returns whether it sent.
 bool terminateLauncherIfRunning(const QString& launcherId, const QString& mainId,
-                                QDBusConnection bus = QDBusConnection::sessionBus());
+                                const QDBusConnection& bus = QDBusConnection::sessionBus());
 
 // Calls `slot` of `receiver` when the signal for `mainId` arrives. When this returns
 // true the bus already applies the match, so a signal sent afterwards by anyone is seen.

@@ -1,16 +1,43 @@
 #!/usr/bin/env bash
-# Checks the include floors and the formatting, then builds everything and runs the
-# whole test suite headless: offscreen Qt, a private session bus, temporary HOME
-# and XDG folders. Then builds everything again with
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test there.
-# Then the GUI-free part with ThreadSanitizer. NEWSDROP_SKIP_SANITIZE=1 leaves out the
-# first sanitizer build, NEWSDROP_SKIP_TSAN=1 the second.
+# What CI runs, on a clean clone in under an hour on two cores. Checks the include floors
+# and the formatting, then two builds, both with warnings as errors:
+# - clang, Debug at -O1, AddressSanitizer and UndefinedBehaviorSanitizer, every library
+#   header compiled on its own, the benchmarks (built, not run) and the fuzz targets:
+#   the whole suite, a short run of each fuzz target, clang-tidy over its compile commands.
+# - gcc, Debug, ThreadSanitizer, GUI-free: the GUI-free suite.
+# NEWSDROP_GCC_DEBUG=1 adds a plain gcc Debug build of everything and its suite (half an
+# hour more on two cores). Tests run offscreen on a private session bus with temporary
+# HOME and XDG folders. Every phase runs even when an earlier one failed, so one run
+# shows every fault; each prints its wall and CPU time. NEWSDROP_SKIP_TSAN=1,
+# NEWSDROP_SKIP_FUZZ=1 and NEWSDROP_SKIP_TIDY=1 leave those parts out locally.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
-bash "$root/scripts/install-deps.sh"
-python3 "$root/scripts/check-layering.py"
-bash "$root/scripts/check-format.sh"
+
+failed=()
+# phase NAME COMMAND...: runs COMMAND with errexit in a subshell, times it, notes a failure.
+phase() {
+    local name="$1" status
+    shift
+    echo "== $name: start $(date -u +%H:%M:%S)"
+    local TIMEFORMAT="== $name: %0R s wall, %0U s user, %0S s system"
+    set +e
+    time (set -e; "$@")
+    status=$?
+    set -e
+    if [ "$status" != 0 ]; then
+        echo "== $name: FAILED ($status)"
+        failed+=("$name")
+    fi
+}
+skipped() { [ "${!1:-0}" = 1 ]; }
+
+checks() {
+    bash "$root/scripts/install-deps.sh"
+    python3 "$root/scripts/check-layering.py"
+    bash "$root/scripts/check-format.sh"
+}
+phase checks checks
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
@@ -24,46 +51,65 @@ unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 run_ctest() {
     dbus-run-session -- ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs" "${@:2}"
 }
+# -k 0: one run reports every file that fails to build, not just the first.
+build() { cmake --build "$1" -j "$jobs" -- -k 0; }
 
-build="$root/build-test"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEWSDROP_WERROR=ON >/dev/null
-cmake --build "$build" -j "$jobs"
-
-fuzz_status=0
-if [ "${NEWSDROP_SKIP_FUZZ:-0}" != 1 ] && [ -n "$(ls "$root"/fuzz/*.cpp 2>/dev/null)" ]; then
-    fuzz="$root/build-fuzz"
-    CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DNEWSDROP_FUZZ=ON -DNEWSDROP_BUILD_GUI=OFF -DNEWSDROP_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$fuzz" -j "$jobs"
-    bash "$root/fuzz/smoke.sh" "$fuzz/fuzz" || fuzz_status=$?
-fi
-
-if [ "${NEWSDROP_SKIP_SANITIZE:-0}" != 1 ]; then
-    asan="$root/build-asan"
-    cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEWSDROP_BUILD_GUI=ON \
-        -DNEWSDROP_SANITIZE=address,undefined >/dev/null
-    cmake --build "$asan" -j "$jobs"
-    # Not the article pane on the real web engine (label "webengine"): ASan stops at a
-    # sized-delete mismatch inside the engine's own library, and the engine's libraries
-    # leave allocations LeakSanitizer reports at exit. The pane's logic runs here offscreen.
+clang_build="$root/build-clang"
+clang_configure_and_build() {
+    local fuzz=ON
+    skipped NEWSDROP_SKIP_FUZZ && fuzz=OFF
+    CC=clang CXX=clang++ cmake -S "$root" -B "$clang_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DNEWSDROP_WERROR=ON -DNEWSDROP_HEADER_CHECK=ON -DNEWSDROP_SANITIZE=address,undefined \
+        -DNEWSDROP_BUILD_BENCH=ON -DNEWSDROP_FUZZ="$fuzz" \
+        -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" >/dev/null
+    build "$clang_build"
+}
+clang_tests() {
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp" \
-        UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$asan" -LE webengine
+        UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$clang_build"
+}
+phase clang-build clang_configure_and_build
+phase clang-tests clang_tests
+if ! skipped NEWSDROP_SKIP_FUZZ; then
+    phase fuzz-smoke bash "$root/fuzz/smoke.sh" "$clang_build/fuzz"
 fi
 
-# The GUI-free part again under ThreadSanitizer. Qt is not built with it, so what
-# Qt's own libraries do is left out (scripts/tsan.supp) and our hand-offs through
-# Qt's queues tell it their order (platform/threadhandoff.h). The endless-body test
-# streams tens of MiB against a bound and only measures memory; under this build's
-# slowdown beside the rest of the suite it measures the machine's load instead.
-if [ "${NEWSDROP_SKIP_TSAN:-0}" != 1 ]; then
+# The GUI-free part again under ThreadSanitizer, built by gcc. Qt is not built with it,
+# so what Qt's own libraries do is left out (scripts/tsan.supp) and our hand-offs
+# through Qt's queues tell it their order (platform/threadhandoff.h).
+if ! skipped NEWSDROP_SKIP_TSAN; then
     tsan="$root/build-tsan"
-    cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEWSDROP_BUILD_GUI=OFF \
-        -DNEWSDROP_SANITIZE=thread >/dev/null
-    cmake --build "$tsan" -j "$jobs"
-    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp" \
-        run_ctest "$tsan" -L nogui
+    tsan_configure_and_build() {
+        cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEWSDROP_BUILD_GUI=OFF \
+            -DNEWSDROP_WERROR=ON -DNEWSDROP_SANITIZE=thread >/dev/null
+        build "$tsan"
+    }
+    tsan_tests() {
+        TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp" \
+            run_ctest "$tsan" -L nogui
+    }
+    phase tsan-build tsan_configure_and_build
+    phase tsan-tests tsan_tests
 fi
 
-# The full suite last, so its summary closes the output.
-run_ctest "$build"
-exit "$fuzz_status"
+# Last of the checks: it reads the clang build's compile commands and precompiled headers.
+if ! skipped NEWSDROP_SKIP_TIDY; then
+    phase clang-tidy bash "$root/scripts/tidy.sh" "$clang_build"
+fi
+
+if [ "${NEWSDROP_GCC_DEBUG:-0}" = 1 ]; then
+    gcc_build="$root/build-test"
+    gcc_configure_and_build() {
+        cmake -S "$root" -B "$gcc_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEWSDROP_WERROR=ON \
+            -DNEWSDROP_BUILD_BENCH=ON >/dev/null
+        build "$gcc_build"
+    }
+    phase gcc-build gcc_configure_and_build
+    phase gcc-tests run_ctest "$gcc_build"
+fi
+
+if [ "${#failed[@]}" != 0 ]; then
+    echo "== failed: ${failed[*]}"
+    exit 1
+fi
+echo "== all phases passed"

@@ -173,12 +173,11 @@ void OPMLTreeBuilder::startElement(const QString& qualifiedName, const std::vect
     const QString* text = nullptr;
     const QString* xmlUrl = nullptr;
     for (const Attribute& attribute : attributes) {
-        if (attribute.name == QLatin1String("htmlUrl"))
-            isFeed = true;
-        else if (attribute.name == QLatin1String("xmlUrl")) {
+        if (attribute.name == QLatin1String("xmlUrl")) {
             isFeed = true;
             xmlUrl = &attribute.value;
-        } else if (attribute.name == QLatin1String("type") && attribute.value == QLatin1String("rss"))
+        } else if (attribute.name == QLatin1String("htmlUrl") ||
+                   (attribute.name == QLatin1String("type") && attribute.value == QLatin1String("rss")))
             isFeed = true;
         else if (attribute.name == QLatin1String("title"))
             title = &attribute.value;

@@ -183,7 +183,7 @@ inline QString dumpMenu(const QMenu& menu) {
 class RecordingResponder : public MenuActionResponder {
   public:
     void performMenuAction(MenuAction action, QAction* sender) override {
-        performed.push_back({action, sender});
+        performed.emplace_back(action, sender);
     }
     bool validateMenuItem(MenuAction action, const QAction& item) override {
         return validate ? validate(action, item) : true;

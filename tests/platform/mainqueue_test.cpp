@@ -25,15 +25,23 @@ TEST(MainQueue, RunsTasksFromAnyThreadOnTheMainThreadInOrder) {
 }
 
 #ifndef NDEBUG
+namespace {
+// A named entry point: compilers name a lambda differently (gcc after the test's body,
+// clang "operator()"), a function alike.
+void mainThreadEntryPoint() {
+    platform::assertMainThread();
+}
+} // namespace
+
 TEST(MainQueueDeathTest, AMainThreadEntryPointCalledElsewhereStopsTheProgramWithItsName) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     platform::assertMainThread(); // here: nothing happens
     EXPECT_DEATH(
         {
-            auto* other = QThread::create([] { platform::assertMainThread(); });
+            auto* other = QThread::create(mainThreadEntryPoint);
             other->start();
             other->wait();
         },
-        "TestBody.* called off the main thread");
+        "mainThreadEntryPoint.* called off the main thread");
 }
 #endif

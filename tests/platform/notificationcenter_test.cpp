@@ -57,7 +57,8 @@ TEST(NotificationCenter, ObservationTokenRemovesTheObserverWhenDestroyedOrReset)
     {
         auto scoped = center.addObserver(didAdd, nullptr, [&](const Notification&) { ++calls; });
         NotificationCenter::Observation moved = std::move(scoped);
-        EXPECT_FALSE(scoped.isActive());
+        // The moved-from token is what this checks.
+        EXPECT_FALSE(scoped.isActive()); // NOLINT(bugprone-use-after-move)
         EXPECT_TRUE(moved.isActive());
         center.post(didAdd);
     }

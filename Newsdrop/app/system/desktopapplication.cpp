@@ -92,7 +92,7 @@ QStringList argumentsForOpen(const QStringList& arguments, const QString& workin
     return uris;
 }
 
-bool forwardToRunningInstance(QDBusConnection bus, const QString& appId, const QStringList& uris) {
+bool forwardToRunningInstance(const QDBusConnection& bus, const QString& appId, const QStringList& uris) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         appId, applicationObjectPath(appId), QString::fromLatin1(interfaceName),
         uris.isEmpty() ? QStringLiteral("Activate") : QStringLiteral("Open"));

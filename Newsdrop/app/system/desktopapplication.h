@@ -58,5 +58,5 @@ class DesktopApplicationAdaptor : public QDBusAbstractAdaptor {
 
 // A second start: hands `uris` to the program that owns `appId` (Open, or Activate
 // without any) and waits for its answer. False when no answer came.
-[[nodiscard]] bool forwardToRunningInstance(QDBusConnection bus, const QString& appId,
+[[nodiscard]] bool forwardToRunningInstance(const QDBusConnection& bus, const QString& appId,
                                             const QStringList& uris);

@@ -21,7 +21,7 @@ constexpr int markColumnWidth = 28;
 
 FeedsBrowserFeedArticlesViewController::FeedsBrowserFeedArticlesViewController(
     Environment environment, FeedsBrowserResponder& responder, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment)), m_responder(responder),
+    : QObject(parent), m_environment(environment), m_responder(responder),
       m_model(
           new FeedArticlesTableModel(m_environment.feedsManager, m_environment.savedArticlesManager, this)),
       m_tableView(new QTableView) {
