@@ -19,7 +19,8 @@ class NetworkSchedulerTurns : public ::testing::Test {
     void TearDown() override {
         for (const NetworkScheduler::Turn turn : turns)
             scheduler.release(turn);
-        scheduler.setLimits(NetworkScheduler::defaultMaximumTransfers, NetworkScheduler::defaultMaximumPerHost);
+        scheduler.setLimits(NetworkScheduler::defaultMaximumTransfers,
+                            NetworkScheduler::defaultMaximumPerHost);
         NetworkScheduler::setTransferTimeoutMs(NetworkScheduler::defaultTransferTimeoutMs);
         NetworkScheduler::setSlowTransferMs(NetworkScheduler::defaultSlowTransferMs);
         drainEvents();
