@@ -191,20 +191,21 @@ HttpTransfer::HttpTransfer(const QUrl& url, Options options, Completion completi
     }
     NetworkScheduler& scheduler = NetworkScheduler::forCurrentThread();
     m_scheduler = &scheduler;
-    QTimer::singleShot(NetworkScheduler::transferTimeoutMs(), this, [this] {
-        if (!m_holdsTurn)
+    m_turn = scheduler.request(
+        m_url,
+        [this] {
+            // A turn given inside the constructor waits for it to end. A turn freed by
+            // another transfer starts at once: behind a busy main queue, the freed
+            // connection would sit idle for every event queued before it.
+            if (m_turn == 0)
+                QTimer::singleShot(0, this, [this] { begin(); });
+            else
+                begin();
+        },
+        [this] {
+            m_turn = 0;
             fail(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
-    });
-    m_turn = scheduler.request(m_url, [this] {
-        m_holdsTurn = true;
-        // A turn given inside the constructor waits for it to end. A turn freed by
-        // another transfer starts at once: behind a busy main queue, the freed
-        // connection would sit idle for every event queued before it.
-        if (m_turn == 0)
-            QTimer::singleShot(0, this, [this] { begin(); });
-        else
-            begin();
-    });
+        });
 }
 
 HttpTransfer::~HttpTransfer() {
@@ -221,7 +222,6 @@ void HttpTransfer::abort() {
     if (m_turn != 0 && m_scheduler)
         m_scheduler->release(m_turn);
     m_turn = 0;
-    m_holdsTurn = false;
 }
 
 void HttpTransfer::begin() {

@@ -78,7 +78,6 @@ class HttpTransfer : public QObject {
     // The scheduler of the thread the transfer began on; gone once the application is.
     QPointer<NetworkScheduler> m_scheduler;
     NetworkScheduler::Turn m_turn = 0;
-    bool m_holdsTurn = false;
     // On the network thread, adopted by the scheduler; null once disposed of.
     Reader* m_reader = nullptr;
     bool m_isDone = false;

@@ -61,6 +61,11 @@ NetworkScheduler::NetworkScheduler(QObject* parent) : QObject(parent), m_network
     m_networkThread->setObjectName(QStringLiteral("Newsdrop network"));
     m_networkThread->start();
     m_lanes.push_back(makeManager(m_networkThread));
+    m_clock.start();
+    for (DueTimes* times : {&m_waitTimes, &m_slowTimes})
+        times->timer.setSingleShot(true);
+    connect(&m_waitTimes.timer, &QTimer::timeout, this, &NetworkScheduler::expireWaiting);
+    connect(&m_slowTimes.timer, &QTimer::timeout, this, &NetworkScheduler::markSlowTransfers);
 }
 
 NetworkScheduler::~NetworkScheduler() {
@@ -131,13 +136,18 @@ QString NetworkScheduler::hostKey(const QUrl& url) {
     return scheme + QLatin1String("://") + url.host().toLower() + QLatin1Char(':') + QString::number(port);
 }
 
-NetworkScheduler::Turn NetworkScheduler::request(const QUrl& url, std::function<void()> begin) {
+NetworkScheduler::Turn NetworkScheduler::request(const QUrl& url, std::function<void()> begin,
+                                                 std::function<void()> expire) {
     const Turn turn = m_nextTurn++;
     const QString host = hostKey(url);
+    const qint64 expiresAt = now() + transferTimeoutMs();
+    if (expire)
+        m_waitTimes.due.insert({expiresAt, turn});
     m_waitingHost.insert(turn, host);
-    m_waitingPerHost[host].push_back({turn, std::move(begin)});
+    m_waitingPerHost[host].push_back({turn, std::move(begin), std::move(expire), expiresAt});
     updateReady(host);
     grantWaiting();
+    arm(m_waitTimes);
     return turn;
 }
 
@@ -147,6 +157,7 @@ void NetworkScheduler::release(Turn turn) {
         const Running ended = *running; // NOLINT(performance-unnecessary-copy-initialization)
         m_running.erase(running);
         if (!ended.isSlow) {
+            m_slowTimes.due.erase({ended.slowAt, turn});
             --m_activeCount;
             if (--m_runningPerHost[ended.host] <= 0)
                 m_runningPerHost.remove(ended.host);
@@ -159,6 +170,10 @@ void NetworkScheduler::release(Turn turn) {
         grantWaiting();
         return;
     }
+    withdrawWaiting(turn);
+}
+
+void NetworkScheduler::withdrawWaiting(Turn turn) {
     const auto waiting = m_waitingHost.constFind(turn);
     if (waiting == m_waitingHost.cend())
         return;
@@ -168,6 +183,7 @@ void NetworkScheduler::release(Turn turn) {
     std::deque<Waiting>& queue = m_waitingPerHost[host];
     for (auto it = queue.begin(); it != queue.end(); ++it) {
         if (it->turn == turn) {
+            m_waitTimes.due.erase({it->expiresAt, turn});
             queue.erase(it);
             break;
         }
@@ -175,6 +191,49 @@ void NetworkScheduler::release(Turn turn) {
     if (queue.empty())
         m_waitingPerHost.remove(host);
     updateReady(host);
+}
+
+void NetworkScheduler::arm(DueTimes& times) {
+    if (times.due.empty())
+        return;
+    const qint64 first = times.due.begin()->first;
+    if (times.timer.isActive() && times.armedFor <= first)
+        return;
+    times.armedFor = first;
+    times.timer.start(int(qMax<qint64>(0, first - now())));
+}
+
+std::vector<NetworkScheduler::Turn> NetworkScheduler::takeDue(DueTimes& times) {
+    const qint64 reached = now();
+    std::vector<Turn> due;
+    while (!times.due.empty() && times.due.begin()->first <= reached) {
+        due.push_back(times.due.begin()->second);
+        times.due.erase(times.due.begin());
+    }
+    return due;
+}
+
+void NetworkScheduler::expireWaiting() {
+    std::vector<std::function<void()>> expired;
+    for (const Turn turn : takeDue(m_waitTimes)) {
+        const auto waiting = m_waitingHost.constFind(turn);
+        if (waiting == m_waitingHost.cend())
+            continue;
+        for (Waiting& entry : m_waitingPerHost[*waiting])
+            if (entry.turn == turn)
+                expired.push_back(std::move(entry.expire));
+        withdrawWaiting(turn);
+    }
+    // Withdrawn first: an expiry may request or release turns.
+    for (const std::function<void()>& expire : expired)
+        expire();
+    arm(m_waitTimes);
+}
+
+void NetworkScheduler::markSlowTransfers() {
+    for (const Turn turn : takeDue(m_slowTimes))
+        markSlow(turn);
+    arm(m_slowTimes);
 }
 
 bool NetworkScheduler::hasWaiting(const QUrl& url) const {
@@ -210,12 +269,15 @@ void NetworkScheduler::grantWaiting() {
             m_waitingPerHost.remove(host);
         m_waitingHost.remove(next.turn);
         const int lane = laneFor(host);
-        m_running.insert(next.turn, Running{host, lane, false});
+        m_waitTimes.due.erase({next.expiresAt, next.turn});
+        const qint64 slowAt = now() + slowTransferMs();
+        m_running.insert(next.turn, Running{host, lane, false, slowAt});
+        m_slowTimes.due.insert({slowAt, next.turn});
         ++m_activeCount;
         ++m_runningPerHost[host];
         ++m_perLane[host][size_t(lane)];
         updateReady(host);
-        QTimer::singleShot(slowTransferMs(), this, [this, turn = next.turn] { markSlow(turn); });
+        arm(m_slowTimes);
         next.begin();
     }
     m_isGranting = false;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <deque>
 #include <functional>
@@ -54,7 +56,9 @@ class NetworkScheduler : public QObject {
 
     // Calls `begin` on this thread once `url`'s host has a free turn: at once when
     // one is free, else from a later release(). The turn is held until released.
-    Turn request(const QUrl& url, std::function<void()> begin);
+    // A turn still waiting after transferTimeoutMs() is withdrawn and `expire`, if
+    // given, called instead.
+    Turn request(const QUrl& url, std::function<void()> begin, std::function<void()> expire = {});
     // Ends a turn, or withdraws one still waiting. Unknown turns are ignored.
     void release(Turn turn);
     // Whether another transfer to `url`'s host waits for a turn.
@@ -78,12 +82,30 @@ class NetworkScheduler : public QObject {
     struct Waiting {
         Turn turn;
         std::function<void()> begin;
+        std::function<void()> expire;
+        qint64 expiresAt = 0;
     };
     struct Running {
         QString host;
         int lane = 0;
         bool isSlow = false;
+        qint64 slowAt = 0;
     };
+    // Times by turn, behind one timer: a library of thousands of transfers would
+    // otherwise keep thousands of timers, and Qt walks them all on every event loop
+    // pass. Armed for the earliest time only; a withdrawn one lets it fire for nothing.
+    struct DueTimes {
+        QTimer timer;
+        qint64 armedFor = -1;
+        std::set<std::pair<qint64, Turn>> due;
+    };
+    [[nodiscard]] qint64 now() const { return m_clock.elapsed(); }
+    void arm(DueTimes& times);
+    // The waiting turns and the running ones whose time has come, taken from `times`.
+    [[nodiscard]] std::vector<Turn> takeDue(DueTimes& times);
+    void expireWaiting();
+    void markSlowTransfers();
+    void withdrawWaiting(Turn turn);
     [[nodiscard]] static QString hostKey(const QUrl& url);
     // Keeps `host` in m_ready exactly while it has a waiting transfer and a free turn.
     void updateReady(const QString& host);
@@ -114,4 +136,7 @@ class NetworkScheduler : public QObject {
     std::set<std::pair<Turn, QString>> m_ready;
     QHash<QString, Turn> m_readyTurn;
     bool m_isGranting = false;
+    QElapsedTimer m_clock;
+    DueTimes m_waitTimes;
+    DueTimes m_slowTimes;
 };

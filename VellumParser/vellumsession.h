@@ -110,8 +110,8 @@ class VellumSession : public std::enable_shared_from_this<VellumSession> {
                     const std::optional<VellumValidators>& validators = {});
     void handleNotModified();
     // `text` is UTF-8.
-    void parseText(const std::shared_ptr<FetchContext>& context, const QByteArray& text);
-    void handleParsedFeed(const std::shared_ptr<FetchContext>& context, const VellumFeedPtr& parsed,
+    void parseText(std::shared_ptr<FetchContext> context, const QByteArray& text);
+    void handleParsedFeed(std::shared_ptr<FetchContext> context, const VellumFeedPtr& parsed,
                           const QByteArray& text);
     void handleDiscoveredFeeds(const std::shared_ptr<FetchContext>& context,
                                const std::vector<VellumFeedPtr>& feeds);

@@ -97,11 +97,14 @@ void VellumSession::handleData(const QByteArray& data, const QUrl& pageURL, bool
     context->base = m_feed;
     if (m_feed->kind() != VellumFeedKind::unknown && m_feed->kind() != VellumFeedKind::html)
         context->working = copyForParse(*m_feed);
-    m_queue->async(
-        [self = shared_from_this(), context, text = std::move(text)] { self->parseText(context, text); });
+    // The context is handed on, never shared between threads: each hand-off moves it,
+    // so the pool keeps no reference to drop while the main thread reads it after the
+    // parse, and its release follows those reads in the order the hand-offs give.
+    m_queue->async([self = shared_from_this(), context = std::move(context),
+                    text = std::move(text)]() mutable { self->parseText(std::move(context), text); });
 }
 
-void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, const QByteArray& text) {
+void VellumSession::parseText(std::shared_ptr<FetchContext> context, const QByteArray& text) {
     const auto fail = [this](const VellumSessionError& error) {
         queueToDelegate([error](VellumSessionDelegate& delegate, VellumSession& session) {
             delegate.sessionDidFail(session, error);
@@ -134,7 +137,7 @@ void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, cons
     case VellumFeedKind::opml:
         fail(VellumSessionError::invalidFeed());
         return;
-    case VellumFeedKind::html:
+    case VellumFeedKind::html: {
         if (!ask(false, [](VellumSessionDelegate& delegate, VellumSession& session) {
                 return delegate.sessionShouldDiscoverFeeds(session);
             })) {
@@ -143,14 +146,17 @@ void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, cons
         }
         // The page as fetched, not its XML rewrite: discovery falls back to HTML mode
         // for pages that are not XML, which only works on the original markup.
+        const QUrl pageURL = context->pageURL;
         VellumDiscovery::discoverFeeds(
-            QString::fromUtf8(text), context->pageURL,
-            [self = shared_from_this(), context](std::vector<VellumFeedPtr> feeds) {
-                platform::dispatchToMain([self, context, feeds = std::move(feeds)] {
+            QString::fromUtf8(text), pageURL,
+            [self = shared_from_this(),
+             context = std::move(context)](std::vector<VellumFeedPtr> feeds) mutable {
+                platform::dispatchToMain([self, context = std::move(context), feeds = std::move(feeds)] {
                     self->handleDiscoveredFeeds(context, feeds);
                 });
             });
         return;
+    }
     default:
         break;
     }
@@ -169,11 +175,11 @@ void VellumSession::parseText(const std::shared_ptr<FetchContext>& context, cons
         fail(VellumSessionError::invalidFeed());
         return;
     }
-    handleParsedFeed(context, feed, textRead);
+    handleParsedFeed(std::move(context), feed, textRead);
 }
 
-void VellumSession::handleParsedFeed(const std::shared_ptr<FetchContext>& context,
-                                     const VellumFeedPtr& parsed, const QByteArray& text) {
+void VellumSession::handleParsedFeed(std::shared_ptr<FetchContext> context, const VellumFeedPtr& parsed,
+                                     const QByteArray& text) {
     if (context->encoding == QStringConverter::Utf8) {
         parsed->setData(text);
     } else {
@@ -184,7 +190,7 @@ void VellumSession::handleParsedFeed(const std::shared_ptr<FetchContext>& contex
     // Read before the main thread takes the feed over.
     const std::optional<QUrl> site =
         VellumIconDiscovery::siteAddress(parsed->url().value_or(context->sessionURL));
-    platform::dispatchToMain([self = shared_from_this(), context, parsed] {
+    platform::dispatchToMain([self = shared_from_this(), context = std::move(context), parsed] {
         self->adoptParsedFeed(context, parsed);
         if (auto delegate = self->delegate())
             delegate->sessionDidFinishParsing(*self);

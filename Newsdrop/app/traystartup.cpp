@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <csignal>
 
@@ -16,6 +17,7 @@
 #include "platform/busname.h"
 #include "platform/console.h"
 #include "platform/folderlock.h"
+#include "platform/processexit.h"
 #include "platform/unixsignalwatcher.h"
 #include "platform/userdefaults.h"
 
@@ -92,7 +94,10 @@ int runNewsdrop(int argc, char** argv) {
     // What could not be saved was printed; the status says so to whoever started us.
     if (termination.saveFailed())
         platform::printLine("Newsdrop quit without saving everything.");
-    if (!settingsSaved || termination.saveFailed())
-        return exitCode != 0 ? exitCode : 1;
-    return exitCode;
+    const int status = !settingsSaved || termination.saveFailed() ? (exitCode != 0 ? exitCode : 1) : exitCode;
+    // Nothing may be cut off mid-write: a save still on the pool ends first.
+    QThreadPool::globalInstance()->waitForDone();
+    // Everything is written: taking apart a large library object by object would cost
+    // more than the whole quit so far, and the system frees it at once.
+    platform::exitWithoutTeardown(status);
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/archive/bigendian.h"
+
 namespace platform {
 
 namespace {
@@ -64,10 +66,7 @@ class BinaryPlistWalker {
     };
 
     quint64 readBigEndian(qsizetype position, int size) const {
-        quint64 value = 0;
-        for (int i = 0; i < size; ++i)
-            value = (value << 8) | m_data[position + i];
-        return value;
+        return bigendian::read(m_data + position, size);
     }
 
     std::optional<PlistError> objectOffset(quint64 object, qsizetype& offset) const {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/archive/bigendian.h"
+
 namespace platform {
 
 namespace {
@@ -33,10 +35,7 @@ class BinaryPlistReader {
 
   private:
     quint64 readBigEndian(qsizetype position, int size) const {
-        quint64 value = 0;
-        for (int i = 0; i < size; ++i)
-            value = (value << 8) | m_data[position + i];
-        return value;
+        return bigendian::read(m_data + position, size);
     }
 
     PlistValue fail(const char* message) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/archive/bigendian.h"
 #include "platform/archive/binaryplistcheck.h"
 #include "platform/archive/plistreader.h"
 
@@ -12,20 +13,7 @@ namespace {
 
 constexpr qsizetype headerSize = 8;
 
-int bytesFor(quint64 value) {
-    if (value <= 0xFF)
-        return 1;
-    if (value <= 0xFFFF)
-        return 2;
-    if (value <= 0xFFFFFFFF)
-        return 4;
-    return 8;
-}
-
-void appendBigEndian(QByteArray& out, quint64 value, int size) {
-    for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
-        out += char((value >> shift) & 0xFF);
-}
+using bigendian::bytesFor;
 
 bool isContainer(uchar marker) {
     const int type = marker >> 4;
@@ -67,10 +55,7 @@ class CutPlist {
 
   private:
     quint64 readBigEndian(qsizetype position, int size) const {
-        quint64 value = 0;
-        for (int i = 0; i < size; ++i)
-            value = (value << 8) | m_data[position + i];
-        return value;
+        return bigendian::read(m_data + position, size);
     }
 
     // The count after the marker at `position`; moves `position` past both.
@@ -187,21 +172,21 @@ class CutPlist {
         offsets.push_back(rebuilt.size());
         rebuilt += char(0xDF);
         rebuilt += char(0x13);
-        appendBigEndian(rebuilt, quint64(keys.size()), 8);
+        bigendian::append(rebuilt, quint64(keys.size()), 8);
         for (const quint64 key : keys)
-            appendBigEndian(rebuilt, key, refSize);
+            bigendian::append(rebuilt, key, refSize);
         for (const quint64 value : values)
-            appendBigEndian(rebuilt, value, refSize);
+            bigendian::append(rebuilt, value, refSize);
         const auto tableOffset = quint64(rebuilt.size());
         const int offsetSize = bytesFor(tableOffset);
         for (const qsizetype offset : offsets)
-            appendBigEndian(rebuilt, quint64(offset), offsetSize);
+            bigendian::append(rebuilt, quint64(offset), offsetSize);
         rebuilt += QByteArray(6, '\0');
         rebuilt += char(offsetSize);
         rebuilt += char(refSize);
-        appendBigEndian(rebuilt, top + 1, 8);
-        appendBigEndian(rebuilt, top, 8);
-        appendBigEndian(rebuilt, tableOffset, 8);
+        bigendian::append(rebuilt, top + 1, 8);
+        bigendian::append(rebuilt, top, 8);
+        bigendian::append(rebuilt, tableOffset, 8);
         const auto read = readPropertyList(rebuilt, m_limits);
         if (!read || read.value().type() != PlistValue::Type::Dictionary)
             return std::nullopt;

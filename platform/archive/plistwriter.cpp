@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 
+#include "platform/archive/bigendian.h"
+
 namespace platform {
 
 namespace {
@@ -56,19 +58,10 @@ class BinaryPlistWriter {
         std::vector<quint64> refs;
     };
 
-    static int bytesFor(quint64 value) {
-        if (value <= 0xFF)
-            return 1;
-        if (value <= 0xFFFF)
-            return 2;
-        if (value <= 0xFFFFFFFF)
-            return 4;
-        return 8;
-    }
+    static int bytesFor(quint64 value) { return bigendian::bytesFor(value); }
 
     static void appendBigEndian(QByteArray& out, quint64 value, int size) {
-        for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
-            out += char((value >> shift) & 0xFF);
+        bigendian::append(out, value, size);
     }
 
     static void appendMarker(QByteArray& out, int type, quint64 count) {

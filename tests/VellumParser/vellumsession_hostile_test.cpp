@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QThread>
+#include <string>
 #include <zlib.h>
 
 #include "VellumParser/httptransfer.h"
@@ -65,31 +67,47 @@ QByteArray fiftyEntryFeed() {
 
 } // namespace
 
-// However busy the main thread is, an endless body is read no further than the cap,
-// and what Qt holds for the reply waiting to be read stays small: the reply is read on
-// the scheduler's network thread, not behind the main queue. The server may stream on
-// for a moment after the cut (Qt's network thread reads on until the socket runs dry),
-// which costs no memory, so what counts is what was held, not what was sent.
+// However busy the main thread is, an endless body is cut at the cap where it is read,
+// on the scheduler's network thread: the cut comes while the main thread is held with
+// its queue unserved, before the server has sent eight caps more. Read behind the main
+// queue, the body piled up in Qt's buffer for as long as the hold lasted. How much
+// waits in that buffer at once depends on when Qt heeds the read limit, which load
+// delays (256 KiB as a rule, some MiB on a loaded core), so it is recorded, not bounded.
 TEST_F(HostileServer, AnEndlessBodyIsReadNoFurtherThanTheCap) {
     HttpTestServerThread remote;
     remote.call([](HttpTestServer& s) {
         s.setRoute("/endless", HttpResponseScript::endlessBody());
         s.setRoute("/favicon.ico", HttpResponseScript::ok("FAV", "image/x-icon"));
     });
-    const auto busyMainThreadWhileStreaming = [&] {
-        const qint64 from = remote.streamedBytes();
-        waitUntil([&] { return remote.streamedBytes() > from + mebibyte; }, 120000);
-        QThread::msleep(400);
-    };
     const testsupport::DebugCategoryOn debugOn(platform::logging::network());
     // Read before any check: a failure is printed to the captured output too.
     auto output = std::make_optional<StdoutCapture>();
+    const QRegularExpression stop(
+        QStringLiteral("Stopped reading \\S+/endless at (\\d+) bytes; at most (\\d+) bytes waited"));
+    const auto stops = [&] {
+        int count = 0;
+        for (auto match = stop.globalMatch(output->text()); match.hasNext(); match.next())
+            ++count;
+        return count;
+    };
+    // Once the body streams, holds the main thread until the transfer is cut or the
+    // server has sent eight caps more. The deadline only guards against a hang.
+    const auto isCutWhileMainThreadIsHeld = [&] {
+        const qint64 from = remote.streamedBytes();
+        waitUntil([&] { return remote.streamedBytes() > from + mebibyte; }, 120000);
+        const int before = stops();
+        const qint64 limit = remote.streamedBytes() + 8 * HttpTransfer::maximumBodyBytes;
+        const QDeadlineTimer deadline(120000);
+        while (stops() == before && remote.streamedBytes() < limit && !deadline.hasExpired())
+            QThread::msleep(5);
+        return stops() > before;
+    };
 
     // Waits are long: 32 MiB through a loaded machine running the suite in parallel is slow.
     auto session = VellumSession::create(remote.url("/endless"), reachability);
     session->setDelegate(delegate);
     session->start();
-    busyMainThreadWhileStreaming();
+    const bool isSessionCut = isCutWhileMainThreadIsHeld();
     const bool sessionEnded = waitForOutcomes(1, 120000);
     settle();
 
@@ -100,32 +118,29 @@ TEST_F(HostileServer, AnEndlessBodyIsReadNoFurtherThanTheCap) {
         done = true;
         icon = std::move(data);
     });
-    busyMainThreadWhileStreaming();
+    const bool isIconSearchCut = isCutWhileMainThreadIsHeld();
     waitUntil([&] { return done; }, 120000);
     const QString text = output->text();
     output.reset();
+    EXPECT_TRUE(isSessionCut) << text.toStdString();
+    EXPECT_TRUE(isIconSearchCut) << text.toStdString();
     ASSERT_TRUE(sessionEnded);
     EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didFail(connection)"});
     ASSERT_TRUE(done);
     EXPECT_EQ(icon, QByteArray("FAV"));
 
-    // A body is at most the cap, and what waited in Qt's buffer at once stays below it:
-    // a few hundred KiB as a rule, some MiB on a loaded machine. Read behind the busy
-    // main thread, 40 to 110 MiB waited there at once.
+    // A body is failed with the cap's error and never kept beyond the cap.
     EXPECT_TRUE(
         text.contains(QStringLiteral("URLSession failed with error: The response is larger than %1 bytes")
                           .arg(HttpTransfer::maximumBodyBytes)))
         << text.toStdString();
-    const QRegularExpression stop(
-        QStringLiteral("Stopped reading \\S+/endless at (\\d+) bytes; at most (\\d+) bytes waited"));
-    int stops = 0;
-    for (auto match = stop.globalMatch(text); match.hasNext(); ++stops) {
+    int cuts = 0;
+    for (auto match = stop.globalMatch(text); match.hasNext(); ++cuts) {
         const QRegularExpressionMatch found = match.next();
         EXPECT_LE(found.captured(1).toLongLong(), HttpTransfer::maximumBodyBytes);
-        EXPECT_LT(found.captured(2).toLongLong(), HttpTransfer::maximumBodyBytes)
-            << found.captured(0).toStdString();
+        RecordProperty("mostWaitedBytes" + std::to_string(cuts), found.captured(2).toStdString());
     }
-    EXPECT_EQ(stops, 2) << text.toStdString();
+    EXPECT_EQ(cuts, 2) << text.toStdString();
 }
 
 // A broken or oversized compressed body is a failed transfer, never a shorter feed.

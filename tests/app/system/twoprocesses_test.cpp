@@ -39,6 +39,8 @@ class ProgramHome {
         return process;
     }
 
+    [[nodiscard]] QString libraryFile() const { return m_home.filePath("data/Newsdrop/Feeds.newsdrop"); }
+
   private:
     QTemporaryDir m_home;
     QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
@@ -76,8 +78,13 @@ TEST(TwoProcesses, ASecondStartSubscribesInTheRunningProgramAndEndsAtOnce) {
 
     first->terminate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return hasEnded(*first); }));
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first->exitCode(), 0);
     EXPECT_FALSE(bus->isServiceRegistered(appId).value());
+    // The program ends without taking its library apart: what it saved is all there is.
+    QFile library(home.libraryFile());
+    ASSERT_TRUE(library.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(library.readAll().contains(server.url("/feed.xml").toString().toUtf8()));
 }
 
 TEST(TwoProcesses, AStartOnAnotherBusLeavesALibraryInUseAlone) {
