@@ -353,6 +353,19 @@ struct ReaderOutcome {
     QString result; // the reader's error or the feed's dump
 };
 
+// The parser's result as the golden files write it: the feed, or the error.
+QString parsedAsGolden(VellumFeedParser& parser, VellumFeedKind kind, const VellumFeed& feed,
+                       const QDateTime& parseMoment) {
+    QString written;
+    parser.parse([&](const VellumFeedParser::Result& result) {
+        if (const auto* error = std::get_if<VellumFeedParserError>(&result))
+            written = feeddump::errorText(*error);
+        else
+            written = QString::fromUtf8(feeddump::render(feeddump::dumpFeed(kind, feed, parseMoment)));
+    });
+    return written;
+}
+
 ReaderOutcome readThrough(Detector detector, const QString& text, const QDateTime& parseMoment) {
     ReaderOutcome outcome;
     outcome.kind = VellumFeedKind::unknown;
@@ -362,13 +375,7 @@ ReaderOutcome readThrough(Detector detector, const QString& text, const QDateTim
         return outcome;
     auto feed = std::make_shared<VellumFeed>(outcome.kind);
     auto parser = makeFeedParser(outcome.kind, feed, outcome.textToParse, QStringConverter::Utf8);
-    parser->parse([&](const VellumFeedParser::Result& result) {
-        if (const auto* error = std::get_if<VellumFeedParserError>(&result))
-            outcome.result = feeddump::errorText(*error);
-        else
-            outcome.result =
-                QString::fromUtf8(feeddump::render(feeddump::dumpFeed(outcome.kind, *feed, parseMoment)));
-    });
+    outcome.result = parsedAsGolden(*parser, outcome.kind, *feed, parseMoment);
     return outcome;
 }
 
@@ -386,13 +393,7 @@ ReaderOutcome readInOnePass(const QString& text, const QDateTime& parseMoment) {
         makeFeedParser(outcome.kind, feed, std::move(recognition.textToParse), QStringConverter::Utf8);
     if (recognition.isUnchecked)
         parser->setTextIsUnchecked();
-    parser->parse([&](const VellumFeedParser::Result& result) {
-        if (const auto* error = std::get_if<VellumFeedParserError>(&result))
-            outcome.result = feeddump::errorText(*error);
-        else
-            outcome.result =
-                QString::fromUtf8(feeddump::render(feeddump::dumpFeed(outcome.kind, *feed, parseMoment)));
-    });
+    outcome.result = parsedAsGolden(*parser, outcome.kind, *feed, parseMoment);
     outcome.textToParse = QString::fromUtf8(parser->parseString());
     return outcome;
 }
