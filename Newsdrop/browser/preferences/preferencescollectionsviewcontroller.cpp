@@ -48,7 +48,6 @@ PreferencesCollectionsViewController::PreferencesCollectionsViewController(
 }
 
 void PreferencesCollectionsViewController::toggleCollections() {
-    if (environment().syncUserInterface)
-        environment().syncUserInterface();
+    environment().syncUserInterface();
     environment().notificationCenter.post(notificationnames::preferencesDidUpdateCollections);
 }

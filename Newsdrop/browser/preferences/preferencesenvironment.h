@@ -12,7 +12,9 @@ class UserDefaults;
 } // namespace platform
 
 // What the preferences window and its panes need from the application shell. The
-// shell fills it once; a callback left empty does nothing (a query gives nothing).
+// shell fills it once. The sync path is required (a pane that changes what the menu or
+// the browser shows must reach it); any other callback left empty does nothing (a
+// query gives nothing).
 struct PreferencesEnvironment {
     platform::UserDefaults& defaults;
     platform::NotificationCenter& notificationCenter;

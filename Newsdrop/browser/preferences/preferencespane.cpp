@@ -11,6 +11,7 @@ PreferencesPane::PreferencesPane(const PreferencesEnvironment& environment, QStr
     : QWidget(parent), m_environment(environment), m_label(std::move(label)),
       m_identifier(std::move(identifier)), m_icon(std::move(icon)),
       m_binder(new PreferenceBinder(environment.defaults, this)) {
+    Q_ASSERT_X(environment.syncUserInterface, "PreferencesPane", "needs the sync path");
     setObjectName(m_identifier);
     new QVBoxLayout(this);
 }

@@ -52,8 +52,7 @@ void PreferencesWindowController::showWindow() {
 }
 
 void PreferencesWindowController::closeWithSync() {
-    if (m_environment.syncUserInterface)
-        m_environment.syncUserInterface();
+    m_environment.syncUserInterface();
     close();
 }
 

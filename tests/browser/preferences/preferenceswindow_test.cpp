@@ -55,7 +55,7 @@ TEST(PreferencesWindow, ChosenPaneSurvivesReopeningAndRestart) {
     platform::UserDefaults restarted(harness.defaultsFile());
     PreferencesEnvironment environment = harness.environment();
     PreferencesEnvironment afterRestart{restarted, environment.notificationCenter, environment.feedsManager,
-                                        environment.ownDesktopFileId};
+                                        environment.ownDesktopFileId, environment.syncUserInterface};
     PreferencesWindowController window(afterRestart);
     window.showWindow();
     EXPECT_EQ(selectedLabel(window), "Menu");
