@@ -88,6 +88,10 @@ void MediaPlayerViewController::play(const QUrl& url) {
                      localizedString(QStringLiteral("The address is not a web address.")));
         return;
     }
+    // A failed player never recovers, and the Qt player ignores the address it has
+    // already: Play in the article after a failure needs a new player.
+    if (m_player && m_sourceFailed)
+        stop();
     m_sourceFailed = false;
     m_source = url;
     if (m_player) {
