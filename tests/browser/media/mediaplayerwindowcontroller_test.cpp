@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSlider>
+#include <QStyle>
 #include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
@@ -151,6 +152,26 @@ TEST(MediaPlayerWindow, AFailingMediaAlertsOnceAndIsNotStarted) {
     fixture.player()->fail(QStringLiteral("Decoder error"));
     testsupport::drainEvents();
     EXPECT_EQ(shownAlerts().size(), 1);
+}
+
+TEST(MediaPlayerWindow, AFailedSourceShowsPlayEvenWhenThePlayerWasPlaying) {
+    PlayerFixture fixture;
+    auto* button = fixture.controller.contentViewController()->findChild<QToolButton*>("playButton");
+    ASSERT_TRUE(button);
+    const auto shows = [button](QStyle::StandardPixmap which) {
+        return button->icon().pixmap(16).toImage() ==
+               button->style()->standardIcon(which).pixmap(16).toImage();
+    };
+    fixture.controller.setUrl(first);
+    fixture.player()->becomeReady();
+    ASSERT_TRUE(shows(QStyle::SP_MediaPause));
+
+    // Swapped while playing, the Qt player is told to play on, and may say so after the failure.
+    fixture.controller.setUrl(second);
+    fixture.player()->fail(QStringLiteral("Not Found"));
+    EXPECT_TRUE(shows(QStyle::SP_MediaPlay));
+    fixture.player()->play();
+    EXPECT_TRUE(shows(QStyle::SP_MediaPlay));
 }
 
 TEST(MediaPlayerWindow, PlayAfterAFailedSourceLoadsItAgainInAFreshPlayer) {
