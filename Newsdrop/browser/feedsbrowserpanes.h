@@ -21,6 +21,11 @@ class FeedsBrowserResponder {
     virtual void showFeed(const FeedPtr& feed) = 0;
     // A collection row was chosen, or the shown feed was removed.
     virtual void showCollectionArticles(const std::vector<FeedItemArticlePtr>& articles) = 0;
+    // The Saved Articles row was chosen: its articles belong to the saved-articles store,
+    // so they stay listed when their subscription leaves the library.
+    virtual void showSavedArticles(const std::vector<FeedItemArticlePtr>& articles) {
+        showCollectionArticles(articles);
+    }
     // An article was chosen in the list; null for none.
     virtual void showArticle(const FeedItemArticlePtr& article) = 0;
     // The user asked to open the article (Return, Space, a double click in the list).

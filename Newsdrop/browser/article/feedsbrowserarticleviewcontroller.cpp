@@ -294,10 +294,9 @@ void FeedsBrowserArticleViewController::updateControls() {
     const bool canPlay = shown && m_environment.playEnclosure && playableEnclosure(*shown);
     m_playButton->setVisible(canPlay);
     m_playMenuItem->setVisible(canPlay);
-    if (!shown)
-        return;
-    const QString keepTitle = localizedString(isKept(*shown) ? QStringLiteral("Don't Keep Article")
-                                                             : QStringLiteral("Keep Article"));
+    // Without an article the disabled button must not still offer to release the last one.
+    const QString keepTitle = localizedString(shown && isKept(*shown) ? QStringLiteral("Don't Keep Article")
+                                                                      : QStringLiteral("Keep Article"));
     m_saveButton->setText(keepTitle);
     m_saveButton->setToolTip(keepTitle);
     m_saveMenuItem->setText(keepTitle);

@@ -160,7 +160,7 @@ void FeedsBrowserFeedsViewController::showArticlesForSelection(const QModelIndex
             m_responder.showCollectionArticles(collections.unreadArticlesCollectionEntity()->entities());
             break;
         case CollectionItemKind::saved:
-            m_responder.showCollectionArticles(collections.savedArticlesCollectionEntity()->entities());
+            m_responder.showSavedArticles(collections.savedArticlesCollectionEntity()->entities());
             break;
         case CollectionItemKind::separator:
         case CollectionItemKind::feeds:

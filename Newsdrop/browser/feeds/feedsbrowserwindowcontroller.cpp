@@ -177,6 +177,7 @@ void FeedsBrowserWindowController::showFeed(const FeedPtr& feed) {
         return;
     }
     m_sidebar->setSelectedFeed(feed);
+    m_listsSavedArticles = false;
     m_articleList->setIsCollection(feed->kind() == Feed::Kind::group);
     m_articleList->updateColumns();
     m_articleList->setFeedItemArticles(m_environment.feedsManager.articles(ArticleStateFilter::any, feed));
@@ -189,6 +190,7 @@ void FeedsBrowserWindowController::showFeed(const FeedPtr& feed) {
 }
 
 void FeedsBrowserWindowController::showCollectionArticles(const std::vector<FeedItemArticlePtr>& articles) {
+    m_listsSavedArticles = false;
     m_articleList->setIsCollection(true);
     m_articleList->updateColumns();
     m_articleList->setFeedItemArticles(articles);
@@ -197,6 +199,11 @@ void FeedsBrowserWindowController::showCollectionArticles(const std::vector<Feed
     m_removeFeedToolbarItem->setSelectedFeed(nullptr);
     m_removeFeedToolbarItem->validate();
     setWindowTitle(windowTitleText());
+}
+
+void FeedsBrowserWindowController::showSavedArticles(const std::vector<FeedItemArticlePtr>& articles) {
+    showCollectionArticles(articles);
+    m_listsSavedArticles = true;
 }
 
 void FeedsBrowserWindowController::showArticle(const FeedItemArticlePtr& article) {
@@ -224,6 +231,7 @@ void FeedsBrowserWindowController::filterArticles() {
     const QString text = m_searchField->text();
     m_sidebar->view()->setVisible(text.isEmpty());
     clearArticlePane();
+    m_listsSavedArticles = false;
     if (text.isEmpty()) {
         m_search.forget();
         const FeedPtr feed = m_sidebar->selectedFeed();
@@ -297,9 +305,12 @@ void FeedsBrowserWindowController::forgetLeavingFeeds() {
         retitle = true;
     }
     std::vector<FeedItemArticlePtr> kept = m_articleList->feedItemArticles();
-    if (std::erase_if(kept, articleIsGone) > 0)
+    if (!m_listsSavedArticles && std::erase_if(kept, articleIsGone) > 0)
         m_articleList->replaceFeedItemArticles(std::move(kept));
-    if (articleIsGone(m_articlePane->article())) {
+    // An article still listed (a saved one) stays open.
+    const FeedItemArticlePtr paneArticle = m_articlePane->article();
+    const std::vector<FeedItemArticlePtr>& listed = m_articleList->feedItemArticles();
+    if (articleIsGone(paneArticle) && std::find(listed.begin(), listed.end(), paneArticle) == listed.end()) {
         clearArticlePane();
         retitle = true;
     }

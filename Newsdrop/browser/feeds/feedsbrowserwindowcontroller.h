@@ -70,6 +70,7 @@ class FeedsBrowserWindowController : public QMainWindow,
 
     void showFeed(const FeedPtr& feed) override;
     void showCollectionArticles(const std::vector<FeedItemArticlePtr>& articles) override;
+    void showSavedArticles(const std::vector<FeedItemArticlePtr>& articles) override;
     void showArticle(const FeedItemArticlePtr& article) override;
     void openArticle(const FeedItemArticlePtr& article) override;
 
@@ -120,6 +121,8 @@ class FeedsBrowserWindowController : public QMainWindow,
     std::unique_ptr<RemoveFeedToolbarItem> m_removeFeedToolbarItem;
     QLineEdit* m_searchField = nullptr;
     std::weak_ptr<Feed> m_selectedFeed;
+    // The list shows the saved articles, which no subscription's removal takes away.
+    bool m_listsSavedArticles = false;
     // The entries (and all inside them) announced as leaving, held until they have left
     // so that the articles still refer to them.
     std::vector<FeedPtr> m_leavingFeeds;

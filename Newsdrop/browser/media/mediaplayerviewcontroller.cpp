@@ -88,6 +88,10 @@ void MediaPlayerViewController::play(const QUrl& url) {
                      localizedString(QStringLiteral("The address is not a web address.")));
         return;
     }
+    // A failed player never recovers, and the Qt player ignores the address it has
+    // already: Play in the article after a failure needs a new player.
+    if (m_player && m_sourceFailed)
+        stop();
     m_sourceFailed = false;
     m_source = url;
     if (m_player) {
@@ -127,7 +131,9 @@ void MediaPlayerViewController::attachPlayer() {
     connect(player, &MediaPlayerBackend::failed, this, &MediaPlayerViewController::sourceFailed);
     connect(player, &MediaPlayerBackend::hasVideoChanged, this, &MediaPlayerViewController::showVideo);
     connect(player, &MediaPlayerBackend::playingChanged, this, [this](bool playing) {
-        m_playButton->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+        // A failed source plays nothing, whatever the Qt player's state says; Play retries it.
+        const bool shown = playing && !m_sourceFailed;
+        m_playButton->setIcon(style()->standardIcon(shown ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
     });
     connect(player, &MediaPlayerBackend::positionChanged, this, &MediaPlayerViewController::showPosition);
     connect(player, &MediaPlayerBackend::durationChanged, this, &MediaPlayerViewController::showDuration);
@@ -141,6 +147,7 @@ void MediaPlayerViewController::sourceFailed(MediaPlayerBackend::Failure failure
     if (m_sourceFailed)
         return;
     m_sourceFailed = true;
+    m_playButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     // The decoder's own words for a web page or a picture name missing plug-ins.
     const QString information =
         failure == MediaPlayerBackend::Failure::unplayable

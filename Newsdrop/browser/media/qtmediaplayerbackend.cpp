@@ -14,6 +14,9 @@ class QtMediaPlayerBackend : public MediaPlayerBackend {
         if (videoSurface)
             m_player->setVideoOutput(videoSurface);
         connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+            // A new source stops the old one first, which reports the old one loaded again.
+            if (m_player->source() != m_source)
+                return;
             if (status == QMediaPlayer::BufferingMedia || status == QMediaPlayer::BufferedMedia)
                 m_hasReceivedData = true;
             if (status == QMediaPlayer::LoadedMedia) {
@@ -44,6 +47,7 @@ class QtMediaPlayerBackend : public MediaPlayerBackend {
     void setSource(const QUrl& url) override {
         m_hasReceivedData = false;
         m_hasLoaded = false;
+        m_source = url;
         m_player->setSource(url);
     }
     void play() override { m_player->play(); }
@@ -67,7 +71,8 @@ class QtMediaPlayerBackend : public MediaPlayerBackend {
 
     QMediaPlayer* m_player;
     QAudioOutput* m_audioOutput;
-    // Of the current source: bytes arrived, and the player could read them.
+    // The source last set, and whether its bytes arrived and the player could read them.
+    QUrl m_source;
     bool m_hasReceivedData = false;
     bool m_hasLoaded = false;
 };

@@ -238,14 +238,20 @@ TEST_F(ArticlePaneTest, OpenInBrowserTakesOnlyWebLinks) {
 }
 
 TEST_F(ArticlePaneTest, WithoutAnArticleThePaneIsEmptyAndItsActionsDoNothing) {
+    // The last article shown was kept.
     show(makeArticle());
+    pane.toggleKeepArticle();
+    ASSERT_EQ(outlet<QToolButton>("saveButton")->text(), "Don't Keep Article");
     show(nullptr);
     EXPECT_FALSE(outlet<QToolButton>("actionsPopUpButton")->isEnabled());
+    EXPECT_FALSE(outlet<QToolButton>("saveButton")->isEnabled());
+    EXPECT_EQ(outlet<QToolButton>("saveButton")->text(), "Keep Article");
+    EXPECT_EQ(outlet<QAction>("saveMenuItem")->text(), "Keep Article");
     EXPECT_FALSE(web->widget()->isVisibleTo(&pane));
     EXPECT_EQ(outlet<QLabel>("titleLabel")->text(), QString());
     pane.toggleKeepArticle();
-    EXPECT_TRUE(saved.savedArticles().empty());
-    EXPECT_EQ(syncs, 0);
+    EXPECT_EQ(saved.savedArticles().size(), 1u);
+    EXPECT_EQ(syncs, 1);
 
     auto article = makeArticle();
     pane.setArticle(article);

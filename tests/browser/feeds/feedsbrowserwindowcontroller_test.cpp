@@ -22,6 +22,7 @@
 #include "browsertestlibrary.h"
 #include "feeds/recordingpanes.h"
 #include "model/collectionentitymanager.h"
+#include "model/preferencekeys.h"
 
 using namespace browsertest;
 
@@ -525,6 +526,51 @@ TEST_F(FeedsBrowserAssemblyTest, ARemovedSubscriptionLeavesTheListThePaneAndTheT
         EXPECT_EQ(window->articleViewController().article(), nullptr);
         EXPECT_NE(window->selectedFeed(), item);
         EXPECT_EQ(window->windowTitle(), row.title);
+    }
+}
+
+TEST_F(FeedsBrowserAssemblyTest, SavedArticlesStayListedWhenTheirSubscriptionLeaves) {
+    ASSERT_TRUE(sidebar && list);
+    library.defaults.setValue(preferencekeys::showSavedArticlesCollectionInFeedsBrowser, true);
+    const auto selectSaved = [this] {
+        FeedsOutlineViewDataController& outline = sidebar->dataController();
+        const QModelIndex group =
+            outline.collectionGroupIndex(FeedsOutlineViewDataController::CollectionGroupKind::collections);
+        for (int row = 0; row < outline.rowCount(group); ++row) {
+            const QModelIndex index = outline.index(row, 0, group);
+            if (outline.collectionKindAt(index) == FeedsOutlineViewDataController::CollectionItemKind::saved)
+                sidebar->outlineView()->selectionModel()->setCurrentIndex(
+                    index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> remove;
+    };
+    const Case cases[] = {
+        {"the subscription is deleted", [this] { library.feedsManager.deleteFeed(item, item->parent()); }},
+        {"its group is deleted", [this] { library.feedsManager.deleteFeed(item->parent(), nullptr); }},
+        {"an import replaces the library",
+         [this] { library.feedsManager.importFeeds({makeItem("New", {{"n"}})}, true); }},
+        {"the library is read anew", [this] { library.feedsManager.setFeeds({makeItem("New", {{"n"}})}); }},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        item = makeItem("Item", {{"One"}, {"Two"}});
+        library.feedsManager.setFeeds({makeGroup("Group", {item}), makeItem("Other", {{"Three"}})});
+        const FeedItemArticlePtr saved = item->articles().at(1);
+        library.savedArticlesManager.setSavedArticles({saved});
+        collections.updateCollections();
+        sidebar->dataController().reloadOutline();
+        selectSaved();
+        ASSERT_EQ(list->feedItemArticles(), std::vector<FeedItemArticlePtr>{saved});
+        list->articlesTableView()->selectRow(0);
+        ASSERT_EQ(window->articleViewController().article(), saved);
+
+        row.remove();
+        EXPECT_EQ(list->feedItemArticles(), std::vector<FeedItemArticlePtr>{saved});
+        EXPECT_EQ(window->articleViewController().article(), saved);
+        EXPECT_EQ(window->windowTitle(), "Two");
     }
 }
 

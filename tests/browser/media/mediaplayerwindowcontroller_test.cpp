@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSlider>
+#include <QStyle>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "browser/media/mediaplayerviewcontroller.h"
@@ -152,29 +154,65 @@ TEST(MediaPlayerWindow, AFailingMediaAlertsOnceAndIsNotStarted) {
     EXPECT_EQ(shownAlerts().size(), 1);
 }
 
-TEST(MediaPlayerWindow, PlayAfterAFailedSourceLoadsItAgainInAFreshPlayer) {
+TEST(MediaPlayerWindow, AFailedSourceShowsPlayEvenWhenThePlayerWasPlaying) {
     PlayerFixture fixture;
     auto* button = fixture.controller.contentViewController()->findChild<QToolButton*>("playButton");
     ASSERT_TRUE(button);
+    const auto shows = [button](QStyle::StandardPixmap which) {
+        return button->icon().pixmap(16).toImage() ==
+               button->style()->standardIcon(which).pixmap(16).toImage();
+    };
     fixture.controller.setUrl(first);
-    fixture.player()->fail(QStringLiteral("Connection refused"));
-    testsupport::drainEvents();
-    ASSERT_EQ(shownAlerts().size(), 1);
-    click(*shownAlerts().front(), QStringLiteral("OK"));
-    testsupport::drainEvents();
-    fixture.takeLog();
-
-    ASSERT_TRUE(button->isEnabled());
-    button->click();
-    EXPECT_EQ(fixture.takeLog(),
-              (QStringList{"stop", "released", "new player", "source " + first.toString()}));
     fixture.player()->becomeReady();
-    EXPECT_TRUE(fixture.player()->playing);
+    ASSERT_TRUE(shows(QStyle::SP_MediaPause));
 
-    // The retried source may fail again, and says so again.
-    fixture.player()->fail(QStringLiteral("Connection refused"));
-    testsupport::drainEvents();
-    EXPECT_EQ(shownAlerts().size(), 1);
+    // Swapped while playing, the Qt player is told to play on, and may say so after the failure.
+    fixture.controller.setUrl(second);
+    fixture.player()->fail(QStringLiteral("Not Found"));
+    EXPECT_TRUE(shows(QStyle::SP_MediaPlay));
+    fixture.player()->play();
+    EXPECT_TRUE(shows(QStyle::SP_MediaPlay));
+}
+
+TEST(MediaPlayerWindow, PlayAfterAFailedSourceLoadsItAgainInAFreshPlayer) {
+    // Play is pressed in the player, or again in the article pane, which hands over the
+    // same address: the Qt player ignores a source it has already.
+    struct Case {
+        const char* what;
+        std::function<void(PlayerFixture&)> retry;
+    };
+    const Case cases[] = {
+        {"the player's Play",
+         [](PlayerFixture& fixture) {
+             auto* button = fixture.controller.contentViewController()->findChild<QToolButton*>("playButton");
+             ASSERT_TRUE(button && button->isEnabled());
+             button->click();
+         }},
+        {"the article's Play", [](PlayerFixture& fixture) { fixture.controller.setUrl(first); }},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        PlayerFixture fixture;
+        fixture.controller.setUrl(first);
+        fixture.player()->fail(QStringLiteral("Connection refused"));
+        testsupport::drainEvents();
+        ASSERT_EQ(shownAlerts().size(), 1);
+        click(*shownAlerts().front(), QStringLiteral("OK"));
+        testsupport::drainEvents();
+        fixture.takeLog();
+
+        row.retry(fixture);
+        EXPECT_EQ(fixture.takeLog(),
+                  (QStringList{"stop", "released", "new player", "source " + first.toString()}));
+        ASSERT_TRUE(fixture.player());
+        fixture.player()->becomeReady();
+        EXPECT_TRUE(fixture.player()->playing);
+
+        // The retried source may fail again, and says so again.
+        fixture.player()->fail(QStringLiteral("Connection refused"));
+        testsupport::drainEvents();
+        EXPECT_EQ(shownAlerts().size(), 1);
+    }
 }
 
 TEST(MediaPlayerWindow, AResponseThatIsNoMediaIsNamedAsSuch) {

@@ -122,4 +122,28 @@ TEST(RealMediaPlayer, AWebPageIsNamedAsNoMediaAndPlayLoadsTheAddressAgain) {
     EXPECT_EQ(shownAlert(), nullptr);
 }
 
+TEST(RealMediaPlayer, AWebPageAfterPlayedMediaIsNamedAsNoMedia) {
+    // The player that played the tone loads the page, playing or paused.
+    for (const bool pause : {false, true}) {
+        SCOPED_TRACE(pause ? "paused" : "playing");
+        RealPlayerFixture fixture;
+        fixture.server.setRoute(QStringLiteral("/page"), testsupport::HttpResponseScript::ok(
+                                                             "<!doctype html><p>Sign in</p>", "text/html"));
+        fixture.controller.setUrl(fixture.server.url(QStringLiteral("/tone.wav")));
+        fixture.controller.showWindow();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return fixture.factory->furthest >= 500; }, 20000));
+        if (pause)
+            fixture.factory->current->pause();
+        const QPointer<MediaPlayerBackend> player = fixture.factory->current;
+
+        fixture.controller.setUrl(fixture.server.url(QStringLiteral("/page")));
+        ASSERT_TRUE(testsupport::waitUntil([] { return shownAlert() != nullptr; }, 20000));
+        EXPECT_EQ(fixture.factory->current, player);
+        EXPECT_EQ(shownAlert()->informativeText().toStdString(),
+                  "This enclosure is not audio or video the player can play");
+        click(*shownAlert(), QStringLiteral("OK"));
+        testsupport::drainEvents();
+    }
+}
+
 } // namespace
