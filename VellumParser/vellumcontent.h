@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 #include <optional>
 
 // A piece of text of an entry. Compared by identity.
+//
+// Kept in UTF-8 when that is smaller than UTF-16 and gives the same text back (no
+// unpaired surrogates), else as the UTF-16 text: a library holds every article's
+// contents at once, and most are ASCII markup.
 class VellumContent {
   public:
     enum class MIMEType { plain = 0, raw = 1 };
@@ -16,14 +21,22 @@ class VellumContent {
     VellumContent(MIMEType type, QString&& content);
 
     [[nodiscard]] MIMEType mimeType() const { return m_type; }
-    [[nodiscard]] const QString& content() const { return m_content; }
-    void setContent(const QString& content) { m_content = content; }
+    // Made from the kept form at each call: hold on to the result, not the content.
+    [[nodiscard]] QString content() const;
+    void setContent(const QString& content) { keep(content); }
+    [[nodiscard]] bool isEmpty() const { return m_utf8.isEmpty() && m_utf16.isEmpty(); }
     // The content with its markup removed.
     [[nodiscard]] QString plainText() const;
+    // The heap bytes the kept text takes.
+    [[nodiscard]] qsizetype keptBytes() const;
 
   private:
+    void keep(const QString& text);
+
     MIMEType m_type;
-    QString m_content;
+    // At most one of the two holds the text.
+    QByteArray m_utf8;
+    QString m_utf16;
 };
 
 using VellumContentPtr = std::shared_ptr<VellumContent>;

@@ -65,17 +65,32 @@ size_t VellumLinkSet::AddressedLinkHash::operator()(const VellumLink* link) cons
     return link->hash() ^ urlHash(*link->url());
 }
 
+VellumLinkSet::VellumLinkSet(const VellumLinkSet& other) : m_links(other.m_links) {
+    if (isIndexed())
+        indexAll();
+}
+
+VellumLinkSet& VellumLinkSet::operator=(const VellumLinkSet& other) {
+    if (this != &other) {
+        m_links = other.m_links;
+        m_index.reset();
+        if (isIndexed())
+            indexAll();
+    }
+    return *this;
+}
+
+VellumLinkSet::~VellumLinkSet() = default;
+
 bool VellumLinkSet::insert(VellumLinkPtr link) {
     if (!link || contains(*link))
         return false;
     const bool wasIndexed = isIndexed();
     m_links.push_back(std::move(link));
-    if (wasIndexed) {
+    if (wasIndexed)
         index(*m_links.back());
-    } else if (isIndexed()) {
-        for (const auto& member : m_links)
-            index(*member);
-    }
+    else if (isIndexed())
+        indexAll();
     return true;
 }
 
@@ -84,22 +99,27 @@ bool VellumLinkSet::contains(const VellumLink& link) const {
         return std::any_of(m_links.begin(), m_links.end(),
                            [&link](const VellumLinkPtr& member) { return *member == link; });
     }
-    const auto group = m_groups.find(GroupKey{link.title(), link.relation()});
-    if (group == m_groups.end())
+    const auto group = m_index->groups.find(GroupKey{link.title(), link.relation()});
+    if (group == m_index->groups.end())
         return false;
     if (!link.url() || group->second)
         return true;
-    return m_addressedLinks.contains(&link);
+    return m_index->addressedLinks.contains(&link);
 }
 
 void VellumLinkSet::clear() {
     m_links.clear();
-    m_groups.clear();
-    m_addressedLinks.clear();
+    m_index.reset();
 }
 
 void VellumLinkSet::index(const VellumLink& link) {
-    m_groups.try_emplace(GroupKey{link.title(), link.relation()}, !link.url());
+    m_index->groups.try_emplace(GroupKey{link.title(), link.relation()}, !link.url());
     if (link.url())
-        m_addressedLinks.insert(&link);
+        m_index->addressedLinks.insert(&link);
+}
+
+void VellumLinkSet::indexAll() {
+    m_index = std::make_unique<Index>();
+    for (const auto& member : m_links)
+        index(*member);
 }

@@ -50,6 +50,13 @@ using VellumLinkPtr = std::shared_ptr<VellumLink>;
 // link must not change while it is in a set.
 class VellumLinkSet {
   public:
+    VellumLinkSet() = default;
+    VellumLinkSet(const VellumLinkSet& other);
+    VellumLinkSet& operator=(const VellumLinkSet& other);
+    VellumLinkSet(VellumLinkSet&&) noexcept = default;
+    VellumLinkSet& operator=(VellumLinkSet&&) noexcept = default;
+    ~VellumLinkSet();
+
     // Returns false when an equal link is already in the set.
     bool insert(VellumLinkPtr link);
     [[nodiscard]] bool contains(const VellumLink& link) const;
@@ -61,10 +68,12 @@ class VellumLinkSet {
     void clear();
 
   private:
-    // Small sets, the usual case, are searched; larger ones get an index.
+    // Small sets, the usual case, are searched; larger ones get an index, made only
+    // then: every entry of a library has a set.
     static constexpr size_t indexThreshold = 16;
     [[nodiscard]] bool isIndexed() const { return m_links.size() >= indexThreshold; }
     void index(const VellumLink& link);
+    void indexAll();
 
     // Equality always compares title and relation, so links fall into groups by them.
     // A link without URL equals every member of its group, so a group holds either
@@ -86,9 +95,14 @@ class VellumLinkSet {
         }
     };
 
+    struct Index {
+        // Per group: whether its member is a link without URL.
+        std::unordered_map<GroupKey, bool, GroupKeyHash> groups;
+        // The links with a URL; the pointers stay valid because m_links shares them.
+        std::unordered_set<const VellumLink*, AddressedLinkHash, AddressedLinkEqual> addressedLinks;
+    };
+
     std::vector<VellumLinkPtr> m_links;
-    // Per group: whether its member is a link without URL.
-    std::unordered_map<GroupKey, bool, GroupKeyHash> m_groups;
-    // The links with a URL; the pointers stay valid because m_links shares them.
-    std::unordered_set<const VellumLink*, AddressedLinkHash, AddressedLinkEqual> m_addressedLinks;
+    // Set while isIndexed().
+    std::unique_ptr<Index> m_index;
 };

@@ -60,6 +60,15 @@ void refill(const VellumFeedPtr& feed, const VellumFeed& parsed) {
         entry->setFeed(feed);
 }
 
+// A text in a buffer of its own size: bodies grow by appends (half again their size
+// on average) and encoders size for the worst case, and every subscription keeps its
+// text for as long as it lives.
+QByteArray exactlySized(const QByteArray& text) {
+    if (text.capacity() <= text.size())
+        return text;
+    return QByteArray(text.constData(), text.size());
+}
+
 } // namespace
 
 void VellumSession::handleData(const QByteArray& data, const QUrl& pageURL, bool isDiscoveryHop,
@@ -81,7 +90,9 @@ void VellumSession::handleData(const QByteArray& data, const QUrl& pageURL, bool
     auto context = std::make_shared<FetchContext>();
     DecodedFeedText decoded = decodeFeedBytes(data, contentType);
     context->encoding = decoded.encoding;
-    QByteArray text = std::move(decoded.utf8);
+    // Texts may wait on the pool for their parse, many at once during a start.
+    QByteArray text = exactlySized(decoded.utf8);
+    decoded.utf8 = QByteArray();
     if (text.isEmpty()) {
         queueToDelegate([](VellumSessionDelegate& delegate, VellumSession& session) {
             delegate.sessionDidFail(session, VellumSessionError::noData());
@@ -181,11 +192,11 @@ void VellumSession::parseText(std::shared_ptr<FetchContext> context, const QByte
 void VellumSession::handleParsedFeed(std::shared_ptr<FetchContext> context, const VellumFeedPtr& parsed,
                                      const QByteArray& text) {
     if (context->encoding == QStringConverter::Utf8) {
-        parsed->setData(text);
+        parsed->setData(exactlySized(text));
     } else {
         QStringEncoder encoder(context->encoding, QStringConverter::Flag::Stateless);
         const QByteArray bytes = encoder(QString::fromUtf8(text));
-        parsed->setData(encoder.hasError() ? std::nullopt : std::optional<QByteArray>(bytes));
+        parsed->setData(encoder.hasError() ? std::nullopt : std::optional<QByteArray>(exactlySized(bytes)));
     }
     // Read before the main thread takes the feed over.
     const std::optional<QUrl> site =

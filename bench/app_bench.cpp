@@ -288,6 +288,9 @@ void BM_AppStartFromFeedServer(benchmark::State& state) {
 
     for (auto _ : state) {
         resetPeak();
+        // What the process holds before the start (libraries, the harness): the peak
+        // above it is what the start itself costs.
+        const double baseMiB = benchinputs::processStatusValue("self", "VmRSS:") / 1024.0;
         const double cpuBefore = cpuSeconds();
         const double mainCpuBefore = cpuSeconds(RUSAGE_THREAD);
         QElapsedTimer wall;
@@ -306,6 +309,9 @@ void BM_AppStartFromFeedServer(benchmark::State& state) {
         state.counters["wall_per_floor"] = wallMs / std::max(1.0, floorMs);
         state.counters["docs_MiB"] = documentBytes / (1024.0 * 1024.0);
         state.counters["peak_per_docs"] = peakMiB() * 1024.0 * 1024.0 / std::max(1.0, documentBytes);
+        state.counters["base_MiB"] = baseMiB;
+        state.counters["growth_per_docs"] =
+            (peakMiB() - baseMiB) * 1024.0 * 1024.0 / std::max(1.0, documentBytes);
         state.counters["failures"] = failures;
     }
 }

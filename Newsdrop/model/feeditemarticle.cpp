@@ -11,8 +11,14 @@ FeedItemArticle::~FeedItemArticle() {
 }
 
 QString model::articleStateKey(const VellumEntry& entry) {
-    QString key = entry.title() + QLatin1Char('&');
-    if (const auto url = entry.url())
-        key += model::canonicalUrlText(*url);
+    const auto url = entry.url();
+    const QString urlText = url ? model::canonicalUrlText(*url) : QString();
+    // Sized once: every article's key is kept in its subscription's read states, and
+    // an append would leave it in a buffer grown for more.
+    QString key;
+    key.reserve(entry.title().size() + 1 + urlText.size());
+    key += entry.title();
+    key += QLatin1Char('&');
+    key += urlText;
     return key;
 }

@@ -185,6 +185,14 @@ TEST(VellumLinkSet, LargeSetsKeepWhatPairwiseComparisonKeeps) {
         const VellumLinkSet copy = set;
         EXPECT_FALSE(VellumLinkSet(copy).insert(candidates.front()));
         EXPECT_FALSE(set.contains(*makeLink("https://e.org/new", VellumLinkRelation::via)));
+        // A copy has an index of its own: what it gains, the original does not find.
+        VellumLinkSet assigned;
+        assigned = set;
+        for (const auto& link : candidates)
+            EXPECT_TRUE(assigned.contains(*link));
+        EXPECT_TRUE(assigned.insert(makeLink("https://e.org/new", VellumLinkRelation::via)));
+        EXPECT_TRUE(assigned.contains(*makeLink("https://e.org/new", VellumLinkRelation::via)));
+        EXPECT_FALSE(set.contains(*makeLink("https://e.org/new", VellumLinkRelation::via)));
     }
 }
 
@@ -227,4 +235,50 @@ TEST(VellumContent, PlainTextRemovesMarkup) {
     VellumContent content(VellumContent::MIMEType::raw, "&lt;b&gt;bold&lt;/b&gt; text");
     EXPECT_EQ(content.content(), "<b>bold</b> text");
     EXPECT_EQ(content.plainText(), "bold text");
+}
+
+TEST(VellumContent, KeepsEveryTextExactly) {
+    const QChar nul(u'\0');
+    const QString longMixed =
+        QString("<p>Lorem ipsum \u00e9 dolor \u201csit\u201d amet.</p>").repeated(20000);
+    struct Row {
+        const char* what;
+        QString text;
+    } rows[] = {
+        // Texts that UTF-8 keeps smaller than UTF-16.
+        {"empty", QString()},
+        {"ascii markup", "<p>Fish <b>and</b> chips</p>"},
+        {"accents and typographic quotes", QString::fromUtf8("caf\u00e9 \u201cna\u00efve\u201d \u2026")},
+        {"right to left with marks",
+         QString::fromUtf8("\u200f\u05e9\u05dc\u05d5\u05dd abc \u0645\u0631\u062d\u0628\u0627")},
+        {"nul inside and at both ends", nul + QString("a") + nul + QString("b") + nul},
+        // QString::fromUtf8 would drop it from the row itself.
+        {"leading byte order mark", QChar(0xFEFF) + QString("<p>text</p>")},
+        {"emoji as a surrogate pair", QString::fromUtf8("ok \U0001F600 ok")},
+        {"replacement character and a noncharacter", QString::fromUtf8("\ufffd\uffff")},
+        {"long", longMixed},
+        // Texts UTF-8 would make larger or could not carry: kept as UTF-16.
+        {"cjk", QString::fromUtf8("\u65b0\u805e\u306e\u8a18\u4e8b\u3067\u3059")},
+        {"unpaired high surrogate", QString("a") + QChar(0xD800) + QString("b")},
+        {"unpaired low surrogate at the end", QString("ab") + QChar(0xDC00)},
+        {"surrogates in the wrong order", QString(QChar(0xDC00)) + QChar(0xD800)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        VellumContent content(VellumContent::MIMEType::plain, QString());
+        content.setContent(row.text);
+        EXPECT_EQ(content.content(), row.text);
+        EXPECT_EQ(content.content().size(), row.text.size());
+        EXPECT_EQ(content.isEmpty(), row.text.isEmpty());
+        EXPECT_LE(content.keptBytes(), row.text.size() * qsizetype(sizeof(QChar)));
+        // Without references to decode, the constructor keeps the text as given too.
+        EXPECT_EQ(VellumContent(VellumContent::MIMEType::raw, row.text).content(), row.text);
+    }
+}
+
+TEST(VellumContent, AsciiIsKeptInHalfTheBytesOfUtf16) {
+    const QString text = QString("<p>A paragraph of markup.</p>").repeated(1000);
+    VellumContent content(VellumContent::MIMEType::raw, text);
+    EXPECT_LE(content.keptBytes(), text.size() + 16);
+    EXPECT_EQ(content.content(), text);
 }
