@@ -31,8 +31,8 @@ class ItemFilesBackgroundTest : public ::testing::Test {
         FeedsManager first;
         for (int i = 0; i < itemCount; ++i) {
             auto item = FeedItem::create(QStringLiteral("Item %1").arg(i),
-                                         QUrl(QStringLiteral("https://example.org/%1.xml").arg(i)), 30, {}, {},
-                                         sessions.factory());
+                                         QUrl(QStringLiteral("https://example.org/%1.xml").arg(i)), 30, {},
+                                         {}, sessions.factory());
             item->setData(QByteArray("<rss>stored ") + QByteArray::number(i) + "</rss>");
             item->setValidators({"\"v" + QByteArray::number(i) + "\"", {}});
             item->setArticleStateCache({{QStringLiteral("Read %1&").arg(i), 1}});
