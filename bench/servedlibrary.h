@@ -12,6 +12,7 @@
 #include "model/feeditem.h"
 #include "model/feedsmanager.h"
 #include "model/inertfeedsession.h"
+#include "model/libraryhelper.h"
 #include "model/librarystorage.h"
 
 // bench/feedserver.py in a process of its own, serving `count` feeds of 50 entries. The
@@ -60,7 +61,8 @@ struct ServedLibrary {
     explicit ServedLibrary(int count) : server(count, folder.path()), library(folder.path() + "/library") {
         if (!server.ready)
             return;
-        QDir().mkpath(library);
+        // The save writes each subscription's files into the folders the program makes.
+        model::createLibraryFolders(library);
         FeedsManager feeds;
         for (const QUrl& url : server.feedUrls())
             feeds.appendFeeds({FeedItem::create({}, url, 30, {}, {}, InertFeedSession::factory())});
