@@ -17,7 +17,7 @@ void LibraryPersistence::createLibraryFolders() {
 }
 
 void LibraryPersistence::loadLibrary() {
-    m_storage->load(m_feedsManager);
+    m_storage->load(m_feedsManager, LibraryStorage::ItemFilesLoad::inBackground);
     m_saver = std::make_unique<LibrarySaveScheduler>(m_feedsManager, *m_storage);
 }
 

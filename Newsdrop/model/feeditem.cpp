@@ -1,6 +1,7 @@
 #include "model/feeditem.h"
 
 #include <QCoreApplication>
+#include <utility>
 
 #include "buildconfig.h"
 #include "model/feedarchiving.h"
@@ -111,11 +112,21 @@ void FeedItem::startUpdating(bool fireNow) {
     // The timer belongs to this item, so it never outlives the pointer it calls.
     m_vellumSessionTimer = std::make_unique<RefreshTimer>(*interval, [this] { parse(); });
     if (fireNow)
-        m_vellumSession->start();
+        parse();
 }
 
 void FeedItem::parse() {
+    if (m_areStoredFilesPending) {
+        m_isFetchWaiting = true;
+        return;
+    }
     m_vellumSession->start();
+}
+
+void FeedItem::setStoredFilesPending(bool pending) {
+    m_areStoredFilesPending = pending;
+    if (!pending && std::exchange(m_isFetchWaiting, false))
+        m_vellumSession->start();
 }
 
 QString FeedItem::articleStateKey(const FeedItemArticle& article) {

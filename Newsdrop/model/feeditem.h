@@ -90,7 +90,16 @@ class FeedItem : public Feed, public VellumSessionDelegate {
     [[nodiscard]] FeedSession& vellumSession() const { return *m_vellumSession; }
     // None while the subscription is not updating.
     [[nodiscard]] const RefreshTimer* vellumSessionTimer() const { return m_vellumSessionTimer.get(); }
-    void invalidateTimer() { m_vellumSessionTimer.reset(); }
+    void invalidateTimer() {
+        m_vellumSessionTimer.reset();
+        m_isFetchWaiting = false;
+    }
+
+    // While the library reads this subscription's stored files, a fetch asked for waits
+    // until they are in: its outcome (a 304 above all) needs the stored text, read states
+    // and validators.
+    [[nodiscard]] bool areStoredFilesPending() const { return m_areStoredFilesPending; }
+    void setStoredFilesPending(bool pending);
 
     // (Re)starts the refresh timer, one interval from now, and with `fireNow`
     // fetches at once. An update rate too large to turn into seconds stops the
@@ -162,6 +171,8 @@ class FeedItem : public Feed, public VellumSessionDelegate {
     FeedSessionFactory m_sessionFactory;
     std::shared_ptr<FeedSession> m_vellumSession;
     std::unique_ptr<RefreshTimer> m_vellumSessionTimer;
+    bool m_areStoredFilesPending = false;
+    bool m_isFetchWaiting = false;
 };
 
 using FeedItemPtr = std::shared_ptr<FeedItem>;

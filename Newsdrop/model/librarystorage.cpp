@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <cmath>
 
 #include "model/feedarchiving.h"
@@ -21,6 +22,7 @@
 #include "platform/atomicfile.h"
 #include "platform/console.h"
 #include "platform/mainqueue.h"
+#include "platform/serialqueue.h"
 
 namespace {
 
@@ -47,8 +49,8 @@ std::optional<qint64> legacyUpdateRate(const PlistValue& rate) {
     return static_cast<qint64>(value);
 }
 
-// Two header values and two numbers; anything larger is not ours.
-constexpr qint64 maxValidatorsFileBytes = 64 * 1024;
+// Small enough that handing a batch over is a short turn of the main queue.
+constexpr size_t itemFilesPerBatch = 16;
 
 QStringList libraryRootClasses() {
     return {feedarchive::feedClass,
@@ -65,8 +67,25 @@ void appendChild(const FeedGroupPtr& group, const FeedPtr& feed) {
 
 } // namespace
 
+// Files read on a pool thread for subscriptions on the main thread. The reader touches
+// `stopped` alone; the rest is the main thread's.
+struct LibraryStorage::BackgroundLoad {
+    std::atomic<bool> stopped = false;
+    LibraryStorage* storage = nullptr;
+    std::vector<std::weak_ptr<FeedItem>> items;
+    size_t handedOver = 0;
+};
+
 LibraryStorage::LibraryStorage(QString libraryFolder, FeedSessionFactory sessionFactory)
     : m_libraryFolder(std::move(libraryFolder)), m_sessionFactory(std::move(sessionFactory)) {}
+
+LibraryStorage::~LibraryStorage() {
+    // Files still on their way stay as they are on disk, and so do their subscriptions.
+    if (m_backgroundLoad) {
+        m_backgroundLoad->stopped = true;
+        m_backgroundLoad->storage = nullptr;
+    }
+}
 
 QString LibraryStorage::path(const QString& name) const {
     return m_libraryFolder + QLatin1Char('/') + name;
@@ -77,14 +96,17 @@ QString LibraryStorage::itemFilePath(const QString& folder, const FeedItem& item
     return path(folder) + QLatin1Char('/') + model::uuidText(item.uuid());
 }
 
-void LibraryStorage::load(FeedsManager& manager) {
+void LibraryStorage::load(FeedsManager& manager, ItemFilesLoad itemFiles) {
     platform::assertMainThread();
     if (!m_readOnly)
         removeWriteLeftovers();
     if (!loadLegacyLibrary(manager))
         loadLibraryFile(manager);
     manager.assignDelegates(manager.feeds());
-    loadItemFiles(manager.feeds());
+    if (itemFiles == ItemFilesLoad::inBackground)
+        loadItemFilesInBackground(manager.feeds());
+    else
+        loadItemFiles(manager.feeds());
 }
 
 bool LibraryStorage::loadLegacyLibrary(FeedsManager& manager) {
@@ -155,11 +177,6 @@ void LibraryStorage::loadLibraryFile(FeedsManager& manager) {
     m_fileState = skipped.isEmpty() ? FileState::loaded : FileState::unreadable;
 }
 
-LibraryStorage::Fingerprint LibraryStorage::Fingerprint::of(QByteArrayView bytes) {
-    // Seeded per process, so no feed can be made to collide with what is on disk.
-    return {bytes.size(), qHash(bytes, QHashSeed::globalSeed())};
-}
-
 platform::Status LibraryStorage::save(FeedsManager& manager) {
     const auto job = prepareSave(manager);
     job->run();
@@ -191,6 +208,9 @@ std::shared_ptr<LibraryStorage::SaveJob> LibraryStorage::prepareSave(FeedsManage
 void LibraryStorage::addItemFiles(SaveJob& job, const std::vector<FeedPtr>& feeds) {
     job.m_keptPaths = m_keptPaths;
     for (const auto& item : FeedsManager::feedItems(feeds)) {
+        // Its files on disk hold more than the subscription does until they are read.
+        if (item->areStoredFilesPending())
+            continue;
         const QString uuid = model::uuidText(item->uuid());
         const auto stored = m_storedItems.constFind(uuid);
         const bool sameItem = stored != m_storedItems.constEnd() && !stored->item.owner_before(item) &&
@@ -395,63 +415,97 @@ void LibraryStorage::removeWriteLeftovers() const {
     }
 }
 
+itemfiles::Paths LibraryStorage::itemFilePaths(const FeedItem& item) const {
+    return {itemFilePath(libraryfiles::dataFolder, item), itemFilePath(libraryfiles::cachesFolder, item),
+            itemFilePath(libraryfiles::imagesFolder, item)};
+}
+
 void LibraryStorage::loadItemFiles(const std::vector<FeedPtr>& feeds) {
     platform::assertMainThread();
+    for (const auto& item : FeedsManager::feedItems(feeds))
+        applyItemFiles(item, itemfiles::read(itemFilePaths(*item)));
+}
+
+void LibraryStorage::loadItemFilesInBackground(const std::vector<FeedPtr>& feeds) {
+    platform::assertMainThread();
+    if (m_backgroundLoad)
+        m_backgroundLoad->stopped = true;
+    auto load = std::make_shared<BackgroundLoad>();
+    load->storage = this;
+    std::vector<itemfiles::Paths> paths;
     for (const auto& item : FeedsManager::feedItems(feeds)) {
-        const QString uuid = model::uuidText(item->uuid());
-        StoredItem stored;
-        stored.item = item;
-        // Up to date only when the files a save writes are there, whole.
-        bool complete = true;
-        const QString dataPath = itemFilePath(libraryfiles::dataFolder, *item);
-        if (!QFileInfo::exists(dataPath)) {
-            complete = false;
-        } else {
-            if (auto read = libraryfiles::readWholeFile(dataPath); read.bytes) {
-                stored.data = Fingerprint::of(*read.bytes);
-                item->setData(*read.bytes);
-            } else {
-                keepItemFileAside(dataPath, QStringLiteral("feed text of \"%1\"").arg(item->name()));
-                complete = false;
-            }
-        }
-        // Optional: none is written without validators, and one that does not match the
-        // text is not used.
-        const QString validatorsPath = dataPath + validatorsfile::suffix;
-        if (!item->data().isEmpty() && QFileInfo::exists(validatorsPath)) {
-            if (auto read = libraryfiles::readWholeFile(validatorsPath, maxValidatorsFileBytes); read.bytes) {
-                stored.validators = Fingerprint::of(*read.bytes);
-                if (auto validators = validatorsfile::decode(*read.bytes, item->data()))
-                    item->setValidators(*validators);
-            }
-        }
-        const QString cachePath = itemFilePath(libraryfiles::cachesFolder, *item);
-        if (!QFileInfo::exists(cachePath)) {
-            complete = false;
-        } else {
-            auto read = libraryfiles::readWholeFile(cachePath, platform::PlistLimits{}.maxBytes);
-            auto cache = read.bytes ? statecachefile::decode(*read.bytes) : statecachefile::Decoded{};
-            if (cache.complete) {
-                stored.cache = Fingerprint::of(*read.bytes);
-            } else {
-                // What could be read is used; the file with the rest is kept.
-                keepItemFileAside(cachePath, QStringLiteral("read states of \"%1\"").arg(item->name()));
-                complete = false;
-            }
-            if (cache.complete || !cache.cache.isEmpty())
-                item->setArticleStateCache(std::move(cache.cache));
-        }
-        const QString imagePath = itemFilePath(libraryfiles::imagesFolder, *item);
-        if (QFileInfo::exists(imagePath)) {
-            auto read = libraryfiles::readWholeFile(imagePath);
-            if (read.bytes)
-                stored.image = Fingerprint::of(*read.bytes);
-            item->setFeedImageData(std::move(read.bytes));
-        }
-        if (complete)
-            stored.revision = item->storedRevision();
-        m_storedItems.insert(uuid, stored);
+        item->setStoredFilesPending(true);
+        load->items.push_back(item);
+        paths.push_back(itemFilePaths(*item));
     }
+    m_backgroundLoad = load;
+    platform::startOnPool([load, paths = std::move(paths)] {
+        auto batch = std::make_shared<std::vector<itemfiles::Read>>();
+        for (size_t i = 0; i < paths.size() && !load->stopped; ++i) {
+            batch->push_back(itemfiles::read(paths[i]));
+            if (batch->size() < itemFilesPerBatch && i + 1 < paths.size())
+                continue;
+            platform::dispatchToMain([load, batch = std::move(batch)] {
+                LibraryStorage* storage = load->storage;
+                for (itemfiles::Read& read : *batch) {
+                    const auto item = load->items[load->handedOver++].lock();
+                    // Files removed meanwhile (or a storage gone) leave the subscription as it is.
+                    if (!storage || !item || !item->areStoredFilesPending())
+                        continue;
+                    storage->applyItemFiles(item, std::move(read));
+                    item->setStoredFilesPending(false);
+                }
+            });
+            batch = std::make_shared<std::vector<itemfiles::Read>>();
+        }
+    });
+}
+
+bool LibraryStorage::isLoadingItemFiles() const {
+    return m_backgroundLoad && !m_backgroundLoad->stopped &&
+           m_backgroundLoad->handedOver < m_backgroundLoad->items.size();
+}
+
+void LibraryStorage::applyItemFiles(const FeedItemPtr& item, itemfiles::Read read) {
+    using itemfiles::FileState;
+    StoredItem stored;
+    stored.item = item;
+    // Up to date only when the files a save writes are there, whole.
+    bool complete = read.data == FileState::read && read.cache == FileState::read;
+    const QString dataPath = itemFilePath(libraryfiles::dataFolder, *item);
+    if (read.data == FileState::read) {
+        stored.data = read.dataFingerprint;
+        item->setData(read.dataBytes);
+    } else if (read.data == FileState::unreadable) {
+        keepItemFileAside(dataPath, QStringLiteral("feed text of \"%1\"").arg(item->name()));
+    }
+    // Optional: none is written without validators, and one that does not match the
+    // text is not used.
+    if (read.validatorsBytes && !item->data().isEmpty()) {
+        stored.validators = read.validatorsFingerprint;
+        if (read.data != FileState::read)
+            read.validators = validatorsfile::decode(*read.validatorsBytes, item->data());
+        if (read.validators)
+            item->setValidators(*read.validators);
+    }
+    if (read.cache == FileState::unreadable) {
+        // What could be read is used; the file with the rest is kept.
+        keepItemFileAside(itemFilePath(libraryfiles::cachesFolder, *item),
+                          QStringLiteral("read states of \"%1\"").arg(item->name()));
+    }
+    if (read.cache == FileState::read) {
+        stored.cache = read.cacheFingerprint;
+        item->setArticleStateCache(std::move(read.decodedCache.cache));
+    } else if (!read.decodedCache.cache.isEmpty()) {
+        item->setArticleStateCache(std::move(read.decodedCache.cache));
+    }
+    if (read.imageExists) {
+        stored.image = read.imageFingerprint;
+        item->setFeedImageData(std::move(read.image));
+    }
+    if (complete)
+        stored.revision = item->storedRevision();
+    m_storedItems.insert(model::uuidText(item->uuid()), stored);
 }
 
 void LibraryStorage::keepItemFileAside(const QString& filePath, const QString& what) {
@@ -475,11 +529,20 @@ platform::Status LibraryStorage::saveItemFiles(const std::vector<FeedPtr>& feeds
 
 void LibraryStorage::removeItemFiles(const FeedItemPtr& item) {
     platform::assertMainThread();
-    // What was on disk is gone: the next save writes these files whole.
-    if (item)
+    // What was on disk is gone: the next save writes these files whole, and a read of
+    // them still on its way is dropped.
+    if (item) {
         m_storedItems.remove(model::uuidText(item->uuid()));
-    else
+        item->setStoredFilesPending(false);
+    } else {
         m_storedItems.clear();
+        if (m_backgroundLoad) {
+            for (const auto& weak : m_backgroundLoad->items) {
+                if (const auto pending = weak.lock())
+                    pending->setStoredFilesPending(false);
+            }
+        }
+    }
     for (const QString& folderName :
          {libraryfiles::dataFolder, libraryfiles::cachesFolder, libraryfiles::imagesFolder}) {
         const QString folder = path(folderName);

@@ -11,6 +11,7 @@
 #include "model/feedgroup.h"
 #include "model/feeditem.h"
 #include "model/feedsession.h"
+#include "model/itemfilesread.h"
 #include "platform/archive/plistvalue.h"
 #include "platform/status.h"
 
@@ -27,9 +28,17 @@ class FeedsManager;
 class LibraryStorage {
   public:
     class SaveJob;
+    // When load() reads the per-subscription files: before it returns, or on a pool
+    // thread, handed to the subscriptions in library order a batch per turn of the main
+    // queue. Until its files are in, a subscription is neither fetched (a fetch asked for
+    // waits for them) nor saved, so what is on disk is never written over with less.
+    enum class ItemFilesLoad { now, inBackground };
 
     // `sessionFactory` makes the sessions of loaded subscriptions (none: real ones).
     explicit LibraryStorage(QString libraryFolder, FeedSessionFactory sessionFactory = {});
+    ~LibraryStorage();
+    LibraryStorage(const LibraryStorage&) = delete;
+    LibraryStorage& operator=(const LibraryStorage&) = delete;
 
     [[nodiscard]] const QString& libraryFolder() const { return m_libraryFolder; }
     // A read-only storage loads without changing the folder: no leftover is removed and
@@ -42,7 +51,7 @@ class LibraryStorage {
     // Temporary files that a killed save left in the folder are removed first. A library
     // file that was read only in part counts as unreadable: what was read is used, and
     // the file is kept aside before the first write.
-    void load(FeedsManager& manager);
+    void load(FeedsManager& manager, ItemFilesLoad itemFiles = ItemFilesLoad::now);
     // Writes "Feeds.newsdrop" and the per-subscription files that changed. A library
     // file that could not be read at load is first kept aside under a backup name;
     // until that has happened, or when nothing was ever loaded, an empty library writes
@@ -60,6 +69,9 @@ class LibraryStorage {
     // A damaged read-state or feed-text file gives what can be read of it and is kept
     // aside (one printed line) before anything is written over it.
     void loadItemFiles(const std::vector<FeedPtr>& feeds);
+    void loadItemFilesInBackground(const std::vector<FeedPtr>& feeds);
+    // True while files read in the background wait to be handed over.
+    [[nodiscard]] bool isLoadingItemFiles() const;
     platform::Status saveItemFiles(const std::vector<FeedPtr>& feeds);
     // Deletes the three files of `item`, or with none every visible entry of the
     // three folders (the folders stay). Failures are ignored.
@@ -75,14 +87,8 @@ class LibraryStorage {
     // What the last load found at "Feeds.newsdrop".
     enum class FileState { notLoaded, loaded, unreadable };
 
-    // What a file on disk holds as far as this storage knows: its size and a hash of
-    // its bytes; a size of -1 when unknown or absent.
-    struct Fingerprint {
-        qsizetype size = -1;
-        size_t hash = 0;
-        [[nodiscard]] static Fingerprint of(QByteArrayView bytes);
-        bool operator==(const Fingerprint&) const = default;
-    };
+    using Fingerprint = itemfiles::Fingerprint;
+    struct BackgroundLoad;
     // What the files of one subscription hold, and the subscription's stored revision
     // when they were last found up to date.
     struct StoredItem {
@@ -102,6 +108,8 @@ class LibraryStorage {
     bool writeLibraryFile(const std::vector<FeedPtr>& feeds);
     void removeWriteLeftovers() const;
     void addItemFiles(SaveJob& job, const std::vector<FeedPtr>& feeds);
+    [[nodiscard]] itemfiles::Paths itemFilePaths(const FeedItem& item) const;
+    void applyItemFiles(const FeedItemPtr& item, itemfiles::Read read);
     // Keeps a damaged per-subscription file aside; when that fails it is never written over.
     void keepItemFileAside(const QString& filePath, const QString& what);
 
@@ -112,6 +120,7 @@ class LibraryStorage {
     Fingerprint m_libraryFingerprint;
     QHash<QString, StoredItem> m_storedItems;
     QSet<QString> m_keptPaths;
+    std::shared_ptr<BackgroundLoad> m_backgroundLoad;
 };
 
 // The files one save writes, taken from the model on the main thread; run() may run on

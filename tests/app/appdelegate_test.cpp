@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -63,7 +64,9 @@ TEST(AppStart, LaterRunLoadsTheLibraryAndFetchesEverySubscription) {
     TrayFreeAppDelegate app(*defaults, sessions, library.path());
 
     app.applicationWillFinishLaunching();
-    EXPECT_EQ(sessions.fetches(), 2);
+    // Each fetch waits for its subscription's stored files, read off the start turn.
+    EXPECT_EQ(sessions.fetches(), 0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sessions.fetches() == 2; }));
     EXPECT_TRUE(app.feedsManager().allowUpdates());
     EXPECT_EQ(app.feedsManager().feeds().size(), 2u); // no default feed on a later run
     for (const FeedItemPtr& item : FeedsManager::feedItems(app.feedsManager().feeds()))
@@ -83,11 +86,11 @@ TEST(AppStart, ALargeLibraryFetchesOverLaterTurnsAndSkipsWhatWasDeletedMeanwhile
     TrayFreeAppDelegate app(*defaults, sessions, library.path());
 
     app.applicationWillFinishLaunching();
-    // Every timer runs at once; the start did not wait for every session to begin.
+    // Every timer runs at once; the fetches wait for the stored files, read off the
+    // start turn.
     for (const auto& item : FeedsManager::feedItems(app.feedsManager().feeds()))
         ASSERT_NE(item->vellumSessionTimer(), nullptr);
-    EXPECT_GT(sessions.fetches(), 0);
-    EXPECT_LT(sessions.fetches(), 100);
+    EXPECT_EQ(sessions.fetches(), 0);
 
     const FeedPtr deleted = app.feedsManager().feeds()[90];
     app.feedsManager().deleteFeed(deleted, nullptr);
@@ -149,6 +152,11 @@ TEST(AppStart, FirstRunAddsTheDefaultFeedToTheLoadedLibraryOnce) {
         EXPECT_EQ(defaults->boolForKey(preferencekeys::addedDefaultFeed), isAdded);
         // One fetch each: a second fetch of the default feed would cancel its first.
         ASSERT_EQ(sessions.made.size(), size_t(row.expected.size()));
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return std::all_of(sessions.made.begin(), sessions.made.end(),
+                               [](const auto& session) { return session->fetches > 0; });
+        }));
+        testsupport::drainEvents();
         for (const auto& session : sessions.made)
             EXPECT_EQ(session->fetches, 1);
     }

@@ -169,3 +169,36 @@ TEST_F(FeedItemFetchTest, NotModifiedKeepsTheStoredFeedAndItsReadStates) {
     EXPECT_EQ(after->articles()[1]->entry()->state(), VellumEntry::State::read);
     EXPECT_EQ(after->data(), before->data());
 }
+
+// The start fetches while the stored files are still being read: the fetch waits for
+// them, so it asks with the stored validators, and the 304 keeps the stored feed and
+// its read states.
+TEST_F(FeedItemFetchTest, NotModifiedWhileTheFilesAreReadKeepsTheStoredFeed) {
+    RefreshTimer::setMillisecondsPerSecondForTesting(1000);
+    HttpResponseScript first = HttpResponseScript::ok(rss(server.url("/"), {"one", "two"}));
+    first.headers.append(qMakePair(QByteArray("ETag"), QByteArray("\"v1\"")));
+    HttpResponseScript notModified = HttpResponseScript::ok({});
+    notModified.status = 304;
+    server.setRouteSequence("/feed.xml", {first, notModified});
+    QTemporaryDir folder;
+    for (const char* sub : {"Data", "Caches", "Images"})
+        QDir(folder.path()).mkpath(sub);
+    auto before = makeItem("/feed.xml");
+    before->startUpdating(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->finished.size() == 1; }));
+    before->markArticle(*before->articles()[1], ArticleStateFilter::read);
+    ASSERT_TRUE(LibraryStorage(folder.path()).saveItemFiles({before}));
+
+    auto after = makeItem("/feed.xml");
+    after->setUuid(before->uuid());
+    LibraryStorage storage(folder.path());
+    storage.loadItemFilesInBackground({after});
+    after->startUpdating(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->finished.size() == 2; }));
+    const auto requests = server.requestsFor("/feed.xml");
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[1].header("If-None-Match"), "\"v1\"");
+    ASSERT_EQ(after->articles().size(), 2u);
+    EXPECT_EQ(after->articles()[1]->entry()->state(), VellumEntry::State::read);
+    EXPECT_EQ(after->data(), before->data());
+}

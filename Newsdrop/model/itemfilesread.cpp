@@ -1,0 +1,64 @@
+#include "model/itemfilesread.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include "model/libraryfiles.h"
+#include "model/validatorsfile.h"
+#include "platform/archive/plistlimits.h"
+
+namespace itemfiles {
+
+namespace {
+
+// Two header values and two numbers; anything larger is not ours.
+constexpr qint64 maxValidatorsFileBytes = 64 * 1024;
+
+} // namespace
+
+Fingerprint Fingerprint::of(QByteArrayView bytes) {
+    // Seeded per process, so no feed can be made to collide with what is on disk.
+    return {bytes.size(), qHash(bytes, QHashSeed::globalSeed())};
+}
+
+Read read(const Paths& paths) {
+    Read read;
+    if (QFileInfo::exists(paths.data)) {
+        if (auto bytes = libraryfiles::readWholeFile(paths.data); bytes.bytes) {
+            read.data = FileState::read;
+            read.dataFingerprint = Fingerprint::of(*bytes.bytes);
+            read.dataBytes = std::move(*bytes.bytes);
+        } else {
+            read.data = FileState::unreadable;
+        }
+    }
+    const QString validatorsPath = paths.data + validatorsfile::suffix;
+    if (QFileInfo::exists(validatorsPath)) {
+        if (auto bytes = libraryfiles::readWholeFile(validatorsPath, maxValidatorsFileBytes); bytes.bytes) {
+            read.validatorsFingerprint = Fingerprint::of(*bytes.bytes);
+            if (!read.dataBytes.isEmpty())
+                read.validators = validatorsfile::decode(*bytes.bytes, read.dataBytes);
+            read.validatorsBytes = std::move(bytes.bytes);
+        }
+    }
+    if (QFileInfo::exists(paths.cache)) {
+        auto bytes = libraryfiles::readWholeFile(paths.cache, platform::PlistLimits{}.maxBytes);
+        if (bytes.bytes)
+            read.decodedCache = statecachefile::decode(*bytes.bytes);
+        if (read.decodedCache.complete) {
+            read.cache = FileState::read;
+            read.cacheFingerprint = Fingerprint::of(*bytes.bytes);
+        } else {
+            read.cache = FileState::unreadable;
+        }
+    }
+    if (QFileInfo::exists(paths.image)) {
+        read.imageExists = true;
+        read.image = libraryfiles::readWholeFile(paths.image).bytes;
+        if (read.image)
+            read.imageFingerprint = Fingerprint::of(*read.image);
+    }
+    return read;
+}
+
+} // namespace itemfiles

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+
+#include "VellumParser/vellumvalidators.h"
+#include "model/statecachefile.h"
+
+// Reading one subscription's files in the library folder (its feed text and validators
+// in "Data", its read states in "Caches", its icon in "Images"): plain values and file
+// reads only, so it may run on any thread.
+namespace itemfiles {
+
+// What a file on disk holds as far as the library knows: its size and a hash of its
+// bytes; a size of -1 when unknown or absent.
+struct Fingerprint {
+    qsizetype size = -1;
+    size_t hash = 0;
+    [[nodiscard]] static Fingerprint of(QByteArrayView bytes);
+    bool operator==(const Fingerprint&) const = default;
+};
+
+struct Paths {
+    QString data;
+    QString cache;
+    QString image;
+};
+
+enum class FileState { absent, read, unreadable };
+
+// What the files held when read. Validators are decoded against the text read beside
+// them; their bytes are kept for a text that is only in memory.
+struct Read {
+    FileState data = FileState::absent;
+    QByteArray dataBytes;
+    Fingerprint dataFingerprint;
+    std::optional<QByteArray> validatorsBytes;
+    std::optional<VellumValidators> validators;
+    Fingerprint validatorsFingerprint;
+    FileState cache = FileState::absent;
+    statecachefile::Decoded decodedCache;
+    Fingerprint cacheFingerprint;
+    // Absent, or there but unreadable (no bytes).
+    bool imageExists = false;
+    std::optional<QByteArray> image;
+    Fingerprint imageFingerprint;
+};
+
+[[nodiscard]] Read read(const Paths& paths);
+
+} // namespace itemfiles
