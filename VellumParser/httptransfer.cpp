@@ -16,6 +16,9 @@
 
 namespace {
 
+// Below the size from which the sanitizers' allocators map every block by itself.
+constexpr qint64 readPieceBytes = 64 * 1024;
+
 // Errors Qt derives from an HTTP status of 400 or more: the response itself
 // arrived, so its body counts like any other.
 bool isHttpStatusError(QNetworkReply::NetworkError error) {
@@ -85,7 +88,16 @@ class HttpTransfer::Reader : public QObject {
         // What Qt holds for this reply until read: the memory a fast server costs
         // beyond the body.
         m_mostWaiting = qMax(m_mostWaiting, m_reply->bytesAvailable());
-        if (m_decoder->decode(m_reply->readAll(), m_body, maximumBodyBytes))
+        // In pieces through one buffer: an array per read costs an allocation the size
+        // of what waited, and the sanitizer builds map and unmap each such block.
+        m_piece.resize(readPieceBytes);
+        bool isDecoded = true;
+        for (qint64 got = 0; isDecoded && (got = m_reply->read(m_piece.data(), readPieceBytes)) > 0;) {
+            m_piece.resize(got);
+            isDecoded = m_decoder->decode(m_piece, m_body, maximumBodyBytes);
+            m_piece.resize(readPieceBytes);
+        }
+        if (isDecoded)
             return;
         if (m_decoder->exceedsLimit()) {
             platform::logging::debugLine(
@@ -146,6 +158,7 @@ class HttpTransfer::Reader : public QObject {
         m_isDone = true;
         stop();
         m_body = {};
+        m_piece = {};
         QMetaObject::invokeMethod(
             m_scheduler,
             platform::handoff::PostedCall([owner = m_owner, outcome = std::move(outcome)]() mutable {
@@ -174,6 +187,7 @@ class HttpTransfer::Reader : public QObject {
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<ContentDecoder> m_decoder;
     QByteArray m_body;
+    QByteArray m_piece;
     qint64 m_mostWaiting = 0;
     int m_credentialOffers = 0;
     bool m_isDone = false;
