@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <atomic>
 #include <memory>
 
 #include "platform/logging.h"
@@ -19,6 +20,8 @@ namespace {
 // Below the size from which the sanitizers' allocators map every block by itself.
 constexpr qint64 readPieceBytes = 64 * 1024;
 
+std::atomic<qsizetype> bodyLimitBytes{HttpTransfer::maximumBodyBytes};
+
 // Errors Qt derives from an HTTP status of 400 or more: the response itself
 // arrived, so its body counts like any other.
 bool isHttpStatusError(QNetworkReply::NetworkError error) {
@@ -27,6 +30,14 @@ bool isHttpStatusError(QNetworkReply::NetworkError error) {
 }
 
 } // namespace
+
+qsizetype HttpTransfer::bodyLimit() {
+    return bodyLimitBytes.load();
+}
+
+void HttpTransfer::setBodyLimit(qsizetype bytes) {
+    bodyLimitBytes.store(qBound<qsizetype>(0, bytes, maximumBodyBytes));
+}
 
 QByteArray HttpTransfer::Result::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers)
@@ -94,7 +105,7 @@ class HttpTransfer::Reader : public QObject {
         bool isDecoded = true;
         for (qint64 got = 0; isDecoded && (got = m_reply->read(m_piece.data(), readPieceBytes)) > 0;) {
             m_piece.resize(got);
-            isDecoded = m_decoder->decode(m_piece, m_body, maximumBodyBytes);
+            isDecoded = m_decoder->decode(m_piece, m_body, m_bodyLimit);
             m_piece.resize(readPieceBytes);
         }
         if (isDecoded)
@@ -107,7 +118,7 @@ class HttpTransfer::Reader : public QObject {
                     .arg(m_body.size())
                     .arg(m_mostWaiting));
             fail(VellumSessionError::bodyTooLargeCode,
-                 QStringLiteral("The response is larger than %1 bytes").arg(maximumBodyBytes));
+                 QStringLiteral("The response is larger than %1 bytes").arg(m_bodyLimit));
         } else if (!m_decoder->isSupported())
             fail(QNetworkReply::UnknownContentError, QStringLiteral("Unsupported content encoding"));
         else
@@ -183,6 +194,7 @@ class HttpTransfer::Reader : public QObject {
     QNetworkAccessManager* const m_manager;
     const QNetworkRequest m_request;
     const std::optional<VellumCredential> m_credential;
+    const qsizetype m_bodyLimit = bodyLimit();
     std::unique_ptr<QNetworkAccessManager> m_ownManager;
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<ContentDecoder> m_decoder;
