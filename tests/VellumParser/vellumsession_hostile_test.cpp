@@ -184,7 +184,11 @@ TEST_F(HostileServer, CompressedBodiesDecodeWholeOrFailTheConnection) {
     for (qsizetype i = corrupt.size() * 7 / 10; i < corrupt.size() * 7 / 10 + 8; ++i)
         corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5a);
     const QByteArray cutShort = gzip.left(gzip.size() * 7 / 10);
-    const QByteArray bomb = compressed(QByteArray(40 * mebibyte, ' '), Wrapper::gzip);
+    // Inflating a whole default cap takes tens of seconds in a sanitizer build on a
+    // loaded core; the cut does not depend on its size.
+    constexpr qsizetype cap = mebibyte;
+    HttpTransfer::setBodyLimit(cap);
+    const QByteArray bomb = compressed(QByteArray(4 * cap, ' '), Wrapper::gzip);
     struct Row {
         const char* name;
         HttpResponseScript script;
@@ -224,7 +228,8 @@ TEST_F(HostileServer, CompressedBodiesDecodeWholeOrFailTheConnection) {
 TEST_F(HostileServer, SilenceAndEndlessHeadersEndAsTimedOut) {
     NetworkScheduler::setTransferTimeoutMs(300);
     HttpResponseScript silent = HttpResponseScript::ok(rssDocument({"A"}));
-    silent.delayMs = 5000;
+    // Never within the test, however slowly its time-out fires on a loaded machine.
+    silent.delayMs = 10 * 60 * 1000;
     HttpResponseScript endlessHeader = HttpResponseScript::endlessHeader();
     endlessHeader.streamIntervalMs = 20;
     for (const auto& [path, script] : {std::pair{"/silent", silent}, std::pair{"/header", endlessHeader}}) {
@@ -245,7 +250,9 @@ TEST_F(HostileServer, SilenceAndEndlessHeadersEndAsTimedOut) {
 // Transfers wait for a turn; one that waits too long times out without a request.
 TEST_F(HostileServer, AFetchWaitingForItsTurnTimesOut) {
     NetworkScheduler::forCurrentThread().setLimits(1, 1);
-    NetworkScheduler::setTransferTimeoutMs(300);
+    // The holder keeps the only turn however long the wait takes on a loaded machine: it
+    // begins with the default silence time-out and never turns slow.
+    NetworkScheduler::setSlowTransferMs(NetworkScheduler::defaultTransferDeadlineMs);
     HttpResponseScript trickle = HttpResponseScript::endlessBody();
     trickle.streamIntervalMs = 20;
     server.setRoute("/trickle", trickle);
@@ -253,6 +260,7 @@ TEST_F(HostileServer, AFetchWaitingForItsTurnTimesOut) {
     auto holder = makeSession("/trickle");
     holder->start();
     ASSERT_TRUE(waitUntil([&] { return server.hitCount("/trickle") == 1; }));
+    NetworkScheduler::setTransferTimeoutMs(300);
     const testsupport::DebugCategoryOn debugOn(platform::logging::network());
     StdoutCapture output;
     auto waiting = makeSession("/feed.xml");
