@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <atomic>
 #include <memory>
 
 #include "platform/logging.h"
@@ -16,6 +17,11 @@
 
 namespace {
 
+// Below the size from which the sanitizers' allocators map every block by itself.
+constexpr qint64 readPieceBytes = 64 * 1024;
+
+std::atomic<qsizetype> bodyLimitBytes{HttpTransfer::maximumBodyBytes};
+
 // Errors Qt derives from an HTTP status of 400 or more: the response itself
 // arrived, so its body counts like any other.
 bool isHttpStatusError(QNetworkReply::NetworkError error) {
@@ -24,6 +30,14 @@ bool isHttpStatusError(QNetworkReply::NetworkError error) {
 }
 
 } // namespace
+
+qsizetype HttpTransfer::bodyLimit() {
+    return bodyLimitBytes.load();
+}
+
+void HttpTransfer::setBodyLimit(qsizetype bytes) {
+    bodyLimitBytes.store(qBound<qsizetype>(0, bytes, maximumBodyBytes));
+}
 
 QByteArray HttpTransfer::Result::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers)
@@ -85,7 +99,16 @@ class HttpTransfer::Reader : public QObject {
         // What Qt holds for this reply until read: the memory a fast server costs
         // beyond the body.
         m_mostWaiting = qMax(m_mostWaiting, m_reply->bytesAvailable());
-        if (m_decoder->decode(m_reply->readAll(), m_body, maximumBodyBytes))
+        // In pieces through one buffer: an array per read costs an allocation the size
+        // of what waited, and the sanitizer builds map and unmap each such block.
+        m_piece.resize(readPieceBytes);
+        bool isDecoded = true;
+        for (qint64 got = 0; isDecoded && (got = m_reply->read(m_piece.data(), readPieceBytes)) > 0;) {
+            m_piece.resize(got);
+            isDecoded = m_decoder->decode(m_piece, m_body, m_bodyLimit);
+            m_piece.resize(readPieceBytes);
+        }
+        if (isDecoded)
             return;
         if (m_decoder->exceedsLimit()) {
             platform::logging::debugLine(
@@ -95,7 +118,7 @@ class HttpTransfer::Reader : public QObject {
                     .arg(m_body.size())
                     .arg(m_mostWaiting));
             fail(VellumSessionError::bodyTooLargeCode,
-                 QStringLiteral("The response is larger than %1 bytes").arg(maximumBodyBytes));
+                 QStringLiteral("The response is larger than %1 bytes").arg(m_bodyLimit));
         } else if (!m_decoder->isSupported())
             fail(QNetworkReply::UnknownContentError, QStringLiteral("Unsupported content encoding"));
         else
@@ -146,6 +169,7 @@ class HttpTransfer::Reader : public QObject {
         m_isDone = true;
         stop();
         m_body = {};
+        m_piece = {};
         QMetaObject::invokeMethod(
             m_scheduler,
             platform::handoff::PostedCall([owner = m_owner, outcome = std::move(outcome)]() mutable {
@@ -170,10 +194,12 @@ class HttpTransfer::Reader : public QObject {
     QNetworkAccessManager* const m_manager;
     const QNetworkRequest m_request;
     const std::optional<VellumCredential> m_credential;
+    const qsizetype m_bodyLimit = bodyLimit();
     std::unique_ptr<QNetworkAccessManager> m_ownManager;
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<ContentDecoder> m_decoder;
     QByteArray m_body;
+    QByteArray m_piece;
     qint64 m_mostWaiting = 0;
     int m_credentialOffers = 0;
     bool m_isDone = false;

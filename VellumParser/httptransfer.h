@@ -29,6 +29,10 @@ class HttpTransfer : public QObject {
   public:
     static constexpr qsizetype maximumBodyBytes = 32 * 1024 * 1024;
     static constexpr qint64 readBufferBytes = 256 * 1024;
+    // The cap transfers begin with: maximumBodyBytes unless lowered. Shared by every
+    // thread; tests lower it.
+    [[nodiscard]] static qsizetype bodyLimit();
+    static void setBodyLimit(qsizetype bytes);
 
     struct Options {
         QByteArray userAgent; // none: Qt's own

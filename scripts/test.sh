@@ -84,12 +84,9 @@ if ! skipped NEWSDROP_SKIP_TSAN; then
             -DNEWSDROP_WERROR=ON -DNEWSDROP_SANITIZE=thread >/dev/null
         build "$tsan"
     }
-    # Not the endless-body test: under this build's slowdown on a loaded core the icon
-    # search behind it can stall past ctest's time-out while the server streams; the
-    # clang build runs it.
     tsan_tests() {
         TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp" \
-            run_ctest "$tsan" -L nogui -E '^HostileServer\.AnEndlessBodyIsReadNoFurtherThanTheCap$'
+            run_ctest "$tsan" -L nogui
     }
     phase tsan-build tsan_configure_and_build
     phase tsan-tests tsan_tests

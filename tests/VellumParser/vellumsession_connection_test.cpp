@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QNetworkReply>
 
+#include "VellumParser/httptransfer.h"
 #include "sessiontestfixture.h"
 #include "platform/logging.h"
 #include "support/debugcategory.h"
@@ -114,10 +115,15 @@ TEST_F(SessionConnection, RefusesEveryAddressThatIsNotHttp) {
 }
 
 TEST_F(SessionConnection, EndsAnOversizedBodyAsAConnectionError) {
+    // 32 MiB take longer than the wait in a sanitizer build on a loaded core; the
+    // cut does not depend on the cap's size.
+    HttpTransfer::setBodyLimit(1024 * 1024);
     server.setRoute("/endless", HttpResponseScript::endlessBody());
     auto session = makeSession("/endless");
     session->start();
-    ASSERT_TRUE(waitForOutcomes(1));
+    const bool isEnded = waitForOutcomes(1);
+    HttpTransfer::setBodyLimit(HttpTransfer::maximumBodyBytes);
+    ASSERT_TRUE(isEnded);
     settle();
     EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didFail(connection)"});
     EXPECT_TRUE(waitUntil([&] { return server.abandonedStreams() == 1; }));

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QThread>
 #include <string>
+#include <type_traits>
 #include <zlib.h>
 
 #include "VellumParser/httptransfer.h"
@@ -28,6 +30,7 @@ class HostileServer : public SessionTest {
         NetworkScheduler::setTransferTimeoutMs(NetworkScheduler::defaultTransferTimeoutMs);
         NetworkScheduler::setTransferDeadlineMs(NetworkScheduler::defaultTransferDeadlineMs);
         NetworkScheduler::setSlowTransferMs(NetworkScheduler::defaultSlowTransferMs);
+        HttpTransfer::setBodyLimit(HttpTransfer::maximumBodyBytes);
     }
 };
 
@@ -65,49 +68,68 @@ QByteArray fiftyEntryFeed() {
     return rssDocument(titles);
 }
 
+// The most bytes the kernel may hold for one loopback connection besides what the
+// client read: its receive buffer and the server's send buffer at their largest.
+qint64 socketBufferBytes() {
+    const auto largest = [](const char* path) {
+        QFile file(QString::fromLatin1(path));
+        if (!file.open(QIODevice::ReadOnly))
+            return qint64(64 * mebibyte);
+        return QString::fromLatin1(file.readAll()).simplified().split(QLatin1Char(' ')).value(2).toLongLong();
+    };
+    return largest("/proc/sys/net/ipv4/tcp_rmem") + largest("/proc/sys/net/ipv4/tcp_wmem");
+}
+
 } // namespace
 
 // However busy the main thread is, an endless body is cut at the cap where it is read,
-// on the scheduler's network thread: the cut comes while the main thread is held with
-// its queue unserved, before the server has sent eight caps more. Read behind the main
-// queue, the body piled up in Qt's buffer for as long as the hold lasted. How much
-// waits in that buffer at once depends on when Qt heeds the read limit, which load
-// delays (256 KiB as a rule, some MiB on a loaded core), so it is recorded, not bounded.
+// on the scheduler's network thread: the main thread is held from the first request
+// until the client has closed the connection, so a cut that waited for its queue would
+// never come. What the client accepted stays within the cap, the sockets' buffers and
+// what Qt may read before its read limit reaches its own thread. Read behind the main
+// queue, the body streamed for as long as the hold lasted (100 to 320 MiB).
 TEST_F(HostileServer, AnEndlessBodyIsReadNoFurtherThanTheCap) {
+    // A small cap keeps the sanitizer builds quick; the cut does not depend on its size.
+    constexpr qsizetype cap = 2 * mebibyte;
+    HttpTransfer::setBodyLimit(cap);
     HttpTestServerThread remote;
-    remote.call([](HttpTestServer& s) {
-        s.setRoute("/endless", HttpResponseScript::endlessBody());
+    // Until its read limit reaches its own thread, Qt reads a body that comes faster
+    // than it drains (a sanitizer build on a loaded core) in one loop that never looks
+    // at its queue: neither the limit, nor an abort, nor another request of the manager
+    // gets through. A server across a network cannot outpace it; on loopback the body
+    // starts a moment after the request, once the limit is on its way.
+    HttpResponseScript endless = HttpResponseScript::endlessBody();
+    endless.delayMs = 200;
+    remote.call([&](HttpTestServer& s) {
+        s.setRoute("/endless", endless);
         s.setRoute("/favicon.ico", HttpResponseScript::ok("FAV", "image/x-icon"));
     });
+    const auto onServer = [&](auto query) {
+        std::invoke_result_t<decltype(query), HttpTestServer&> result{};
+        remote.call([&](HttpTestServer& s) { result = query(s); });
+        return result;
+    };
+    const auto hits = [&] { return onServer([](HttpTestServer& s) { return s.hitCount("/endless"); }); };
+    const auto abandoned = [&] { return onServer([](HttpTestServer& s) { return s.abandonedStreams(); }); };
+    // Runs the main loop until the endless page is asked for the n-th time, then holds
+    // the main thread until that stream is abandoned. The deadlines only guard
+    // against a hang.
+    const auto isClosedWhileMainThreadIsHeld = [&](int n) {
+        if (!waitUntil([&] { return hits() >= n; }, 120000))
+            return false;
+        const QDeadlineTimer guard(120000);
+        while (abandoned() < n && !guard.hasExpired())
+            QThread::msleep(5);
+        return abandoned() >= n;
+    };
     const testsupport::DebugCategoryOn debugOn(platform::logging::network());
     // Read before any check: a failure is printed to the captured output too.
     auto output = std::make_optional<StdoutCapture>();
-    const QRegularExpression stop(
-        QStringLiteral("Stopped reading \\S+/endless at (\\d+) bytes; at most (\\d+) bytes waited"));
-    const auto stops = [&] {
-        int count = 0;
-        for (auto match = stop.globalMatch(output->text()); match.hasNext(); match.next())
-            ++count;
-        return count;
-    };
-    // Once the body streams, holds the main thread until the transfer is cut or the
-    // server has sent eight caps more. The deadline only guards against a hang.
-    const auto isCutWhileMainThreadIsHeld = [&] {
-        const qint64 from = remote.streamedBytes();
-        waitUntil([&] { return remote.streamedBytes() > from + mebibyte; }, 120000);
-        const int before = stops();
-        const qint64 limit = remote.streamedBytes() + 8 * HttpTransfer::maximumBodyBytes;
-        const QDeadlineTimer deadline(120000);
-        while (stops() == before && remote.streamedBytes() < limit && !deadline.hasExpired())
-            QThread::msleep(5);
-        return stops() > before;
-    };
 
-    // Waits are long: 32 MiB through a loaded machine running the suite in parallel is slow.
     auto session = VellumSession::create(remote.url("/endless"), reachability);
     session->setDelegate(delegate);
     session->start();
-    const bool isSessionCut = isCutWhileMainThreadIsHeld();
+    const bool isSessionClosed = isClosedWhileMainThreadIsHeld(1);
     const bool sessionEnded = waitForOutcomes(1, 120000);
     settle();
 
@@ -118,29 +140,40 @@ TEST_F(HostileServer, AnEndlessBodyIsReadNoFurtherThanTheCap) {
         done = true;
         icon = std::move(data);
     });
-    const bool isIconSearchCut = isCutWhileMainThreadIsHeld();
+    const bool isIconPageClosed = isClosedWhileMainThreadIsHeld(2);
     waitUntil([&] { return done; }, 120000);
+    HttpTransfer::setBodyLimit(HttpTransfer::maximumBodyBytes);
     const QString text = output->text();
     output.reset();
-    EXPECT_TRUE(isSessionCut) << text.toStdString();
-    EXPECT_TRUE(isIconSearchCut) << text.toStdString();
+    ASSERT_TRUE(isSessionClosed) << text.toStdString();
+    ASSERT_TRUE(isIconPageClosed) << text.toStdString();
     ASSERT_TRUE(sessionEnded);
     EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didFail(connection)"});
     ASSERT_TRUE(done);
     EXPECT_EQ(icon, QByteArray("FAV"));
 
-    // A body is failed with the cap's error and never kept beyond the cap.
-    EXPECT_TRUE(
-        text.contains(QStringLiteral("URLSession failed with error: The response is larger than %1 bytes")
-                          .arg(HttpTransfer::maximumBodyBytes)))
+    // Each body failed with the cap's error and was never kept beyond the cap.
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("URLSession failed with error: The response is larger than %1 bytes").arg(cap)))
         << text.toStdString();
+    const QRegularExpression stop(
+        QStringLiteral("Stopped reading \\S+/endless at (\\d+) bytes; at most (\\d+) bytes waited"));
     int cuts = 0;
     for (auto match = stop.globalMatch(text); match.hasNext(); ++cuts) {
         const QRegularExpressionMatch found = match.next();
-        EXPECT_LE(found.captured(1).toLongLong(), HttpTransfer::maximumBodyBytes);
+        EXPECT_LE(found.captured(1).toLongLong(), cap);
         RecordProperty("mostWaitedBytes" + std::to_string(cuts), found.captured(2).toStdString());
     }
     EXPECT_EQ(cuts, 2) << text.toStdString();
+    // Before its read limit reaches its thread Qt reads what comes: some MiB under load,
+    // allowed for here up to a whole default cap.
+    const qint64 bound = cap + socketBufferBytes() + HttpTransfer::maximumBodyBytes;
+    const QList<qint64> accepted = onServer([](HttpTestServer& s) { return s.abandonedStreamBytes(); });
+    ASSERT_EQ(accepted.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_LE(accepted[i], bound) << "stream " << i;
+        RecordProperty("acceptedBytes" + std::to_string(i), std::to_string(accepted[i]));
+    }
 }
 
 // A broken or oversized compressed body is a failed transfer, never a shorter feed.
@@ -151,7 +184,11 @@ TEST_F(HostileServer, CompressedBodiesDecodeWholeOrFailTheConnection) {
     for (qsizetype i = corrupt.size() * 7 / 10; i < corrupt.size() * 7 / 10 + 8; ++i)
         corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5a);
     const QByteArray cutShort = gzip.left(gzip.size() * 7 / 10);
-    const QByteArray bomb = compressed(QByteArray(40 * mebibyte, ' '), Wrapper::gzip);
+    // Inflating a whole default cap takes tens of seconds in a sanitizer build on a
+    // loaded core; the cut does not depend on its size.
+    constexpr qsizetype cap = mebibyte;
+    HttpTransfer::setBodyLimit(cap);
+    const QByteArray bomb = compressed(QByteArray(4 * cap, ' '), Wrapper::gzip);
     struct Row {
         const char* name;
         HttpResponseScript script;
@@ -191,7 +228,8 @@ TEST_F(HostileServer, CompressedBodiesDecodeWholeOrFailTheConnection) {
 TEST_F(HostileServer, SilenceAndEndlessHeadersEndAsTimedOut) {
     NetworkScheduler::setTransferTimeoutMs(300);
     HttpResponseScript silent = HttpResponseScript::ok(rssDocument({"A"}));
-    silent.delayMs = 5000;
+    // Never within the test, however slowly its time-out fires on a loaded machine.
+    silent.delayMs = 10 * 60 * 1000;
     HttpResponseScript endlessHeader = HttpResponseScript::endlessHeader();
     endlessHeader.streamIntervalMs = 20;
     for (const auto& [path, script] : {std::pair{"/silent", silent}, std::pair{"/header", endlessHeader}}) {
@@ -212,7 +250,9 @@ TEST_F(HostileServer, SilenceAndEndlessHeadersEndAsTimedOut) {
 // Transfers wait for a turn; one that waits too long times out without a request.
 TEST_F(HostileServer, AFetchWaitingForItsTurnTimesOut) {
     NetworkScheduler::forCurrentThread().setLimits(1, 1);
-    NetworkScheduler::setTransferTimeoutMs(300);
+    // The holder keeps the only turn however long the wait takes on a loaded machine: it
+    // begins with the default silence time-out and never turns slow.
+    NetworkScheduler::setSlowTransferMs(NetworkScheduler::defaultTransferDeadlineMs);
     HttpResponseScript trickle = HttpResponseScript::endlessBody();
     trickle.streamIntervalMs = 20;
     server.setRoute("/trickle", trickle);
@@ -220,6 +260,7 @@ TEST_F(HostileServer, AFetchWaitingForItsTurnTimesOut) {
     auto holder = makeSession("/trickle");
     holder->start();
     ASSERT_TRUE(waitUntil([&] { return server.hitCount("/trickle") == 1; }));
+    NetworkScheduler::setTransferTimeoutMs(300);
     const testsupport::DebugCategoryOn debugOn(platform::logging::network());
     StdoutCapture output;
     auto waiting = makeSession("/feed.xml");

@@ -154,5 +154,7 @@ TEST_F(HttpTestServerTest, EndlessBodyRunsUntilTheClientAborts) {
     }));
     EXPECT_FALSE(reply->isFinished());
     reply->abort();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return m_server.abandonedStreams() == 1; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_server.abandonedStreams() == 1; }));
+    // What it counts for the stream covers everything the client read of it.
+    EXPECT_GE(m_server.abandonedStreamBytes().constFirst(), received);
 }

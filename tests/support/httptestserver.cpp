@@ -119,7 +119,7 @@ class HttpTestConnection : public QObject {
         connect(socket, &QTcpSocket::readyRead, this, &HttpTestConnection::readRequests);
         connect(socket, &QTcpSocket::disconnected, this, [this] {
             if (m_isStreaming && m_server)
-                m_server->streamEnded();
+                m_server->streamEnded(m_streamedBytes);
             m_isStreaming = false;
             endAnswer();
             m_socket->deleteLater();
@@ -236,8 +236,7 @@ class HttpTestConnection : public QObject {
     }
 
     void feedStream(qint64 written = 0) {
-        if (m_server && written > 0)
-            m_server->m_streamedBytes += written;
+        m_streamedBytes += written;
         if (m_isStreaming && m_socket->state() == QAbstractSocket::ConnectedState &&
             m_socket->bytesToWrite() < endlessChunkBytes)
             m_socket->write(QByteArray(endlessChunkBytes, 'x'));
@@ -249,6 +248,7 @@ class HttpTestConnection : public QObject {
     bool m_isBusy = false;
     bool m_isStreaming = false;
     bool m_isAnswering = false;
+    qint64 m_streamedBytes = 0;
 };
 
 HttpTestServer::HttpTestServer(QObject* parent) : QObject(parent), m_server(new QTcpServer(this)) {

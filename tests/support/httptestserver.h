@@ -8,7 +8,6 @@
 #include <QString>
 #include <QUrl>
 #include <QThread>
-#include <atomic>
 #include <functional>
 
 class QTcpServer;
@@ -83,16 +82,17 @@ class HttpTestServer : public QObject {
     [[nodiscard]] QList<RecordedRequest> requestsFor(const QString& path) const;
     [[nodiscard]] int hitCount(const QString& path) const { return m_hits.value(path); }
     // Endless bodies that stopped because the client closed the connection.
-    [[nodiscard]] int abandonedStreams() const { return m_abandonedStreams; }
-    // Bytes of endless bodies and headers the client accepted so far. Any thread.
-    [[nodiscard]] qint64 streamedBytes() const { return m_streamedBytes.load(); }
+    [[nodiscard]] int abandonedStreams() const { return int(m_abandonedStreamBytes.size()); }
+    // What the client accepted of each of them, in the order they stopped: what it read
+    // plus what the sockets' buffers held. Counted for bodies sent as fast as it reads.
+    [[nodiscard]] QList<qint64> abandonedStreamBytes() const { return m_abandonedStreamBytes; }
     // The most requests that were waiting for or receiving their answer at once.
     [[nodiscard]] int maxConcurrentRequests() const { return m_maxConcurrentRequests; }
 
   private:
     friend class HttpTestConnection;
     [[nodiscard]] HttpResponseScript scriptFor(const RecordedRequest& request);
-    void streamEnded() { ++m_abandonedStreams; }
+    void streamEnded(qint64 bytes) { m_abandonedStreamBytes.append(bytes); }
     void requestStarted();
     void requestAnswered() { --m_concurrentRequests; }
     void acceptConnections();
@@ -101,8 +101,7 @@ class HttpTestServer : public QObject {
     QHash<QString, QList<HttpResponseScript>> m_routes;
     QHash<QString, int> m_hits;
     QList<RecordedRequest> m_requests;
-    int m_abandonedStreams = 0;
-    std::atomic<qint64> m_streamedBytes{0};
+    QList<qint64> m_abandonedStreamBytes;
     int m_concurrentRequests = 0;
     int m_maxConcurrentRequests = 0;
 
@@ -121,7 +120,6 @@ class HttpTestServerThread {
     [[nodiscard]] QUrl url(const QString& path) const;
     // Runs `work` with the server on the server's thread and waits for it.
     void call(const std::function<void(HttpTestServer&)>& work);
-    [[nodiscard]] qint64 streamedBytes() const { return m_server->streamedBytes(); }
 
   private:
     QThread m_thread;
