@@ -47,6 +47,22 @@ class FeedItemFetchTest : public ::testing::Test {
         return item;
     }
 
+    // A first run: "/feed.xml" answers `first`, then 304 to every later request; the
+    // reader marks the second article read and the item's files are saved in `folder`.
+    FeedItemPtr firstRunSaved(const QTemporaryDir& folder, const HttpResponseScript& first) {
+        HttpResponseScript notModified = HttpResponseScript::ok({});
+        notModified.status = 304;
+        server.setRouteSequence("/feed.xml", {first, notModified});
+        for (const char* sub : {"Data", "Caches", "Images"})
+            QDir(folder.path()).mkpath(sub);
+        auto item = makeItem("/feed.xml");
+        item->startUpdating(true);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return delegate->finished.size() == 1; }));
+        if (item->articles().size() == 2)
+            item->markArticle(*item->articles()[1], ArticleStateFilter::read);
+        EXPECT_TRUE(LibraryStorage(folder.path()).saveItemFiles({item}));
+        return item;
+    }
     testsupport::HttpTestServer server;
     std::shared_ptr<testsupport::FakeReachability> reachability =
         std::make_shared<testsupport::FakeReachability>(true);
@@ -130,19 +146,9 @@ TEST_F(FeedItemFetchTest, NotModifiedKeepsTheStoredFeedAndItsReadStates) {
     HttpResponseScript first = HttpResponseScript::ok(rss(server.url("/"), {"one", "two"}));
     first.headers.append(qMakePair(QByteArray("ETag"), QByteArray("\"v1\"")));
     first.headers.append(qMakePair(QByteArray("Last-Modified"), QByteArray("Mon, 14 Dec 2026 09:00:00 GMT")));
-    HttpResponseScript notModified = HttpResponseScript::ok({});
-    notModified.status = 304;
-    server.setRouteSequence("/feed.xml", {first, notModified});
     QTemporaryDir folder;
-    for (const char* sub : {"Data", "Caches", "Images"})
-        QDir(folder.path()).mkpath(sub);
-
-    // A first run fetches the whole feed; the reader marks an article and quits.
-    auto before = makeItem("/feed.xml");
-    before->startUpdating(true);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->finished.size() == 1; }));
-    before->markArticle(*before->articles()[1], ArticleStateFilter::read);
-    ASSERT_TRUE(LibraryStorage(folder.path()).saveItemFiles({before}));
+    const FeedItemPtr before = firstRunSaved(folder, first);
+    ASSERT_EQ(before->articles().size(), 2u);
 
     // The next run asks conditionally and reads the stored text.
     auto after = makeItem("/feed.xml");
@@ -177,17 +183,9 @@ TEST_F(FeedItemFetchTest, NotModifiedWhileTheFilesAreReadKeepsTheStoredFeed) {
     RefreshTimer::setMillisecondsPerSecondForTesting(1000);
     HttpResponseScript first = HttpResponseScript::ok(rss(server.url("/"), {"one", "two"}));
     first.headers.append(qMakePair(QByteArray("ETag"), QByteArray("\"v1\"")));
-    HttpResponseScript notModified = HttpResponseScript::ok({});
-    notModified.status = 304;
-    server.setRouteSequence("/feed.xml", {first, notModified});
     QTemporaryDir folder;
-    for (const char* sub : {"Data", "Caches", "Images"})
-        QDir(folder.path()).mkpath(sub);
-    auto before = makeItem("/feed.xml");
-    before->startUpdating(true);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->finished.size() == 1; }));
-    before->markArticle(*before->articles()[1], ArticleStateFilter::read);
-    ASSERT_TRUE(LibraryStorage(folder.path()).saveItemFiles({before}));
+    const FeedItemPtr before = firstRunSaved(folder, first);
+    ASSERT_EQ(before->articles().size(), 2u);
 
     auto after = makeItem("/feed.xml");
     after->setUuid(before->uuid());
