@@ -11,7 +11,7 @@ packages=(
     libgl-dev libxml2-dev zlib1g-dev libplist-dev libsimdjson-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     dbus dbus-x11 xvfb libglib2.0-bin python3-dbusmock
-    clang libclang-rt-14-dev clang-format clang-tidy
+    clang libclang-rt-14-dev clang-format clang-tidy lld
 )
 
 missing=()

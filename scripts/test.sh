@@ -5,6 +5,8 @@
 #   header compiled on its own, the benchmarks (built, not run) and the fuzz targets:
 #   the whole suite, a short run of each fuzz target, clang-tidy over its compile commands.
 # - gcc, Debug, ThreadSanitizer, GUI-free: the GUI-free suite.
+# clang-tidy runs at the lowest priority beside everything after the clang build: it
+# takes the CPU the test phases leave idle while they wait on their servers and timers.
 # NEWSDROP_GCC_DEBUG=1 adds a plain gcc Debug build of everything and its suite (half an
 # hour more on two cores). Tests run offscreen on a private session bus with temporary
 # HOME and XDG folders. Every phase runs even when an earlier one failed, so one run
@@ -51,7 +53,8 @@ unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 run_ctest() {
     dbus-run-session -- ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs" "${@:2}"
 }
-# -k 0: one run reports every file that fails to build, not just the first.
+# -k 0: one run reports every file that fails to build, not just the first. Both builds
+# link with lld: a sanitizer binary links in about a third of the time ld takes.
 build() { cmake --build "$1" -j "$jobs" -- -k 0; }
 
 clang_build="$root/build-clang"
@@ -61,7 +64,7 @@ clang_configure_and_build() {
     CC=clang CXX=clang++ cmake -S "$root" -B "$clang_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
         -DNEWSDROP_WERROR=ON -DNEWSDROP_HEADER_CHECK=ON -DNEWSDROP_SANITIZE=address,undefined \
         -DNEWSDROP_BUILD_BENCH=ON -DNEWSDROP_FUZZ="$fuzz" \
-        -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" >/dev/null
+        -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
     build "$clang_build"
 }
 clang_tests() {
@@ -69,6 +72,20 @@ clang_tests() {
         UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$clang_build"
 }
 phase clang-build clang_configure_and_build
+
+# It reads only the clang build's compile commands and precompiled headers, so it starts
+# now; its output and verdict are shown at the end.
+tidy_pid=""
+if ! skipped NEWSDROP_SKIP_TIDY; then
+    tidy_log="$scratch/clang-tidy.log"
+    (
+        failed=()
+        phase clang-tidy nice -n 19 bash "$root/scripts/tidy.sh" "$clang_build"
+        [ "${#failed[@]}" = 0 ]
+    ) >"$tidy_log" 2>&1 &
+    tidy_pid=$!
+fi
+
 phase clang-tests clang_tests
 if ! skipped NEWSDROP_SKIP_FUZZ; then
     phase fuzz-smoke bash "$root/fuzz/smoke.sh" "$clang_build/fuzz"
@@ -81,7 +98,7 @@ if ! skipped NEWSDROP_SKIP_TSAN; then
     tsan="$root/build-tsan"
     tsan_configure_and_build() {
         cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEWSDROP_BUILD_GUI=OFF \
-            -DNEWSDROP_WERROR=ON -DNEWSDROP_SANITIZE=thread >/dev/null
+            -DNEWSDROP_WERROR=ON -DNEWSDROP_SANITIZE=thread -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
         build "$tsan"
     }
     tsan_tests() {
@@ -92,9 +109,10 @@ if ! skipped NEWSDROP_SKIP_TSAN; then
     phase tsan-tests tsan_tests
 fi
 
-# Last of the checks: it reads the clang build's compile commands and precompiled headers.
-if ! skipped NEWSDROP_SKIP_TIDY; then
-    phase clang-tidy bash "$root/scripts/tidy.sh" "$clang_build"
+if [ -n "$tidy_pid" ]; then
+    echo "== clang-tidy: waiting for it $(date -u +%H:%M:%S)"
+    wait "$tidy_pid" || failed+=(clang-tidy)
+    cat "$tidy_log"
 fi
 
 if [ "${NEWSDROP_GCC_DEBUG:-0}" = 1 ]; then
