@@ -8,6 +8,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 runs="${FUZZ_RUNS:-30000}"
 seconds="${FUZZ_SECONDS:-60}"
 seed="${FUZZ_SEED:-1}"
+# Qt seeds its hashes at random per process, which would steer the fuzzer's coverage
+# feedback differently at each run.
+export QT_HASH_SEED=0
 status=0
 for target in "$dir"/fuzz_*; do
     # The build folder also holds fuzz_*_autogen folders, which are executable too.
@@ -20,10 +23,20 @@ for target in "$dir"/fuzz_*; do
     artifacts="$dir/artifacts/$name/"
     mkdir -p "$artifacts"
     echo "fuzz: $name, $runs runs with seed $seed"
-    if ! "$target" -seed="$seed" -runs="$runs" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -print_final_stats=0 \
-        -artifact_prefix="$artifacts" "$corpus" >"$corpus.log" 2>&1; then
-        tail -50 "$corpus.log"
-        echo "fuzz: $name failed; the input is in $artifacts"
+    code=0
+    "$target" -seed="$seed" -runs="$runs" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -print_final_stats=0 \
+        -artifact_prefix="$artifacts" "$corpus" >"$corpus.log" 2>&1 || code=$?
+    if [ "$code" != 0 ]; then
+        # The fuzzer's report is at the top of what it printed on a crash, its
+        # statistics and dictionary at the bottom.
+        grep -m1 -A60 -E '^==[0-9]+==|ERROR:|SUMMARY|Killed|out-of-memory|timeout' "$corpus.log" || tail -60 "$corpus.log"
+        for input in "$artifacts"*; do
+            if [ -f "$input" ]; then
+                echo "input $(basename "$input"):"
+                head -c 2048 "$input" | od -A d -c | head -40
+            fi
+        done
+        echo "fuzz: $name failed with exit status $code; the input is in $artifacts"
         status=1
     fi
     rm -rf "$corpus" "$corpus.log"
