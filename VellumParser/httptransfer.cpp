@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <QTimerEvent>
 #include <atomic>
 #include <memory>
 
@@ -241,6 +242,7 @@ HttpTransfer::~HttpTransfer() {
 void HttpTransfer::abort() {
     m_isDone = true;
     m_completion = nullptr;
+    m_deadline.stop();
     // Without the scheduler, its network thread and the reader on it are gone.
     if (m_reader && m_scheduler)
         m_scheduler->dispose(m_reader);
@@ -255,11 +257,8 @@ void HttpTransfer::begin() {
         return;
     NetworkScheduler& scheduler = *m_scheduler;
     // Silence ends a transfer, and so does this, however steadily a server drips.
-    const int deadline = NetworkScheduler::transferDeadlineMs();
-    QTimer::singleShot(deadline, this, [this, deadline] {
-        fail(QNetworkReply::TimeoutError,
-             QStringLiteral("The transfer took longer than %1 seconds.").arg(deadline / 1000.0));
-    });
+    m_deadlineMs = NetworkScheduler::transferDeadlineMs();
+    m_deadline.start(m_deadlineMs, this);
     QNetworkRequest request(m_url);
     if (!m_options.userAgent.isEmpty())
         request.setRawHeader("User-Agent", m_options.userAgent);
@@ -297,6 +296,16 @@ void HttpTransfer::arrive(Outcome outcome) {
     if (m_options.cookies && !outcome.cookies.isEmpty())
         m_options.cookies->setCookiesFromUrl(outcome.cookies, m_url);
     complete(std::move(outcome.result));
+}
+
+void HttpTransfer::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != m_deadline.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    m_deadline.stop();
+    fail(QNetworkReply::TimeoutError,
+         QStringLiteral("The transfer took longer than %1 seconds.").arg(m_deadlineMs / 1000.0));
 }
 
 void HttpTransfer::fail(int code, const QString& description) {
