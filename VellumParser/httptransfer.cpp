@@ -20,6 +20,8 @@ namespace {
 
 // Below the size from which the sanitizers' allocators map every block by itself.
 constexpr qint64 readPieceBytes = 64 * 1024;
+// The most a body may reserve ahead on the length its server announces.
+constexpr qint64 reservedBodyBytes = 8 * 1024 * 1024;
 
 std::atomic<qsizetype> bodyLimitBytes{HttpTransfer::maximumBodyBytes};
 
@@ -95,8 +97,16 @@ class HttpTransfer::Reader : public QObject {
     void receive() {
         if (!m_reply || m_isDone)
             return;
-        if (!m_decoder)
+        if (!m_decoder) {
             m_decoder = std::make_unique<ContentDecoder>(m_reply->rawHeader("Content-Encoding"));
+            // A plain body of announced length fills one buffer of its size, never grown
+            // or copied. The announcement is the server's: only a bounded one is trusted.
+            bool isKnown = false;
+            const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&isKnown);
+            if (isKnown && m_decoder->isIdentity() && length > 0 &&
+                length <= qMin(m_bodyLimit, reservedBodyBytes))
+                m_body.reserve(length);
+        }
         // What Qt holds for this reply until read: the memory a fast server costs
         // beyond the body.
         m_mostWaiting = qMax(m_mostWaiting, m_reply->bytesAvailable());
@@ -151,7 +161,11 @@ class HttpTransfer::Reader : public QObject {
         }
         Outcome outcome;
         outcome.result.status = status;
-        outcome.result.body = std::exchange(m_body, {});
+        // In a buffer of its own size, copied here rather than on the main thread: the
+        // fetched text is kept, and the copy's fresh pages cost more than the copy.
+        outcome.result.body = m_body.capacity() > m_body.size()
+                                  ? QByteArray(m_body.constData(), m_body.size())
+                                  : std::exchange(m_body, {});
         outcome.result.headers = reply->rawHeaderPairs();
         outcome.cookies = reply->header(QNetworkRequest::SetCookieHeader).value<QList<QNetworkCookie>>();
         post(std::move(outcome));
