@@ -23,6 +23,7 @@ class ContentDecoder {
     [[nodiscard]] bool finish() const;
     [[nodiscard]] bool exceedsLimit() const { return m_exceedsLimit; }
     [[nodiscard]] bool isSupported() const { return m_kind != Kind::unsupported; }
+    [[nodiscard]] bool isIdentity() const { return m_kind == Kind::identity; }
 
   private:
     enum class Kind { identity, gzip, deflate, unsupported };

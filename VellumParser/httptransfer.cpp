@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <QTimerEvent>
 #include <atomic>
 #include <memory>
 
@@ -19,6 +20,8 @@ namespace {
 
 // Below the size from which the sanitizers' allocators map every block by itself.
 constexpr qint64 readPieceBytes = 64 * 1024;
+// The most a body may reserve ahead on the length its server announces.
+constexpr qint64 reservedBodyBytes = 8 * 1024 * 1024;
 
 std::atomic<qsizetype> bodyLimitBytes{HttpTransfer::maximumBodyBytes};
 
@@ -94,8 +97,16 @@ class HttpTransfer::Reader : public QObject {
     void receive() {
         if (!m_reply || m_isDone)
             return;
-        if (!m_decoder)
+        if (!m_decoder) {
             m_decoder = std::make_unique<ContentDecoder>(m_reply->rawHeader("Content-Encoding"));
+            // A plain body of announced length fills one buffer of its size, never grown
+            // or copied. The announcement is the server's: only a bounded one is trusted.
+            bool isKnown = false;
+            const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&isKnown);
+            if (isKnown && m_decoder->isIdentity() && length > 0 &&
+                length <= qMin(m_bodyLimit, reservedBodyBytes))
+                m_body.reserve(length);
+        }
         // What Qt holds for this reply until read: the memory a fast server costs
         // beyond the body.
         m_mostWaiting = qMax(m_mostWaiting, m_reply->bytesAvailable());
@@ -150,7 +161,11 @@ class HttpTransfer::Reader : public QObject {
         }
         Outcome outcome;
         outcome.result.status = status;
-        outcome.result.body = std::exchange(m_body, {});
+        // In a buffer of its own size, copied here rather than on the main thread: the
+        // fetched text is kept, and the copy's fresh pages cost more than the copy.
+        outcome.result.body = m_body.capacity() > m_body.size()
+                                  ? QByteArray(m_body.constData(), m_body.size())
+                                  : std::exchange(m_body, {});
         outcome.result.headers = reply->rawHeaderPairs();
         outcome.cookies = reply->header(QNetworkRequest::SetCookieHeader).value<QList<QNetworkCookie>>();
         post(std::move(outcome));
@@ -241,6 +256,7 @@ HttpTransfer::~HttpTransfer() {
 void HttpTransfer::abort() {
     m_isDone = true;
     m_completion = nullptr;
+    m_deadline.stop();
     // Without the scheduler, its network thread and the reader on it are gone.
     if (m_reader && m_scheduler)
         m_scheduler->dispose(m_reader);
@@ -255,11 +271,8 @@ void HttpTransfer::begin() {
         return;
     NetworkScheduler& scheduler = *m_scheduler;
     // Silence ends a transfer, and so does this, however steadily a server drips.
-    const int deadline = NetworkScheduler::transferDeadlineMs();
-    QTimer::singleShot(deadline, this, [this, deadline] {
-        fail(QNetworkReply::TimeoutError,
-             QStringLiteral("The transfer took longer than %1 seconds.").arg(deadline / 1000.0));
-    });
+    m_deadlineMs = NetworkScheduler::transferDeadlineMs();
+    m_deadline.start(m_deadlineMs, this);
     QNetworkRequest request(m_url);
     if (!m_options.userAgent.isEmpty())
         request.setRawHeader("User-Agent", m_options.userAgent);
@@ -297,6 +310,16 @@ void HttpTransfer::arrive(Outcome outcome) {
     if (m_options.cookies && !outcome.cookies.isEmpty())
         m_options.cookies->setCookiesFromUrl(outcome.cookies, m_url);
     complete(std::move(outcome.result));
+}
+
+void HttpTransfer::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != m_deadline.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    m_deadline.stop();
+    fail(QNetworkReply::TimeoutError,
+         QStringLiteral("The transfer took longer than %1 seconds.").arg(m_deadlineMs / 1000.0));
 }
 
 void HttpTransfer::fail(int code, const QString& description) {

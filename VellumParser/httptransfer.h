@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -75,6 +76,7 @@ class HttpTransfer : public QObject {
     void arrive(Outcome outcome);
     void complete(Result result);
     void fail(int code, const QString& description);
+    void timerEvent(QTimerEvent* event) override;
 
     QUrl m_url;
     Options m_options;
@@ -84,5 +86,9 @@ class HttpTransfer : public QObject {
     NetworkScheduler::Turn m_turn = 0;
     // On the network thread, adopted by the scheduler; null once disposed of.
     Reader* m_reader = nullptr;
+    // Stopped with the transfer: a timer left to run out would stay in the thread's
+    // timer list for the whole deadline, and every timer start walks that list.
+    QBasicTimer m_deadline;
+    int m_deadlineMs = 0;
     bool m_isDone = false;
 };

@@ -296,9 +296,18 @@ void BM_AppStartFromFeedServer(benchmark::State& state) {
         QElapsedTimer wall;
         wall.start();
         StallProbe probe;
-        const int failures = startUntilSettled(library, count);
+        // The program never tears its objects down (it ends with _exit); this harness
+        // does, inside the figures above. These are taken before it.
+        qint64 settledStall = 0;
+        double settledMainCpu = 0;
+        const int failures = startUntilSettled(library, count, [&](std::unique_ptr<BenchAppDelegate>) {
+            settledStall = probe.longest();
+            settledMainCpu = cpuSeconds(RUSAGE_THREAD) - mainCpuBefore;
+        });
         const double wallMs = double(wall.elapsed());
         const qint64 longestStall = probe.longest();
+        state.counters["settled_stall_ms"] = double(settledStall);
+        state.counters["settled_main_cpu_s"] = settledMainCpu;
         state.counters["wall_ms"] = wallMs;
         state.counters["cpu_s"] = cpuSeconds() - cpuBefore;
         // The main thread alone: less swayed by a loaded machine than the wall time.
@@ -342,8 +351,15 @@ void BM_AppSecondStartFromFeedServer(benchmark::State& state) {
         const double cpuBefore = cpuSeconds();
         const double mainCpuBefore = cpuSeconds(RUSAGE_THREAD);
         StallProbe probe;
-        const int failures = startUntilSettled(library, count);
+        qint64 settledStall = 0;
+        double settledMainCpu = 0;
+        const int failures = startUntilSettled(library, count, [&](std::unique_ptr<BenchAppDelegate>) {
+            settledStall = probe.longest();
+            settledMainCpu = cpuSeconds(RUSAGE_THREAD) - mainCpuBefore;
+        });
         const double secondMs = double(wall.elapsed());
+        state.counters["second_settled_stall_ms"] = double(settledStall);
+        state.counters["second_settled_main_cpu_s"] = settledMainCpu;
         state.counters["second_longest_stall_ms"] = double(probe.longest());
         state.counters["second_main_cpu_s"] = cpuSeconds(RUSAGE_THREAD) - mainCpuBefore;
         state.counters["first_ms"] = firstMs;

@@ -100,6 +100,7 @@ void LibraryStorage::load(FeedsManager& manager, ItemFilesLoad itemFiles) {
     platform::assertMainThread();
     if (!m_readOnly)
         removeWriteLeftovers();
+    m_writtenTreeFields.clear();
     if (!loadLegacyLibrary(manager))
         loadLibraryFile(manager);
     manager.assignDelegates(manager.feeds());
@@ -153,6 +154,7 @@ void LibraryStorage::loadLibraryFile(FeedsManager& manager) {
         return;
     }
     m_libraryFingerprint = Fingerprint::of(*bytes.bytes);
+    m_writtenTreeFields.clear();
     platform::KeyedArchiveClasses classes;
     feedarchive::registerClasses(classes, m_sessionFactory);
     QStringList skipped;
@@ -183,6 +185,51 @@ platform::Status LibraryStorage::save(FeedsManager& manager) {
     return finishSave(*job);
 }
 
+namespace {
+
+// Every field the tree's archive holds, in archive order, each with its length: equal
+// texts archive to equal bytes. Far cheaper than the archive itself.
+void appendTreeFields(const std::vector<FeedPtr>& feeds, QString& fields) {
+    const auto field = [&fields](const QString& text) {
+        fields += QString::number(text.size());
+        fields += QLatin1Char(':');
+        fields += text;
+    };
+    field(QString::number(feeds.size()));
+    for (const FeedPtr& feed : feeds) {
+        switch (feed->kind()) {
+        case Feed::Kind::group: {
+            const auto& group = static_cast<const FeedGroup&>(*feed);
+            field(QStringLiteral("g"));
+            field(group.name());
+            appendTreeFields(group.feeds(), fields);
+            break;
+        }
+        case Feed::Kind::item: {
+            const auto& item = static_cast<const FeedItem&>(*feed);
+            field(QStringLiteral("i"));
+            field(item.knownName());
+            field(model::canonicalUrlText(item.vellumSession().url()));
+            field(QString::number(item.updateRate()));
+            field(item.username());
+            field(model::uuidText(item.uuid()));
+            break;
+        }
+        case Feed::Kind::separator:
+            field(QStringLiteral("s"));
+            break;
+        }
+    }
+}
+
+QString treeFields(const std::vector<FeedPtr>& feeds) {
+    QString fields;
+    appendTreeFields(feeds, fields);
+    return fields;
+}
+
+} // namespace
+
 std::shared_ptr<LibraryStorage::SaveJob> LibraryStorage::prepareSave(FeedsManager& manager) {
     platform::assertMainThread();
     auto job = std::make_shared<SaveJob>();
@@ -194,6 +241,15 @@ std::shared_ptr<LibraryStorage::SaveJob> LibraryStorage::prepareSave(FeedsManage
     // it); after a failed or missing load it would only hide what was there.
     if (feeds.empty() && m_fileState != FileState::loaded)
         return job;
+    job->m_treeFields = treeFields(feeds);
+    // The same tree archives to the bytes already on disk; refreshes and read marks
+    // change only the subscriptions' own files.
+    if (m_fileState == FileState::loaded && !m_writtenTreeFields.isEmpty() &&
+        job->m_treeFields == m_writtenTreeFields) {
+        if (!feeds.empty())
+            addItemFiles(*job, feeds);
+        return job;
+    }
     auto root = std::make_shared<FeedGroup>(savedRootName, feeds);
     if (auto bytes = platform::KeyedArchiver::archive(platform::ArchiveValue::object(root)))
         job->m_libraryBytes = std::move(bytes).value();
@@ -337,6 +393,7 @@ platform::Status LibraryStorage::finishSave(SaveJob& job) {
     if (job.m_libraryKeptAside) {
         m_fileState = FileState::notLoaded;
         m_libraryFingerprint = {};
+        m_writtenTreeFields.clear();
     }
     if (job.m_libraryKeepAsideFailed)
         failures.append(QStringLiteral("the unreadable library could not be kept aside"));
@@ -346,6 +403,7 @@ platform::Status LibraryStorage::finishSave(SaveJob& job) {
     } else if (job.m_libraryBytes && !job.m_libraryKeepAsideFailed) {
         m_fileState = FileState::loaded;
         m_libraryFingerprint = job.m_writtenLibrary;
+        m_writtenTreeFields = job.m_treeFields;
     }
     int failedItems = 0;
     QString firstError;
@@ -390,6 +448,7 @@ bool LibraryStorage::writeLibraryFile(const std::vector<FeedPtr>& feeds) {
         return false;
     }
     m_libraryFingerprint = Fingerprint::of(bytes.value());
+    m_writtenTreeFields.clear();
     return true;
 }
 

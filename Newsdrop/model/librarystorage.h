@@ -118,6 +118,10 @@ class LibraryStorage {
     FileState m_fileState = FileState::notLoaded;
     bool m_readOnly = false;
     Fingerprint m_libraryFingerprint;
+    // What the tree held when its archive was last written or found on disk: a save
+    // whose tree holds the same skips the archive, which costs the main thread a walk
+    // of the whole library; empty when unknown.
+    QString m_writtenTreeFields;
     QHash<QString, StoredItem> m_storedItems;
     QSet<QString> m_keptPaths;
     std::shared_ptr<BackgroundLoad> m_backgroundLoad;
@@ -152,6 +156,7 @@ class LibraryStorage::SaveJob {
     bool m_keepLibraryAside = false;
     std::optional<QByteArray> m_libraryBytes;
     Fingerprint m_knownLibrary;
+    QString m_treeFields;
     std::vector<ItemFiles> m_items;
     QSet<QString> m_keptPaths;
 

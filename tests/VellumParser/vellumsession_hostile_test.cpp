@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -308,6 +309,32 @@ TEST_F(HostileServer, DrippingTransfersEndAtTheirDeadlineAndLeaveTheHostToOthers
     EXPECT_EQ(delegate->mainThreadCalls(), QStringList{"didFail(connection)"});
     EXPECT_TRUE(output.text().contains("The transfer took longer than 0.3 seconds."))
         << output.text().toStdString();
+}
+
+// Timers that run out on their own are children of the thread's event dispatcher.
+int pendingSingleShotTimers() {
+    const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    int count = 0;
+    for (QObject* child : dispatcher->children())
+        count += int(dispatcher->registeredTimers(child).size());
+    return count;
+}
+
+// A finished fetch takes its deadline with it: thousands of fetches a start would
+// otherwise leave thousands of timers waiting out the deadline, and every timer the
+// thread starts or moves walks them all.
+TEST_F(HostileServer, FinishedTransfersLeaveNoTimerBehind) {
+    server.setRoute("/feed.xml", HttpResponseScript::ok(rssDocument({"A"})));
+    settle();
+    const int before = pendingSingleShotTimers();
+    std::vector<std::shared_ptr<VellumSession>> sessions;
+    for (int i = 0; i < 5; ++i) {
+        sessions.push_back(makeSession("/feed.xml"));
+        sessions.back()->start();
+    }
+    ASSERT_TRUE(waitUntil([&] { return delegate->count("didFinishParsing") == 5; }));
+    settle();
+    EXPECT_EQ(pendingSingleShotTimers(), before);
 }
 
 // However many subscriptions refresh at once, one host sees at most the per-host

@@ -1,4 +1,5 @@
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "librarytesthelpers.h"
@@ -278,6 +279,54 @@ TEST_F(LibraryStorageTest, OversizedLibraryIsRefusedAndKept) {
     EXPECT_TRUE(store.save(manager));
     EXPECT_EQ(QFileInfo(library.path("Feeds.unreadable.newsdrop")).size(), size);
     EXPECT_FALSE(QFileInfo::exists(library.path("Feeds.newsdrop")));
+}
+
+// Saves skip the tree's archive while it holds what was last written: each field it
+// holds, changed between two saves of one storage, must still reach the file.
+TEST_F(LibraryStorageTest, EveryTreeChangeReachesTheNextSave) {
+    struct Row {
+        const char* name;
+        std::function<void(FeedsManager&, const FeedGroupPtr&, const FeedItemPtr&)> change;
+        const char* expected;
+    };
+    const std::vector<Row> rows = {
+        {"nothing", [](FeedsManager&, const FeedGroupPtr&, const FeedItemPtr&) {},
+         "[Group: Item|30|], Other|30|"},
+        {"item name",
+         [](FeedsManager&, const FeedGroupPtr&, const FeedItemPtr& item) { item->setName("Renamed"); },
+         "[Group: Renamed|30|], Other|30|"},
+        {"rate", [](FeedsManager&, const FeedGroupPtr&, const FeedItemPtr& item) { item->setUpdateRate(60); },
+         "[Group: Item|60|], Other|30|"},
+        {"user",
+         [](FeedsManager&, const FeedGroupPtr&, const FeedItemPtr& item) { item->setUsername("reader"); },
+         "[Group: Item|30|reader], Other|30|"},
+        {"group name",
+         [](FeedsManager&, const FeedGroupPtr& group, const FeedItemPtr&) { group->setName("Moved"); },
+         "[Moved: Item|30|], Other|30|"},
+        {"move out of the group",
+         [](FeedsManager& manager, const FeedGroupPtr& group, const FeedItemPtr& item) {
+             manager.moveFeed(item, group, nullptr, 2);
+         },
+         "[Group: ], Other|30|, Item|30|"},
+        {"separator",
+         [](FeedsManager& manager, const FeedGroupPtr&, const FeedItemPtr&) {
+             manager.insertFeed(std::make_shared<FeedSeparator>(), 1, nullptr);
+         },
+         "[Group: Item|30|], ---, Other|30|"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FeedsManager manager;
+        auto item = makeItem("Item", "https://example.org/item.xml");
+        auto group = std::make_shared<FeedGroup>("Group", std::vector<FeedPtr>{item});
+        manager.setFeeds({group, makeItem("Other", "https://example.org/other.xml")});
+        auto store = storage();
+        ASSERT_TRUE(store.save(manager));
+        ASSERT_TRUE(store.save(manager));
+        row.change(manager, group, item);
+        ASSERT_TRUE(store.save(manager));
+        EXPECT_EQ(describeFeeds(reload()).toStdString(), row.expected);
+    }
 }
 
 TEST_F(LibraryStorageTest, LibraryEmptiedByTheUserStaysEmpty) {
