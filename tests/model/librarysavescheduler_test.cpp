@@ -59,7 +59,7 @@ class LibrarySaveSchedulerTest : public ::testing::Test {
         for (const auto& loaded : FeedsManager::feedItems(manager.feeds())) {
             if (loaded->name() != name)
                 continue;
-            loaded->vellumSession().feed()->setData(loaded->data());
+            loaded->vellumSession().feed()->setData(loaded->storedText().read());
             loaded->vellumSession().feed()->setEntries({entry("Story")});
             loaded->handleFinishedParsing();
             return loaded;
