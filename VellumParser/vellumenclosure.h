@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include "VellumParser/compacturl.h"
+
 // An attached media file. Compared by identity.
 class VellumEnclosure {
   public:
@@ -12,15 +14,15 @@ class VellumEnclosure {
     // "audio…" and "video…" (any case) give those kinds, anything else `other`.
     [[nodiscard]] static Kind kindFromMimeType(const QString& type);
 
-    VellumEnclosure(QUrl url, qint64 length, Kind kind)
-        : m_url(std::move(url)), m_length(length), m_kind(kind) {}
+    VellumEnclosure(const QUrl& url, qint64 length, Kind kind) : m_url(url), m_length(length), m_kind(kind) {}
 
-    [[nodiscard]] const QUrl& url() const { return m_url; }
+    // Made at each call: the enclosure keeps it compact.
+    [[nodiscard]] QUrl url() const { return m_url.url(); }
     [[nodiscard]] qint64 length() const { return m_length; }
     [[nodiscard]] Kind kind() const { return m_kind; }
 
   private:
-    QUrl m_url;
+    CompactUrl m_url;
     qint64 m_length;
     Kind m_kind;
 };

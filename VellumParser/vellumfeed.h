@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "VellumParser/vellumcategory.h"
@@ -58,6 +59,8 @@ class VellumFeed {
     void setVersion(const QString& version) { m_version = version; }
     [[nodiscard]] const std::optional<QByteArray>& data() const { return m_data; }
     void setData(std::optional<QByteArray> data) { m_data = std::move(data); }
+    // For an owner that keeps the text itself: the feed holds it no longer.
+    [[nodiscard]] std::optional<QByteArray> takeData() { return std::exchange(m_data, std::nullopt); }
 
     // The first alternate link's URL, else the first link's.
     [[nodiscard]] std::optional<QUrl> url() const;

@@ -37,6 +37,24 @@ QString relText(VellumLinkRelation relation) {
     return QStringLiteral("__unknown__");
 }
 
+std::optional<QUrl> VellumLink::url() const {
+    if (!m_url)
+        return std::nullopt;
+    return m_url->url();
+}
+
+void VellumLink::setUrl(const std::optional<QUrl>& url) {
+    if (!url) {
+        m_url.reset();
+        m_urlHash = 0;
+        return;
+    }
+    m_url.emplace(*url);
+    // QUrl's own hash differs between a default URL and one parsed from "", which
+    // compare equal.
+    m_urlHash = url->isEmpty() ? 0 : qHash(*url);
+}
+
 bool VellumLink::operator==(const VellumLink& other) const {
     if (m_title != other.m_title || m_relation != other.m_relation)
         return false;
@@ -49,20 +67,12 @@ size_t VellumLink::hash() const {
     return qHashMulti(0, m_title, static_cast<int>(m_relation));
 }
 
-namespace {
-// QUrl's own hash differs between a default URL and one parsed from "", which
-// compare equal.
-size_t urlHash(const QUrl& url) {
-    return url.isEmpty() ? 0 : qHash(url);
-}
-} // namespace
-
 size_t VellumLinkSet::GroupKeyHash::operator()(const GroupKey& key) const noexcept {
     return qHashMulti(0, key.title, static_cast<int>(key.relation));
 }
 
 size_t VellumLinkSet::AddressedLinkHash::operator()(const VellumLink* link) const noexcept {
-    return link->hash() ^ urlHash(*link->url());
+    return link->hash() ^ link->urlHash();
 }
 
 VellumLinkSet::VellumLinkSet(const VellumLinkSet& other) : m_links(other.m_links) {
@@ -102,7 +112,7 @@ bool VellumLinkSet::contains(const VellumLink& link) const {
     const auto group = m_index->groups.find(GroupKey{link.title(), link.relation()});
     if (group == m_index->groups.end())
         return false;
-    if (!link.url() || group->second)
+    if (!link.hasUrl() || group->second)
         return true;
     return m_index->addressedLinks.contains(&link);
 }
@@ -113,8 +123,8 @@ void VellumLinkSet::clear() {
 }
 
 void VellumLinkSet::index(const VellumLink& link) {
-    m_index->groups.try_emplace(GroupKey{link.title(), link.relation()}, !link.url());
-    if (link.url())
+    m_index->groups.try_emplace(GroupKey{link.title(), link.relation()}, !link.hasUrl());
+    if (link.hasUrl())
         m_index->addressedLinks.insert(&link);
 }
 

@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "VellumParser/compacturl.h"
+
 enum class VellumLinkRelation { alternate = 0, related = 1, self = 2, enclosure = 3, via = 4, unknown = 5 };
 
 [[nodiscard]] std::optional<VellumLinkRelation> linkRelationFromInt(qint64 value);
@@ -20,8 +22,10 @@ class VellumLink {
   public:
     VellumLink() = default;
 
-    [[nodiscard]] const std::optional<QUrl>& url() const { return m_url; }
-    void setUrl(std::optional<QUrl> url) { m_url = std::move(url); }
+    // Made at each call: the link keeps it compact.
+    [[nodiscard]] std::optional<QUrl> url() const;
+    [[nodiscard]] bool hasUrl() const { return m_url.has_value(); }
+    void setUrl(const std::optional<QUrl>& url);
     [[nodiscard]] const QString& title() const { return m_title; }
     void setTitle(const QString& title) { m_title = title; }
     [[nodiscard]] VellumLinkRelation relation() const { return m_relation; }
@@ -33,9 +37,12 @@ class VellumLink {
     // length never does.
     [[nodiscard]] bool operator==(const VellumLink& other) const;
     [[nodiscard]] size_t hash() const;
+    // The URL's own hash (0 without one, and for an empty one), taken when it was set.
+    [[nodiscard]] size_t urlHash() const { return m_urlHash; }
 
   private:
-    std::optional<QUrl> m_url;
+    std::optional<CompactUrl> m_url;
+    size_t m_urlHash = 0;
     QString m_title;
     VellumLinkRelation m_relation = VellumLinkRelation::alternate;
     qint64 m_length = 0;

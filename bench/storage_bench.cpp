@@ -57,7 +57,7 @@ std::vector<FeedPtr> makeLibrary() {
                 QStringLiteral("Article title number %1&https://example%2.org/articles/%1").arg(j).arg(i),
                 j % 2);
         item->setArticleStateCache(std::move(cache));
-        item->setData(QByteArray(8 * 1024, 'x'));
+        item->setStoredText(QByteArray(8 * 1024, 'x'));
         group->insertChild(item, -1);
     }
     return feeds;
@@ -185,7 +185,7 @@ void storageQuit(benchmark::State& state) {
             auto item = FeedItem::create(QStringLiteral("Feed %1").arg(i),
                                          QUrl(QStringLiteral("https://example.org/feeds/%1").arg(i)), 30, {},
                                          {}, inertSessions());
-            item->setData(document);
+            item->setStoredText(document);
             group->insertChild(item, -1);
         }
         FeedsManager manager;
@@ -211,7 +211,7 @@ void storageQuit(benchmark::State& state) {
         const auto items = FeedsManager::feedItems(manager->feeds());
         for (size_t i = 0; i < items.size(); ++i) {
             items[i]->vellumSession().feed()->setEntries(quitEntries(int(i)));
-            items[i]->vellumSession().feed()->setData(items[i]->data());
+            items[i]->vellumSession().feed()->setData(items[i]->storedText().read());
             items[i]->handleFinishedParsing();
         }
         // The first parse after loading is saved at once, as a running program would have.

@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/logging.h"
 #include "platform/mainqueue.h"
+#include "platform/serialqueue.h"
 
 namespace {
 
@@ -120,13 +121,43 @@ void FeedItem::parse() {
         m_isFetchWaiting = true;
         return;
     }
+    fetch();
+}
+
+void FeedItem::fetch() {
+    ++m_fetches;
     m_vellumSession->start();
 }
 
 void FeedItem::setStoredFilesPending(bool pending) {
     m_areStoredFilesPending = pending;
     if (!pending && std::exchange(m_isFetchWaiting, false))
-        m_vellumSession->start();
+        fetch();
+}
+
+void FeedItem::parseStoredText(std::function<void(FeedItem&)> withoutText) {
+    if (!m_text.held().isEmpty()) {
+        m_vellumSession->start(m_text.held());
+        return;
+    }
+    if (!m_text.file()) {
+        withoutText(*this);
+        return;
+    }
+    std::weak_ptr<FeedItem> weak = self();
+    platform::startOnPool([weak, file = *m_text.file(), fetches = m_fetches, revision = m_text.revision(),
+                           withoutText = std::move(withoutText)] {
+        std::optional<QByteArray> text = StoredFeedText::readFile(file);
+        platform::dispatchToMain([weak, text = std::move(text), fetches, revision, withoutText] {
+            const auto item = weak.lock();
+            if (!item || item->m_fetches != fetches || item->m_text.revision() != revision)
+                return;
+            if (text)
+                item->m_vellumSession->start(*text);
+            else
+                withoutText(*item);
+        });
+    });
 }
 
 QString FeedItem::articleStateKey(const FeedItemArticle& article) {
@@ -140,8 +171,10 @@ bool FeedItem::markArticle(const FeedItemArticle& article, ArticleStateFilter st
 void FeedItem::handleFinishedParsing() {
     const auto feed = m_vellumSession->feed();
     const auto newArticles = m_store.rebuild(feed ? feed->entries() : std::vector<VellumEntryPtr>{}, self());
-    m_data = feed && feed->data() ? *feed->data() : QByteArray();
-    ++m_storedRevision;
+    // The subscription keeps the text, the session's feed need not: it is held only
+    // until the library writes it.
+    std::optional<QByteArray> text = feed ? feed->takeData() : std::nullopt;
+    setStoredText(text.value_or(QByteArray()));
     if (const auto library = m_library.lock())
         library->feedItemDidFinishParsing(self(), newArticles);
     if (const auto receiver = delegate())
@@ -153,12 +186,10 @@ void FeedItem::handleFailure(const VellumSessionError& error) {
         const auto& underlying = error.underlying();
         // 304: the stored text is the feed. Without one, ask again for the whole feed.
         if (underlying && underlying->code == VellumSessionError::notModifiedCode) {
-            if (!m_data.isEmpty()) {
-                m_vellumSession->start(m_data);
-            } else {
-                m_vellumSession->setValidators({});
-                m_vellumSession->start();
-            }
+            parseStoredText([](FeedItem& item) {
+                item.m_vellumSession->setValidators({});
+                item.fetch();
+            });
             return;
         }
         platform::logging::debugLine(platform::logging::feed(),
@@ -167,16 +198,13 @@ void FeedItem::handleFailure(const VellumSessionError& error) {
         // The fetch that replaced this one reports for both: no cached re-parse, no failure.
         if (underlying && underlying->code == VellumSessionError::replacedCode)
             return;
-        if (!m_data.isEmpty()) {
-            m_vellumSession->start(m_data);
-            return;
-        }
-        if (const auto receiver = delegate()) {
-            std::optional<FeedItemFailure> failure;
-            if (underlying)
-                failure = *underlying;
-            receiver->feedItemDidFail(self(), failure);
-        }
+        std::optional<FeedItemFailure> failure;
+        if (underlying)
+            failure = *underlying;
+        parseStoredText([failure](FeedItem& item) {
+            if (const auto receiver = item.delegate())
+                receiver->feedItemDidFail(item.self(), failure);
+        });
         return;
     }
     const QString host = m_vellumSession->url().host();

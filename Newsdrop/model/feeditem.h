@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QUrl>
 #include <QUuid>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "model/feeditemdelegate.h"
 #include "model/feedsession.h"
 #include "model/refreshtimer.h"
+#include "model/storedfeedtext.h"
 
 namespace platform {
 class KeyedUnarchiver;
@@ -22,7 +24,8 @@ class KeyedUnarchiver;
 
 // One subscription: owns its fetch session (and is its only delegate), refreshes on
 // its own repeating timer, turns every parse into articles with remembered read
-// states, keeps the text of the last good parse for offline re-parsing, and reports
+// states, keeps the text of the last good parse for offline re-parsing (held until the
+// library writes it, then read back from its file when needed), and reports
 // to its FeedItemDelegate. Always owned by a std::shared_ptr (create()). Lives on
 // the main thread; only the icon fields are also read from the fetch's queue.
 class FeedItem : public Feed, public VellumSessionDelegate {
@@ -65,12 +68,26 @@ class FeedItem : public Feed, public VellumSessionDelegate {
 
     [[nodiscard]] const std::vector<FeedItemArticlePtr>& articles() const { return m_store.articles(); }
     void setArticles(std::vector<FeedItemArticlePtr> articles) { m_store.setArticles(std::move(articles)); }
-    [[nodiscard]] const QByteArray& data() const { return m_data; }
-    void setData(const QByteArray& data) {
-        m_data = data;
+    // The text of the last good parse, held or in the "Data" file.
+    [[nodiscard]] const StoredFeedText& storedText() const { return m_text; }
+    // A new text, held until the library writes it.
+    void setStoredText(const QByteArray& text) {
+        m_text.set(text);
         ++m_storedRevision;
     }
-    // The validators of the response `data` was parsed from, asked for with the next
+    // The library found the text in `file` at load.
+    void setStoredTextFile(StoredFeedText::File file) {
+        m_text.setFile(std::move(file));
+        ++m_storedRevision;
+    }
+    // The library wrote the text of `revision` (StoredFeedText::revision()) to `file`;
+    // what the files hold is unchanged.
+    void noteStoredTextWritten(quint64 revision, StoredFeedText::File file) {
+        m_text.noteInFile(revision, std::move(file));
+    }
+    // The library removed the "Data" file.
+    void forgetStoredTextFile() { m_text.forgetFile(); }
+    // The validators of the response the stored text was parsed from, asked for with the next
     // fetch so that an unchanged feed costs no transfer.
     [[nodiscard]] VellumValidators validators() const { return m_vellumSession->validators(); }
     void setValidators(const VellumValidators& validators) {
@@ -155,6 +172,11 @@ class FeedItem : public Feed, public VellumSessionDelegate {
     [[nodiscard]] std::shared_ptr<FeedItem> self() {
         return std::static_pointer_cast<FeedItem>(shared_from_this());
     }
+    void fetch();
+    // Parses the stored text as if it had been fetched; `withoutText` runs instead when
+    // there is none, or its file no longer holds it. A text only in its file is read on
+    // the pool, and dropped when a newer fetch or text came meanwhile: that one reports.
+    void parseStoredText(std::function<void(FeedItem&)> withoutText);
 
     std::weak_ptr<FeedItemDelegate> m_delegate;
     std::weak_ptr<FeedItemDelegate> m_library;
@@ -166,8 +188,9 @@ class FeedItem : public Feed, public VellumSessionDelegate {
     std::optional<QByteArray> m_feedImageData;
     std::optional<QDateTime> m_feedImageDataLastDiscoveryDate;
     ArticleStateStore m_store;
-    QByteArray m_data;
+    StoredFeedText m_text;
     quint64 m_storedRevision = 0;
+    quint64 m_fetches = 0;
     FeedSessionFactory m_sessionFactory;
     std::shared_ptr<FeedSession> m_vellumSession;
     std::unique_ptr<RefreshTimer> m_vellumSessionTimer;

@@ -23,11 +23,12 @@ Fingerprint Fingerprint::of(QByteArrayView bytes) {
 
 Read read(const Paths& paths) {
     Read read;
+    QByteArray dataBytes;
     if (QFileInfo::exists(paths.data)) {
         if (auto bytes = libraryfiles::readWholeFile(paths.data); bytes.bytes) {
             read.data = FileState::read;
             read.dataFingerprint = Fingerprint::of(*bytes.bytes);
-            read.dataBytes = std::move(*bytes.bytes);
+            dataBytes = std::move(*bytes.bytes);
         } else {
             read.data = FileState::unreadable;
         }
@@ -36,8 +37,8 @@ Read read(const Paths& paths) {
     if (QFileInfo::exists(validatorsPath)) {
         if (auto bytes = libraryfiles::readWholeFile(validatorsPath, maxValidatorsFileBytes); bytes.bytes) {
             read.validatorsFingerprint = Fingerprint::of(*bytes.bytes);
-            if (!read.dataBytes.isEmpty())
-                read.validators = validatorsfile::decode(*bytes.bytes, read.dataBytes);
+            if (!dataBytes.isEmpty())
+                read.validators = validatorsfile::decode(*bytes.bytes, dataBytes);
             read.validatorsBytes = std::move(bytes.bytes);
         }
     }

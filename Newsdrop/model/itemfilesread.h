@@ -30,11 +30,11 @@ struct Paths {
 
 enum class FileState { absent, read, unreadable };
 
-// What the files held when read. Validators are decoded against the text read beside
-// them; their bytes are kept for a text that is only in memory.
+// What the files held when read. The feed text itself is not kept (it is read back
+// when needed); validators are decoded against it, and their bytes kept for a text that
+// is only in memory.
 struct Read {
     FileState data = FileState::absent;
-    QByteArray dataBytes;
     Fingerprint dataFingerprint;
     std::optional<QByteArray> validatorsBytes;
     std::optional<VellumValidators> validators;

@@ -17,8 +17,8 @@ struct LibrarySaveScheduler::Running {
 };
 
 LibrarySaveScheduler::LibrarySaveScheduler(FeedsManager& manager, LibraryStorage& storage,
-                                           std::chrono::milliseconds delay)
-    : m_manager(manager), m_storage(storage) {
+                                           std::chrono::milliseconds delay, qsizetype heldTextBudget)
+    : m_manager(manager), m_storage(storage), m_heldTextBudget(heldTextBudget) {
     m_timer.setSingleShot(true);
     m_timer.setInterval(delay);
     connect(&m_timer, &QTimer::timeout, this, [this] { start(); });
@@ -30,10 +30,23 @@ LibrarySaveScheduler::~LibrarySaveScheduler() {
     finishRunning();
 }
 
+void LibrarySaveScheduler::articlesWereReplaced(const std::shared_ptr<FeedItem>& item,
+                                                const std::vector<FeedItemArticlePtr>&) {
+    m_heldTextBytes += item->storedText().held().size();
+    schedule();
+}
+
 void LibrarySaveScheduler::schedule() {
     platform::assertMainThread();
     if (m_running) {
         m_changedWhileRunning = true;
+        return;
+    }
+    // A start brings every subscription's text within seconds: each is held until
+    // written, so a save at the delay would find them all in memory at once.
+    if (m_heldTextBytes >= m_heldTextBudget) {
+        m_timer.stop();
+        start();
         return;
     }
     // The first change starts the clock; later ones ride along.
@@ -42,6 +55,7 @@ void LibrarySaveScheduler::schedule() {
 }
 
 void LibrarySaveScheduler::start() {
+    m_heldTextBytes = 0;
     auto running = std::make_shared<Running>();
     running->job = m_storage.prepareSave(m_manager);
     m_running = running;
@@ -69,7 +83,7 @@ void LibrarySaveScheduler::finish(const std::shared_ptr<Running>& running) {
     // Failures were printed; what failed stays pending and goes with the next save.
     (void)m_storage.finishSave(*running->job);
     if (std::exchange(m_changedWhileRunning, false))
-        m_timer.start();
+        schedule();
 }
 
 void LibrarySaveScheduler::finishRunning() {
@@ -86,6 +100,7 @@ void LibrarySaveScheduler::finishRunning() {
 platform::Status LibrarySaveScheduler::saveNow() {
     platform::assertMainThread();
     m_timer.stop();
+    m_heldTextBytes = 0;
     m_changedWhileRunning = false;
     finishRunning();
     return m_storage.save(m_manager);

@@ -18,8 +18,12 @@ class FeedsManager;
 // is written (LibraryStorage). Main thread only.
 class LibrarySaveScheduler : public QObject, public FeedTreeObserver {
   public:
+    // Parses bring texts held until saved: once those since the last save reach
+    // `heldTextBudget` bytes, the save starts without waiting for `delay`.
+    static constexpr qsizetype defaultHeldTextBudget = 16 * 1024 * 1024;
     LibrarySaveScheduler(FeedsManager& manager, LibraryStorage& storage,
-                         std::chrono::milliseconds delay = std::chrono::seconds(2));
+                         std::chrono::milliseconds delay = std::chrono::seconds(2),
+                         qsizetype heldTextBudget = defaultHeldTextBudget);
     // Waits for a save that is running, so no write outlives the scheduler.
     ~LibrarySaveScheduler() override;
     LibrarySaveScheduler(const LibrarySaveScheduler&) = delete;
@@ -39,10 +43,8 @@ class LibrarySaveScheduler : public QObject, public FeedTreeObserver {
     }
     void feedsWereReset() override { schedule(); }
     void articleStatesDidChange(const std::vector<std::shared_ptr<FeedItem>>&) override { schedule(); }
-    void articlesWereReplaced(const std::shared_ptr<FeedItem>&,
-                              const std::vector<FeedItemArticlePtr>&) override {
-        schedule();
-    }
+    void articlesWereReplaced(const std::shared_ptr<FeedItem>& item,
+                              const std::vector<FeedItemArticlePtr>&) override;
     void feedWasEdited(const std::shared_ptr<Feed>&) override { schedule(); }
 
   private:
@@ -60,4 +62,7 @@ class LibrarySaveScheduler : public QObject, public FeedTreeObserver {
     std::shared_ptr<Running> m_running;
     // A change arrived while a save was running: another follows it.
     bool m_changedWhileRunning = false;
+    qsizetype m_heldTextBudget;
+    // Bytes of the texts parsed since the last save started.
+    qsizetype m_heldTextBytes = 0;
 };

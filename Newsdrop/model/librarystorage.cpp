@@ -277,7 +277,11 @@ void LibraryStorage::addItemFiles(SaveJob& job, const std::vector<FeedPtr>& feed
         files.uuid = uuid;
         files.item = item;
         files.revision = item->storedRevision();
-        files.data = item->data();
+        const StoredFeedText& text = item->storedText();
+        files.data = text.held();
+        files.dataRevision = text.revision();
+        if (files.data.isEmpty() && text.file())
+            files.dataFile = text.file();
         files.validators = item->validators();
         files.cache = item->articleStateCache();
         files.image = item->feedImageData();
@@ -342,13 +346,33 @@ void LibraryStorage::SaveJob::run() {
         targets.push_back({&item, file, fingerprint});
     };
     for (ItemFiles& item : m_items) {
-        consider(item, File::data, libraryfiles::dataFolder, item.data, item.known.data);
-        // Left out, an older file no longer matches the text and is not read.
-        if (!item.validators.isEmpty() && !item.data.isEmpty())
-            consider(item, File::validators, libraryfiles::dataFolder,
-                     validatorsfile::encode(item.validators, item.data), item.known.validators);
-        else
+        // Only a file has the text: in this folder it stays as it is, and so do the
+        // validators written with it; a save into another folder copies it from there.
+        const QString dataPath =
+            m_folder + QLatin1Char('/') + libraryfiles::dataFolder + QLatin1Char('/') + item.uuid;
+        bool leaveText = item.dataFile && item.dataFile->path == dataPath;
+        QByteArray data = item.data;
+        if (item.dataFile && !leaveText) {
+            if (auto read = StoredFeedText::readFile(*item.dataFile)) {
+                data = std::move(*read);
+            } else {
+                item.errors.append(QStringLiteral("the feed text could not be read back"));
+                leaveText = true;
+            }
+        }
+        if (leaveText) {
+            item.written.data =
+                item.dataFile->path == dataPath ? item.dataFile->fingerprint : item.known.data;
             item.written.validators = item.known.validators;
+        } else {
+            consider(item, File::data, libraryfiles::dataFolder, data, item.known.data);
+            // Left out, an older file no longer matches the text and is not read.
+            if (!item.validators.isEmpty() && !data.isEmpty())
+                consider(item, File::validators, libraryfiles::dataFolder,
+                         validatorsfile::encode(item.validators, data), item.known.validators);
+            else
+                item.written.validators = item.known.validators;
+        }
         if (item.cache) {
             if (auto bytes = statecachefile::encode(*item.cache))
                 consider(item, File::cache, libraryfiles::cachesFolder, std::move(*bytes), item.known.cache);
@@ -417,6 +441,11 @@ platform::Status LibraryStorage::finishSave(SaveJob& job) {
         // A file that failed keeps its subscription pending: the next save tries again.
         if (files.errors.isEmpty()) {
             stored.revision = files.revision;
+            // Written, the text is read back from its file when needed.
+            const auto item = files.item.lock();
+            if (item && !files.data.isEmpty())
+                item->noteStoredTextWritten(
+                    files.dataRevision, {itemFilePath(libraryfiles::dataFolder, *item), files.written.data});
         } else {
             stored.revision.reset();
             if (failedItems++ == 0)
@@ -534,16 +563,16 @@ void LibraryStorage::applyItemFiles(const FeedItemPtr& item, itemfiles::Read rea
     const QString dataPath = itemFilePath(libraryfiles::dataFolder, *item);
     if (read.data == FileState::read) {
         stored.data = read.dataFingerprint;
-        item->setData(read.dataBytes);
+        item->setStoredTextFile({dataPath, read.dataFingerprint});
     } else if (read.data == FileState::unreadable) {
         keepItemFileAside(dataPath, QStringLiteral("feed text of \"%1\"").arg(item->name()));
     }
     // Optional: none is written without validators, and one that does not match the
     // text is not used.
-    if (read.validatorsBytes && !item->data().isEmpty()) {
+    if (read.validatorsBytes && !item->storedText().isEmpty()) {
         stored.validators = read.validatorsFingerprint;
         if (read.data != FileState::read)
-            read.validators = validatorsfile::decode(*read.validatorsBytes, item->data());
+            read.validators = validatorsfile::decode(*read.validatorsBytes, item->storedText().held());
         if (read.validators)
             item->setValidators(*read.validators);
     }
@@ -593,7 +622,12 @@ void LibraryStorage::removeItemFiles(const FeedItemPtr& item) {
     if (item) {
         m_storedItems.remove(model::uuidText(item->uuid()));
         item->setStoredFilesPending(false);
+        item->forgetStoredTextFile();
     } else {
+        for (const StoredItem& stored : std::as_const(m_storedItems)) {
+            if (const auto known = stored.item.lock())
+                known->forgetStoredTextFile();
+        }
         m_storedItems.clear();
         if (m_backgroundLoad) {
             for (const auto& weak : m_backgroundLoad->items) {

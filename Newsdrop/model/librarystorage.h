@@ -140,7 +140,11 @@ class LibraryStorage::SaveJob {
         QString uuid;
         std::weak_ptr<FeedItem> item;
         quint64 revision = 0;
+        // The held text, empty when there is none or only its file has it.
         QByteArray data;
+        quint64 dataRevision = 0;
+        // Set when only a file has the text.
+        std::optional<StoredFeedText::File> dataFile;
         VellumValidators validators;
         std::optional<ArticleStateStore::StateCache> cache;
         std::optional<QByteArray> image;

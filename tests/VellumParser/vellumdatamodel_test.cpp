@@ -124,6 +124,53 @@ TEST(VellumLink, EqualityIgnoresLengthAndAMissingUrl) {
               makeLink("https://e.org", VellumLinkRelation::via, "x")->hash());
 }
 
+// Links keep their URLs compactly: what they give back is the URL they were given, and
+// two links compare (and hash) as their URLs do, also for URLs that read back from their
+// text differently or not at all.
+TEST(VellumLink, KeepsItsUrlExactlyAndComparesAsTheUrlsDo) {
+    const std::vector<QUrl> urls = {
+        QUrl(),
+        QUrl(QString()),
+        QUrl("https://e.org/a?q=1&r=%26#f"),
+        QUrl("HTTPS://E.ORG/a?q=1&r=%26#f"),
+        QUrl("https://e.org/%7Ea"),
+        QUrl("https://e.org/~a"),
+        QUrl("https://e.org/a%2Fb"),
+        QUrl("https://e.org/a/b"),
+        QUrl("https://b\u00fccher.example/\u00e9t\u00e9"),
+        QUrl("https://xn--bcher-kva.example/%C3%A9t%C3%A9"),
+        QUrl("https://user:pw@e.org:8080/"),
+        QUrl("file:///x"),
+        QUrl("file:/x"),
+        QUrl("relative/path?x"),
+        QUrl("http://[::1"),
+        QUrl("http://e.org/a b"),
+        QUrl("mailto:someone@e.org"),
+    };
+    for (const QUrl& url : urls) {
+        SCOPED_TRACE(url.toString().toStdString());
+        VellumLink link;
+        link.setUrl(url);
+        ASSERT_TRUE(link.url());
+        EXPECT_EQ(*link.url(), url);
+        EXPECT_EQ(link.url()->toString(), url.toString());
+        EXPECT_EQ(link.url()->toString(QUrl::FullyEncoded), url.toString(QUrl::FullyEncoded));
+        EXPECT_EQ(link.url()->isValid(), url.isValid());
+        const VellumEnclosure enclosure(url, 0, VellumEnclosure::Kind::other);
+        EXPECT_EQ(enclosure.url(), url);
+        EXPECT_EQ(enclosure.url().toString(), url.toString());
+        for (const QUrl& other : urls) {
+            SCOPED_TRACE(other.toString().toStdString());
+            VellumLink otherLink;
+            otherLink.setUrl(other);
+            EXPECT_EQ(link == otherLink, url == other);
+            if (url == other) {
+                EXPECT_EQ(link.urlHash(), otherLink.urlHash());
+            }
+        }
+    }
+}
+
 // Large sets are indexed; they must keep the first of equal links exactly as a
 // pairwise comparison with every member would, also for URLs that compare equal in
 // different forms and for links without URL, which equal any URL.

@@ -85,7 +85,7 @@ TEST_F(FeedItemFetchTest, RefreshesOnItsTimerAndReportsOnlyNewArticles) {
     EXPECT_EQ(delegate->finished[1].newArticles[0]->entry()->title(), "three");
     EXPECT_EQ(item->articles().size(), 3u);
     EXPECT_EQ(item->name(), "Local") << "a nameless subscription shows the feed's title";
-    EXPECT_FALSE(item->data().isEmpty());
+    EXPECT_FALSE(item->storedText().isEmpty());
     EXPECT_TRUE(delegate->failed.empty());
 
     const auto requests = server.requestsFor("/feed.xml");
@@ -129,14 +129,14 @@ TEST_F(FeedItemFetchTest, ADocumentCutShortLeavesTheStoredFeedAsItWas) {
     item->startUpdating(true);
     ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->finished.size() == 1; }));
     item->markArticle(*item->articles()[49], ArticleStateFilter::read);
-    const QByteArray stored = item->data();
+    const auto stored = item->storedText().read();
 
     item->parse();
     ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->failed.size() == 1; }));
     EXPECT_EQ(delegate->finished.size(), 1u);
     ASSERT_EQ(item->articles().size(), 50u);
     EXPECT_EQ(item->articles()[49]->entry()->state(), VellumEntry::State::read);
-    EXPECT_EQ(item->data(), stored);
+    EXPECT_EQ(item->storedText().read(), stored);
 }
 
 // The next start asks with the stored validators; a 304 keeps the stored feed with
@@ -173,7 +173,7 @@ TEST_F(FeedItemFetchTest, NotModifiedKeepsTheStoredFeedAndItsReadStates) {
     EXPECT_TRUE(delegate->failed.empty());
     ASSERT_EQ(after->articles().size(), 2u);
     EXPECT_EQ(after->articles()[1]->entry()->state(), VellumEntry::State::read);
-    EXPECT_EQ(after->data(), before->data());
+    EXPECT_EQ(after->storedText().read(), before->storedText().read());
 }
 
 // The start fetches while the stored files are still being read: the fetch waits for
@@ -198,5 +198,5 @@ TEST_F(FeedItemFetchTest, NotModifiedWhileTheFilesAreReadKeepsTheStoredFeed) {
     EXPECT_EQ(requests[1].header("If-None-Match"), "\"v1\"");
     ASSERT_EQ(after->articles().size(), 2u);
     EXPECT_EQ(after->articles()[1]->entry()->state(), VellumEntry::State::read);
-    EXPECT_EQ(after->data(), before->data());
+    EXPECT_EQ(after->storedText().read(), before->storedText().read());
 }

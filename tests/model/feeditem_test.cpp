@@ -1,4 +1,5 @@
 #include <QDateTime>
+#include <QThreadPool>
 #include <algorithm>
 #include <QThread>
 #include <climits>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "fakefeedsession.h"
+#include "librarytesthelpers.h"
 #include "VellumParser/vellumsession.h"
 #include "model/feedgroup.h"
 #include "model/feeditem.h"
@@ -124,7 +126,7 @@ TEST_F(FeedItemTest, FailuresAreRoutedByKind) {
         SCOPED_TRACE(row.what);
         delegate->failed.clear();
         auto item = makeItem(row.storedName);
-        item->setData(row.cachedData);
+        item->setStoredText(row.cachedData);
         sessionOf(item).feed()->setTitle(row.feedTitle);
 
         const testsupport::DebugCategoryOn on(platform::logging::feed());
@@ -234,6 +236,86 @@ TEST_F(FeedItemTest, DiscoveredFeedsBecomeItemsForWebAddressesOnly) {
     EXPECT_TRUE(delegate->discovered[1].feedItems.empty());
 }
 
+// Once the library has written the text only its file has it: a failed refresh and a
+// 304 read it back, off the calling thread, and parse it. A file that changed or went
+// since holds no text of ours: the failure is reported, the 304 asks for the whole feed.
+TEST_F(FeedItemTest, ATextInItsFileIsReadBackForAFailureOrA304) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("text");
+    const QByteArray text = "<rss>stored</rss>";
+    const auto timeout =
+        VellumSessionError::connection(VellumSessionError::Underlying{5, "Operation timed out"});
+    const auto notModified = VellumSessionError::connection(
+        VellumSessionError::Underlying{VellumSessionError::notModifiedCode, "Not modified"});
+    struct Row {
+        const char* what;
+        VellumSessionError error;
+        std::optional<QByteArray> fileNow; // none: removed
+        std::vector<QByteArray> starts;
+        bool reportsFailure;
+    };
+    const Row rows[] = {
+        {"failure, file as written", timeout, text, {text}, false},
+        {"failure, file changed", timeout, "<rss>Stored</rss>", {}, true},
+        {"failure, file gone", timeout, std::nullopt, {}, true},
+        {"304, file as written", notModified, text, {text}, false},
+        {"304, file gone", notModified, std::nullopt, {QByteArray()}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        delegate->failed.clear();
+        auto item = makeItem();
+        sessionOf(item).setValidators({"\"v1\"", {}});
+        writeBytes(path, text);
+        item->setStoredTextFile({path, itemfiles::Fingerprint::of(text)});
+        if (row.fileNow)
+            writeBytes(path, *row.fileNow);
+        else
+            QFile::remove(path);
+        item->handleFailure(row.error);
+        EXPECT_TRUE(sessionOf(item).starts().empty());
+        QThreadPool::globalInstance()->waitForDone();
+        testsupport::drainEvents();
+        EXPECT_EQ(sessionOf(item).starts(), row.starts);
+        EXPECT_EQ(delegate->failed.size(), row.reportsFailure ? 1u : 0u);
+        EXPECT_EQ(sessionOf(item).validators().isEmpty(), row.starts == std::vector{QByteArray()});
+    }
+}
+
+// A text read back for a failed refresh is dropped when a newer fetch or a new text
+// came meanwhile: parsed after it, the older text would replace the newer feed.
+TEST_F(FeedItemTest, ATextReadBackAfterANewerFetchOrTextIsDropped) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("text");
+    writeBytes(path, "<rss>stored</rss>");
+    struct Row {
+        const char* what;
+        std::function<void(FeedItem&)> meanwhile;
+        std::vector<QByteArray> starts;
+    };
+    const Row rows[] = {
+        {"a fetch", [](FeedItem& item) { item.parse(); }, {QByteArray()}},
+        {"a new text",
+         [](FeedItem& item) {
+             item.vellumSession().feed()->setData(QByteArray("<rss>new</rss>"));
+             item.handleFinishedParsing();
+         },
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto item = makeItem();
+        item->setStoredTextFile({path, itemfiles::Fingerprint::of("<rss>stored</rss>")});
+        item->handleFailure(
+            VellumSessionError::connection(VellumSessionError::Underlying{5, "Operation timed out"}));
+        row.meanwhile(*item);
+        QThreadPool::globalInstance()->waitForDone();
+        testsupport::drainEvents();
+        EXPECT_EQ(sessionOf(item).starts(), row.starts);
+    }
+    EXPECT_TRUE(delegate->failed.empty());
+}
+
 TEST_F(FeedItemTest, FinishedParseRebuildsArticlesKeepsTheTextAndReports) {
     auto item = makeItem();
     auto feed = sessionOf(item).feed();
@@ -243,7 +325,7 @@ TEST_F(FeedItemTest, FinishedParseRebuildsArticlesKeepsTheTextAndReports) {
     item->handleFinishedParsing();
     ASSERT_EQ(delegate->finished.size(), 1u);
     EXPECT_EQ(delegate->finished[0].newArticles.size(), 2u);
-    EXPECT_EQ(item->data(), QByteArray("<rss>one</rss>"));
+    EXPECT_EQ(item->storedText().read(), QByteArray("<rss>one</rss>"));
     ASSERT_EQ(item->articles().size(), 2u);
     EXPECT_EQ(item->articles()[0]->feedItem(), item);
 
@@ -254,7 +336,7 @@ TEST_F(FeedItemTest, FinishedParseRebuildsArticlesKeepsTheTextAndReports) {
     ASSERT_EQ(delegate->finished.size(), 2u);
     EXPECT_TRUE(delegate->finished[1].newArticles.empty()) << "the delegate is told even when nothing is new";
     EXPECT_EQ(item->articles()[0]->entry()->state(), VellumEntry::State::read);
-    EXPECT_TRUE(item->data().isEmpty());
+    EXPECT_TRUE(item->storedText().isEmpty());
 }
 
 TEST_F(FeedItemTest, SessionQuestionsProtectCredentials) {

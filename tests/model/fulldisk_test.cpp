@@ -37,7 +37,7 @@ TEST(FullDisk, EveryWriteFailsWithTheSystemErrorAndLeavesTheOldFiles) {
         auto item = FeedItem::create(QStringLiteral("Feed %1").arg(i),
                                      QUrl(QStringLiteral("https://example.org/%1.xml").arg(i)), 30, {}, {},
                                      sessions.factory());
-        item->setData(QByteArray(600, 'd'));
+        item->setStoredText(QByteArray(600, 'd'));
         item->setArticleStateCache({{QStringLiteral("Entry %1&").arg(i), 1}});
         item->setFeedImageData(QByteArray(600, 'i'));
         feeds.push_back(item);
@@ -60,7 +60,7 @@ TEST(FullDisk, EveryWriteFailsWithTheSystemErrorAndLeavesTheOldFiles) {
     for (const FeedPtr& feed : feeds) {
         auto item = std::static_pointer_cast<FeedItem>(feed);
         item->setName(item->name() + QString(100, 'n'));
-        item->setData(QByteArray(2000, 'D'));
+        item->setStoredText(QByteArray(2000, 'D'));
         item->setFeedImageData(QByteArray(2000, 'I'));
         auto cache = item->articleStateCache();
         for (int j = 0; j < 100; ++j)
@@ -104,7 +104,7 @@ TEST(FullDisk, FailedItemFilesAreReportedAndWrittenByTheNextSave) {
         auto item = FeedItem::create(QStringLiteral("Feed %1").arg(i),
                                      QUrl(QStringLiteral("https://example.org/%1.xml").arg(i)), 30, {}, {},
                                      sessions.factory());
-        item->setData(QByteArray(100, 'd'));
+        item->setStoredText(QByteArray(100, 'd'));
         item->setArticleStateCache({{QStringLiteral("Entry %1&").arg(i), 0}});
         feeds.push_back(item);
     }
@@ -131,7 +131,7 @@ TEST(FullDisk, FailedItemFilesAreReportedAndWrittenByTheNextSave) {
     auto cache = items[0]->articleStateCache();
     cache.insert(QStringLiteral("Entry 0&"), 1);
     items[0]->setArticleStateCache(cache);
-    items[1]->setData(QByteArray(4000, 'D'));
+    items[1]->setStoredText(QByteArray(4000, 'D'));
     const int result = testsupport::runWithFileSizeLimit(1024, [&] {
         const auto full = storage.save(loaded);
         if (full.ok() || !full.error().contains("Could not write the files of 1 subscription, error: "))

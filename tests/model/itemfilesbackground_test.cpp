@@ -33,7 +33,7 @@ class ItemFilesBackgroundTest : public ::testing::Test {
             auto item = FeedItem::create(QStringLiteral("Item %1").arg(i),
                                          QUrl(QStringLiteral("https://example.org/%1.xml").arg(i)), 30, {},
                                          {}, sessions.factory());
-            item->setData(QByteArray("<rss>stored ") + QByteArray::number(i) + "</rss>");
+            item->setStoredText(QByteArray("<rss>stored ") + QByteArray::number(i) + "</rss>");
             item->setValidators({"\"v" + QByteArray::number(i) + "\"", {}});
             item->setArticleStateCache({{QStringLiteral("Read %1&").arg(i), 1}});
             item->setFeedImageData(QByteArray("icon ") + QByteArray::number(i));
@@ -71,7 +71,8 @@ TEST_F(ItemFilesBackgroundTest, SaveBeforeTheFilesAreInLeavesThemAsTheyWere) {
     for (const auto& item : items()) {
         SCOPED_TRACE(item->name().toStdString());
         EXPECT_FALSE(item->areStoredFilesPending());
-        EXPECT_EQ(item->data(), QByteArray("<rss>stored ") + item->name().mid(5).toUtf8() + "</rss>");
+        EXPECT_EQ(item->storedText().read(),
+                  QByteArray("<rss>stored ") + item->name().mid(5).toUtf8() + "</rss>");
         EXPECT_EQ(item->validators().entityTag, "\"v" + item->name().mid(5).toUtf8() + "\"");
         EXPECT_EQ(item->articleStateCache().size(), 1);
         EXPECT_EQ(item->feedImageData(), QByteArray("icon ") + item->name().mid(5).toUtf8());
@@ -80,7 +81,7 @@ TEST_F(ItemFilesBackgroundTest, SaveBeforeTheFilesAreInLeavesThemAsTheyWere) {
     EXPECT_TRUE(storage.save(manager));
     EXPECT_EQ(filesIn(library), stored);
     const auto changed = items().back();
-    changed->setData("<rss>changed</rss>");
+    changed->setStoredText("<rss>changed</rss>");
     EXPECT_TRUE(storage.save(manager));
     EXPECT_EQ(fileBytes(library.path("Data/" + model::uuidText(changed->uuid()))), "<rss>changed</rss>");
 }
@@ -122,7 +123,7 @@ TEST_F(ItemFilesBackgroundTest, RemovedFilesOrAStorageGoneHandNothingOver) {
         }
         ASSERT_TRUE(testsupport::waitUntil([&] { return !storage.isLoadingItemFiles(); }));
         for (const auto& item : items()) {
-            EXPECT_TRUE(item->data().isEmpty());
+            EXPECT_TRUE(item->storedText().isEmpty());
             EXPECT_TRUE(item->articleStateCache().isEmpty());
         }
     }
@@ -135,7 +136,7 @@ TEST_F(ItemFilesBackgroundTest, RemovedFilesOrAStorageGoneHandNothingOver) {
     testsupport::drainEvents();
     const auto front = FeedsManager::feedItems(again.feeds()).front();
     EXPECT_TRUE(front->areStoredFilesPending());
-    EXPECT_TRUE(front->data().isEmpty());
+    EXPECT_TRUE(front->storedText().isEmpty());
     again.stopSubscriptions(again.feeds());
 }
 

@@ -90,13 +90,13 @@ TEST_F(LibraryItemFilesTest, DamagedStateCacheFilesGiveWhatCanBeReadAndAreKeptAs
 // way, and the next save writes the text in memory.
 TEST_F(LibraryItemFilesTest, UnreadableDataFileIsKeptAside) {
     QDir().mkpath(itemPath("Data"));
-    item->setData("in memory");
+    item->setStoredText("in memory");
     LibraryStorage fresh(library.folder);
     testsupport::StdoutCapture output;
     fresh.loadItemFiles(feeds);
     EXPECT_EQ(output.text(),
               "Kept unreadable feed text of \"Item\" as " + itemPath("Data") + ".unreadable\n");
-    EXPECT_EQ(item->data(), "in memory");
+    EXPECT_EQ(item->storedText().read(), "in memory");
     EXPECT_TRUE(QFileInfo(itemPath("Data") + ".unreadable").isDir());
     EXPECT_TRUE(fresh.saveItemFiles(feeds));
     EXPECT_EQ(fileBytes(itemPath("Data")), "in memory");
@@ -135,10 +135,10 @@ TEST_F(LibraryItemFilesTest, EmptyDataIsWrittenAndMissingFilesChangeNothing) {
     EXPECT_EQ(QFileInfo(itemPath("Data")).size(), 0);
     QFile::remove(itemPath("Data"));
     QFile::remove(itemPath("Caches"));
-    item->setData("kept");
+    item->setStoredText("kept");
     item->setArticleStateCache({{"kept&", 1}});
     storage.loadItemFiles(feeds);
-    EXPECT_EQ(item->data(), "kept");
+    EXPECT_EQ(item->storedText().read(), "kept");
     EXPECT_EQ(item->articleStateCache().size(), 1);
 }
 
@@ -157,7 +157,10 @@ TEST_F(LibraryItemFilesTest, RemoveItemFilesDeletesOneItemOrEveryVisibleEntry) {
             << folder;
     }
 
+    item->setStoredText("<rss>written</rss>");
+    EXPECT_TRUE(storage.saveItemFiles({item, other}));
     storage.removeItemFiles(nullptr);
+    EXPECT_TRUE(item->storedText().isEmpty()) << "a text only its file had went with it";
     EXPECT_EQ(library.entries("Data"), QStringList{".hidden"});
     EXPECT_TRUE(library.entries("Caches").isEmpty());
     EXPECT_TRUE(library.entries("Images").isEmpty());
@@ -170,13 +173,64 @@ TEST_F(LibraryItemFilesTest, DataPathThatIsAFileIsReportedAndTheOtherFilesWritte
     writeBytes(library.path("Data"), "a file");
     model::createLibraryFolders(library.folder);
     EXPECT_TRUE(QFileInfo(library.path("Data")).isFile());
-    item->setData("text");
+    item->setStoredText("text");
     testsupport::StdoutCapture output;
     EXPECT_FALSE(storage.saveItemFiles(feeds));
     EXPECT_TRUE(output.text().startsWith("Could not write the files of 1 subscription, error: "))
         << output.text().toStdString();
     EXPECT_EQ(fileBytes(library.path("Data")), "a file");
     EXPECT_TRUE(QFileInfo::exists(itemPath("Caches")));
+    EXPECT_EQ(item->storedText().held(), "text") << "a text not written stays in memory";
+}
+
+// Once written, a text is no longer held: its file has it. Later saves leave that file
+// and its validators as they are (never an empty text over them), a save into another
+// folder copies the text from there, and a fresh load finds it.
+TEST_F(LibraryItemFilesTest, AWrittenTextStaysInItsFileOnly) {
+    const QByteArray text = "<rss>written</rss>";
+    item->setStoredText(text);
+    item->setValidators({"\"v1\"", {}});
+    ASSERT_TRUE(storage.saveItemFiles(feeds));
+    EXPECT_TRUE(item->storedText().held().isEmpty());
+    EXPECT_EQ(item->storedText().read(), text);
+    const QByteArray validators = fileBytes(itemPath("Data") + ".validators");
+    ASSERT_FALSE(validators.isEmpty());
+
+    // A read mark: the next save takes the subscription again.
+    item->setArticleStateCache({{"Read&", 1}});
+    ASSERT_TRUE(storage.saveItemFiles(feeds));
+    EXPECT_EQ(fileBytes(itemPath("Data")), text);
+    EXPECT_EQ(fileBytes(itemPath("Data") + ".validators"), validators);
+    EXPECT_EQ(statecachefile::decode(fileBytes(itemPath("Caches"))).cache.size(), 1);
+
+    TemporaryLibrary other;
+    ASSERT_TRUE(LibraryStorage(other.folder).saveItemFiles(feeds));
+    EXPECT_EQ(fileBytes(other.path("Data/" + model::uuidText(item->uuid()))), text);
+
+    auto loaded = FeedItem::create("Item", item->vellumSession().url(), 30, {}, {}, sessions.factory());
+    loaded->setUuid(item->uuid());
+    LibraryStorage(library.folder).loadItemFiles({loaded});
+    EXPECT_TRUE(loaded->storedText().held().isEmpty());
+    EXPECT_EQ(loaded->storedText().read(), text);
+    EXPECT_EQ(loaded->validators().entityTag, "\"v1\"");
+}
+
+// Only the text a save wrote leaves memory: one that came while it ran stays held and
+// is written by the next save.
+TEST_F(LibraryItemFilesTest, ATextNewerThanTheSaveStaysHeld) {
+    FeedsManager manager;
+    manager.appendFeeds(feeds);
+    item->setStoredText("<rss>old</rss>");
+    const auto job = storage.prepareSave(manager);
+    item->setStoredText("<rss>new</rss>");
+    job->run();
+    EXPECT_TRUE(storage.finishSave(*job));
+    EXPECT_EQ(fileBytes(itemPath("Data")), "<rss>old</rss>");
+    EXPECT_EQ(item->storedText().held(), "<rss>new</rss>");
+    EXPECT_TRUE(storage.save(manager));
+    EXPECT_EQ(fileBytes(itemPath("Data")), "<rss>new</rss>");
+    EXPECT_TRUE(item->storedText().held().isEmpty());
+    manager.stopSubscriptions(manager.feeds());
 }
 
 TEST(StateCacheFile, RoundTripsInBinaryForm) {
@@ -196,7 +250,7 @@ TEST(StateCacheFile, RoundTripsInBinaryForm) {
 // them (by a build that does not know them) leaves them unread.
 TEST_F(LibraryItemFilesTest, ValidatorsAreReadOnlyWithTheTextTheyCameWith) {
     const VellumValidators validators{"\"v1\"", "Mon, 14 Dec 2026 09:00:00 GMT"};
-    item->setData("<rss>stored</rss>");
+    item->setStoredText("<rss>stored</rss>");
     item->setValidators(validators);
     ASSERT_TRUE(storage.saveItemFiles(feeds));
     ASSERT_TRUE(QFileInfo::exists(itemPath("Data") + ".validators"));

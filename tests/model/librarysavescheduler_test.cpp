@@ -59,7 +59,7 @@ class LibrarySaveSchedulerTest : public ::testing::Test {
         for (const auto& loaded : FeedsManager::feedItems(manager.feeds())) {
             if (loaded->name() != name)
                 continue;
-            loaded->vellumSession().feed()->setData(loaded->data());
+            loaded->vellumSession().feed()->setData(loaded->storedText().read());
             loaded->vellumSession().feed()->setEntries({entry("Story")});
             loaded->handleFinishedParsing();
             return loaded;
@@ -115,6 +115,27 @@ TEST_F(LibrarySaveSchedulerTest, RefreshThatChangesNothingWritesNothing) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return !scheduler.isPending(); }));
     for (auto it = inodes.cbegin(); it != inodes.cend(); ++it)
         EXPECT_EQ(inode(it.key()), it.value()) << it.key().toStdString();
+}
+
+// Parsed texts are held until saved: once they reach the budget the save starts
+// without waiting for its delay, and the texts it wrote leave memory.
+TEST_F(LibrarySaveSchedulerTest, TextsPastTheBudgetAreSavedAtOnce) {
+    struct Row {
+        const char* what;
+        qsizetype budget;
+        bool savedAtOnce;
+    };
+    for (const Row& row : {Row{"below the budget", 1024, false}, Row{"past the budget", 30, true}}) {
+        SCOPED_TRACE(row.what);
+        LibrarySaveScheduler scheduler(manager, storage, std::chrono::hours(1), row.budget);
+        const auto first = parsedAgain("Dragged");
+        const auto second = parsedAgain("Read");
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(testsupport::waitUntil([&] { return !scheduler.isPending(); }, 2000), row.savedAtOnce);
+        EXPECT_EQ(second->storedText().held().isEmpty(), row.savedAtOnce);
+        EXPECT_TRUE(scheduler.saveNow());
+        EXPECT_TRUE(second->storedText().held().isEmpty());
+    }
 }
 
 // A quit while a save runs waits for it and then writes what came after it.

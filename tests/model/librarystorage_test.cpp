@@ -54,7 +54,7 @@ class LibraryStorageTest : public ::testing::Test {
 TEST_F(LibraryStorageTest, SavedTreeLoadsBackWithItsFiles) {
     FeedsManager manager;
     auto first = makeItem("First", "https://example.org/first.xml", 15, "reader");
-    first->setData("<rss/>");
+    first->setStoredText("<rss/>");
     first->setArticleStateCache({{"A&https://example.org/a", 1}, {"B&", 0}});
     first->setFeedImageData(QByteArray("\x89PNG", 4));
     auto inner = std::make_shared<FeedGroup>("Inner");
@@ -80,7 +80,7 @@ TEST_F(LibraryStorageTest, SavedTreeLoadsBackWithItsFiles) {
     const auto loadedFirst = std::dynamic_pointer_cast<FeedItem>(loaded[0]);
     EXPECT_EQ(loadedFirst->uuid(), first->uuid());
     EXPECT_EQ(loadedFirst->vellumSession().url(), first->vellumSession().url());
-    EXPECT_EQ(loadedFirst->data(), "<rss/>");
+    EXPECT_EQ(loadedFirst->storedText().read(), "<rss/>");
     EXPECT_EQ(loadedFirst->articleStateCache(), first->articleStateCache());
     EXPECT_EQ(loadedFirst->feedImageData(), first->feedImageData());
     const auto loadedOuter = std::dynamic_pointer_cast<FeedGroup>(loaded[2]);
@@ -379,7 +379,7 @@ TEST_F(LibraryStorageTest, WriteFailureIsPrintedAndItemFilesStillWritten) {
     QDir().mkpath(library.path("Feeds.newsdrop"));
     FeedsManager manager;
     auto item = makeItem("Item", "https://example.org/item.xml");
-    item->setData("text");
+    item->setStoredText("text");
     manager.setFeeds({item});
     StdoutCapture output;
     EXPECT_FALSE(storage().save(manager));

@@ -50,26 +50,26 @@ LoadedLibrary::LoadedLibrary(const QString& folder, Access access)
 }
 
 void LoadedLibrary::parseStoredFeedTexts() {
-    std::vector<FeedItemPtr> items;
+    std::vector<std::pair<FeedItemPtr, QByteArray>> items;
     for (const FeedItemPtr& item : FeedsManager::feedItems(feedsManager.feeds())) {
-        if (!item->data().isEmpty())
-            items.push_back(item);
+        if (auto text = item->storedText().read(); text && !text->isEmpty())
+            items.emplace_back(item, std::move(*text));
     }
     if (items.empty())
         return;
     QEventLoop loop;
     const auto counter = std::make_shared<ParseCounter>(items.size(), loop);
-    for (const FeedItemPtr& item : items) {
+    for (const auto& [item, text] : items) {
         // A parse of the first run asks for the site's icon; a fresh discovery date
         // says it was just looked for.
         item->setFeedImageDataLastDiscoveryDate(QDateTime::currentDateTimeUtc());
         item->setDelegate(counter);
-        item->vellumSession().start(item->data());
+        item->vellumSession().start(text);
     }
     if (counter->remaining() > 0)
         loop.exec();
-    for (const FeedItemPtr& item : items)
-        item->setDelegate(feedsManager.feedItemDelegate());
+    for (const auto& entry : items)
+        entry.first->setDelegate(feedsManager.feedItemDelegate());
 }
 
 FeedPtr feedNamed(const std::vector<FeedPtr>& feeds, const QString& name) {

@@ -29,7 +29,7 @@ QJsonObject itemJson(const FeedItem& item) {
         {"updateRate", item.updateRate()},
         {"username", item.username()},
         {"uuid", model::uuidText(item.uuid())},
-        {"files", QJsonObject{{"dataBytes", static_cast<qint64>(item.data().size())},
+        {"files", QJsonObject{{"dataBytes", static_cast<qint64>(item.storedText().size())},
                               {"stateCacheEntries", static_cast<qint64>(cache.size())},
                               {"stateCacheRead", read},
                               {"imageBytes", optionalSize(item.feedImageData())}}},
