@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const VellumFeedPtr& feed : VellumDiscovery::feedsInPage(text, QUrl("https://example.com/blog/"))) {
         if (feed->links().size() != 1 || !feed->links().front()->url())
             __builtin_trap();
-        const QUrl& url = *feed->links().front()->url();
+        const QUrl url = *feed->links().front()->url();
         if ((url.scheme() != "http" && url.scheme() != "https") || url.host().isEmpty())
             __builtin_trap();
     }
