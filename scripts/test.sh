@@ -16,6 +16,11 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 
+# Each phase's output also goes to build-logs/NAME.log; the end of the run shows the last
+# lines of each failed phase's log again, below everything else.
+logs="$root/build-logs"
+rm -rf "$logs"
+mkdir -p "$logs"
 failed=()
 # phase NAME COMMAND...: runs COMMAND with errexit in a subshell, times it, notes a failure.
 phase() {
@@ -24,8 +29,10 @@ phase() {
     echo "== $name: start $(date -u +%H:%M:%S)"
     local TIMEFORMAT="== $name: %0R s wall, %0U s user, %0S s system"
     set +e
-    time (set -e; "$@")
-    status=$?
+    time {
+        (set -e; "$@") 2>&1 | tee "$logs/$name.log"
+        status="${PIPESTATUS[0]}"
+    }
     set -e
     if [ "$status" != 0 ]; then
         echo "== $name: FAILED ($status)"
@@ -77,12 +84,12 @@ phase clang-build clang_configure_and_build
 # now; its output and verdict are shown at the end.
 tidy_pid=""
 if ! skipped NEWSDROP_SKIP_TIDY; then
-    tidy_log="$scratch/clang-tidy.log"
+    tidy_out="$scratch/clang-tidy.out"
     (
         failed=()
         phase clang-tidy nice -n 19 bash "$root/scripts/tidy.sh" "$clang_build"
         [ "${#failed[@]}" = 0 ]
-    ) >"$tidy_log" 2>&1 &
+    ) >"$tidy_out" 2>&1 &
     tidy_pid=$!
 fi
 
@@ -112,7 +119,7 @@ fi
 if [ -n "$tidy_pid" ]; then
     echo "== clang-tidy: waiting for it $(date -u +%H:%M:%S)"
     wait "$tidy_pid" || failed+=(clang-tidy)
-    cat "$tidy_log"
+    cat "$tidy_out"
 fi
 
 if [ "${NEWSDROP_GCC_DEBUG:-0}" = 1 ]; then
@@ -127,6 +134,10 @@ if [ "${NEWSDROP_GCC_DEBUG:-0}" = 1 ]; then
 fi
 
 if [ "${#failed[@]}" != 0 ]; then
+    for name in "${failed[@]}"; do
+        echo "== $name: the last 80 lines of build-logs/$name.log"
+        tail -n 80 "$logs/$name.log"
+    done
     echo "== failed: ${failed[*]}"
     exit 1
 fi
