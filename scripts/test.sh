@@ -62,7 +62,7 @@ run_ctest() {
 }
 # -k 0: one run reports every file that fails to build, not just the first. Both builds
 # link with lld: a sanitizer binary links in about a third of the time ld takes.
-build() { cmake --build "$1" -j "$jobs" -- -k 0; }
+build() { cmake --build "$1" -j "$jobs" "${@:2}" -- -k 0; }
 
 clang_build="$root/build-clang"
 clang_configure_and_build() {
@@ -70,7 +70,7 @@ clang_configure_and_build() {
     skipped NEWSDROP_SKIP_FUZZ && fuzz=OFF
     CC=clang CXX=clang++ cmake -S "$root" -B "$clang_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
         -DNEWSDROP_WERROR=ON -DNEWSDROP_HEADER_CHECK=ON -DNEWSDROP_SANITIZE=address,undefined \
-        -DNEWSDROP_BUILD_BENCH=ON -DNEWSDROP_FUZZ="$fuzz" \
+        -DNEWSDROP_BUILD_BENCH=ON -DNEWSDROP_FUZZ="$fuzz" -DNEWSDROP_UNITY_TESTS=ON \
         -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
     build "$clang_build"
 }
@@ -105,8 +105,9 @@ if ! skipped NEWSDROP_SKIP_TSAN; then
     tsan="$root/build-tsan"
     tsan_configure_and_build() {
         cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEWSDROP_BUILD_GUI=OFF \
-            -DNEWSDROP_WERROR=ON -DNEWSDROP_SANITIZE=thread -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
-        build "$tsan"
+            -DNEWSDROP_WERROR=ON -DNEWSDROP_SANITIZE=thread -DNEWSDROP_UNITY_TESTS=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+            -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
+        build "$tsan" --target NewsdropTests
     }
     tsan_tests() {
         TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp" \
