@@ -4,7 +4,9 @@
 # - clang, Debug at -O1, AddressSanitizer and UndefinedBehaviorSanitizer, every library
 #   header compiled on its own, the benchmarks (built, not run) and the fuzz targets:
 #   the whole suite, a short run of each fuzz target, clang-tidy over its compile commands.
-# - gcc, Debug, ThreadSanitizer, GUI-free: the GUI-free suite.
+# - gcc, Debug with line tables only, ThreadSanitizer, GUI-free, only the test binaries
+#   and what they run: the GUI-free suite.
+# Both compile each test binary in batches of files (docs/decisions/test-batches.md).
 # clang-tidy runs at the lowest priority beside everything after the clang build: it
 # takes the CPU the test phases leave idle while they wait on their servers and timers.
 # NEWSDROP_GCC_DEBUG=1 adds a plain gcc Debug build of everything and its suite (half an
