@@ -4,7 +4,9 @@
 # - clang, Debug at -O1, AddressSanitizer and UndefinedBehaviorSanitizer, every library
 #   header compiled on its own, the benchmarks (built, not run) and the fuzz targets:
 #   the whole suite, a short run of each fuzz target, clang-tidy over its compile commands.
-# - gcc, Debug, ThreadSanitizer, GUI-free: the GUI-free suite.
+# - gcc, Debug with line tables only, ThreadSanitizer, GUI-free, only the test binaries
+#   and what they run: the GUI-free suite.
+# Both compile each test binary in batches of files (docs/decisions/test-batches.md).
 # clang-tidy runs at the lowest priority beside everything after the clang build: it
 # takes the CPU the test phases leave idle while they wait on their servers and timers.
 # NEWSDROP_GCC_DEBUG=1 adds a plain gcc Debug build of everything and its suite (half an
@@ -16,6 +18,11 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 
+# Each phase's output also goes to build-logs/NAME.log; the end of the run shows the last
+# lines of each failed phase's log again, below everything else.
+logs="$root/build-logs"
+rm -rf "$logs"
+mkdir -p "$logs"
 failed=()
 # phase NAME COMMAND...: runs COMMAND with errexit in a subshell, times it, notes a failure.
 phase() {
@@ -24,8 +31,10 @@ phase() {
     echo "== $name: start $(date -u +%H:%M:%S)"
     local TIMEFORMAT="== $name: %0R s wall, %0U s user, %0S s system"
     set +e
-    time (set -e; "$@")
-    status=$?
+    time {
+        (set -e; "$@") 2>&1 | tee "$logs/$name.log"
+        status="${PIPESTATUS[0]}"
+    }
     set -e
     if [ "$status" != 0 ]; then
         echo "== $name: FAILED ($status)"
@@ -55,7 +64,7 @@ run_ctest() {
 }
 # -k 0: one run reports every file that fails to build, not just the first. Both builds
 # link with lld: a sanitizer binary links in about a third of the time ld takes.
-build() { cmake --build "$1" -j "$jobs" -- -k 0; }
+build() { cmake --build "$1" -j "$jobs" "${@:2}" -- -k 0; }
 
 clang_build="$root/build-clang"
 clang_configure_and_build() {
@@ -63,7 +72,7 @@ clang_configure_and_build() {
     skipped NEWSDROP_SKIP_FUZZ && fuzz=OFF
     CC=clang CXX=clang++ cmake -S "$root" -B "$clang_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
         -DNEWSDROP_WERROR=ON -DNEWSDROP_HEADER_CHECK=ON -DNEWSDROP_SANITIZE=address,undefined \
-        -DNEWSDROP_BUILD_BENCH=ON -DNEWSDROP_FUZZ="$fuzz" \
+        -DNEWSDROP_BUILD_BENCH=ON -DNEWSDROP_FUZZ="$fuzz" -DNEWSDROP_UNITY_TESTS=ON \
         -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
     build "$clang_build"
 }
@@ -77,12 +86,12 @@ phase clang-build clang_configure_and_build
 # now; its output and verdict are shown at the end.
 tidy_pid=""
 if ! skipped NEWSDROP_SKIP_TIDY; then
-    tidy_log="$scratch/clang-tidy.log"
+    tidy_out="$scratch/clang-tidy.out"
     (
         failed=()
         phase clang-tidy nice -n 19 bash "$root/scripts/tidy.sh" "$clang_build"
         [ "${#failed[@]}" = 0 ]
-    ) >"$tidy_log" 2>&1 &
+    ) >"$tidy_out" 2>&1 &
     tidy_pid=$!
 fi
 
@@ -98,8 +107,9 @@ if ! skipped NEWSDROP_SKIP_TSAN; then
     tsan="$root/build-tsan"
     tsan_configure_and_build() {
         cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEWSDROP_BUILD_GUI=OFF \
-            -DNEWSDROP_WERROR=ON -DNEWSDROP_SANITIZE=thread -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
-        build "$tsan"
+            -DNEWSDROP_WERROR=ON -DNEWSDROP_SANITIZE=thread -DNEWSDROP_UNITY_TESTS=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+            -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
+        build "$tsan" --target NewsdropTests
     }
     tsan_tests() {
         TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp" \
@@ -112,7 +122,7 @@ fi
 if [ -n "$tidy_pid" ]; then
     echo "== clang-tidy: waiting for it $(date -u +%H:%M:%S)"
     wait "$tidy_pid" || failed+=(clang-tidy)
-    cat "$tidy_log"
+    cat "$tidy_out"
 fi
 
 if [ "${NEWSDROP_GCC_DEBUG:-0}" = 1 ]; then
@@ -127,6 +137,10 @@ if [ "${NEWSDROP_GCC_DEBUG:-0}" = 1 ]; then
 fi
 
 if [ "${#failed[@]}" != 0 ]; then
+    for name in "${failed[@]}"; do
+        echo "== $name: the last 80 lines of build-logs/$name.log"
+        tail -n 80 "$logs/$name.log"
+    done
     echo "== failed: ${failed[*]}"
     exit 1
 fi

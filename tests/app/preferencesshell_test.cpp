@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString own = QString::fromUtf8(buildconfig::appId) + ".desktop";
+const QString ownDesktopEntry = QString::fromUtf8(buildconfig::appId) + ".desktop";
 
 // Makes the folder at `path` one nobody may write to. A mode is no barrier for a
 // privileged user, who gets a plain file in its place instead.
@@ -42,7 +42,7 @@ void makeUnwritable(const QString& path) {
 } // namespace
 
 TEST(PreferencesShell, LaunchOnLoginBoxWritesTheEntryAndPutsEverythingBackWhenItCannot) {
-    testsupport::XdgFixture xdg(own);
+    testsupport::XdgFixture xdg(ownDesktopEntry);
     TestDefaults defaults;
     CountingSessions sessions;
     QTemporaryDir library;

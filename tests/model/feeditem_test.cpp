@@ -22,7 +22,7 @@
 
 namespace {
 
-VellumEntryPtr makeEntry(const QString& title, const QString& url) {
+VellumEntryPtr makeLinkedEntry(const QString& title, const QString& url) {
     auto entry = std::make_shared<VellumEntry>();
     entry->setTitle(title);
     auto link = std::make_shared<VellumLink>();
@@ -319,7 +319,8 @@ TEST_F(FeedItemTest, ATextReadBackAfterANewerFetchOrTextIsDropped) {
 TEST_F(FeedItemTest, FinishedParseRebuildsArticlesKeepsTheTextAndReports) {
     auto item = makeItem();
     auto feed = sessionOf(item).feed();
-    feed->setEntries({makeEntry("a", "https://example.org/a"), makeEntry("b", "https://example.org/b")});
+    feed->setEntries(
+        {makeLinkedEntry("a", "https://example.org/a"), makeLinkedEntry("b", "https://example.org/b")});
     feed->setData(QByteArray("<rss>one</rss>"));
 
     item->handleFinishedParsing();
@@ -330,7 +331,8 @@ TEST_F(FeedItemTest, FinishedParseRebuildsArticlesKeepsTheTextAndReports) {
     EXPECT_EQ(item->articles()[0]->feedItem(), item);
 
     item->markArticle(*item->articles()[0], ArticleStateFilter::read);
-    feed->setEntries({makeEntry("a", "https://example.org/a"), makeEntry("b", "https://example.org/b")});
+    feed->setEntries(
+        {makeLinkedEntry("a", "https://example.org/a"), makeLinkedEntry("b", "https://example.org/b")});
     feed->setData(std::nullopt);
     item->handleFinishedParsing();
     ASSERT_EQ(delegate->finished.size(), 2u);
@@ -518,8 +520,8 @@ TEST_F(FeedItemTest, RefreshAndQuitOfASmallLibraryPrintNothingByDefault) {
         for (int i = 0; i < 3; ++i) {
             auto item = makeItem(QStringLiteral("Feed %1").arg(i));
             auto feed = sessionOf(item).feed();
-            feed->setEntries(
-                {makeEntry("a", "https://example.org/a"), makeEntry("b", "https://example.org/b")});
+            feed->setEntries({makeLinkedEntry("a", "https://example.org/a"),
+                              makeLinkedEntry("b", "https://example.org/b")});
             item->handleFinishedParsing();
             ASSERT_EQ(item->articles().size(), 2u);
             item->handleFailure(

@@ -12,10 +12,7 @@
 #include "opmltesthelpers.h"
 #include "support/eventloop.h"
 #include "support/stdoutcapture.h"
-
-static void PrintTo(const QString& text, std::ostream* out) {
-    *out << text.toStdString();
-}
+#include "support/qstringprinter.h"
 
 namespace {
 

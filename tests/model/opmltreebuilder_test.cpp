@@ -5,10 +5,7 @@
 #include "model/opmltreebuilder.h"
 #include "support/hostilexml.h"
 #include "support/stdoutcapture.h"
-
-static void PrintTo(const QString& text, std::ostream* out) {
-    *out << text.toStdString();
-}
+#include "support/qstringprinter.h"
 
 namespace {
 

@@ -13,7 +13,9 @@
 #include "browsertestlibrary.h"
 #include "model/notificationnames.h"
 
-using namespace browsertest;
+// In the helpers' namespace rather than using it: a file compiled in one batch with
+// this one has helpers of the same names.
+namespace browsertest {
 using Model = FeedArticlesTableModel;
 
 namespace {
@@ -291,3 +293,5 @@ TEST_F(ArticleListTest, ColumnsRowsAndSelectionFollowTheTable) {
 }
 
 } // namespace
+
+} // namespace browsertest

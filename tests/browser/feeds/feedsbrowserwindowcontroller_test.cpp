@@ -24,7 +24,9 @@
 #include "model/collectionentitymanager.h"
 #include "model/preferencekeys.h"
 
-using namespace browsertest;
+// In the helpers' namespace rather than using it: a file compiled in one batch with
+// this one has helpers of the same names.
+namespace browsertest {
 
 namespace {
 
@@ -585,3 +587,5 @@ TEST_F(FeedsBrowserAssemblyTest, ReadingAnArticleInTheListLowersTheSidebarCount)
 }
 
 } // namespace
+
+} // namespace browsertest

@@ -12,7 +12,7 @@ using platform::PlistValue;
 
 namespace {
 
-ArchiveValue s(const char* text) {
+ArchiveValue archiveString(const char* text) {
     return ArchiveValue::string(QString::fromUtf8(text));
 }
 
@@ -28,7 +28,7 @@ std::shared_ptr<archivetest::Item> makeItem(const char* name, qint64 rate) {
 
 TEST(KeyedArchiveRoundTrip, KeepsNestedPlainValues) {
     const ArchiveValue tree = ArchiveValue::dictionary({
-        {"text", s("\U0001F4F0 \u00e9 \u4e2d")},
+        {"text", archiveString("\U0001F4F0 \u00e9 \u4e2d")},
         {"limits", ArchiveValue::array({ArchiveValue::integer(std::numeric_limits<qint64>::min()),
                                         ArchiveValue::integer(std::numeric_limits<qint64>::max()),
                                         ArchiveValue::integer(0)})},
@@ -38,9 +38,10 @@ TEST(KeyedArchiveRoundTrip, KeepsNestedPlainValues) {
         {"when", ArchiveValue::date(platform::PlistDate{-0.5})},
         {"nil", ArchiveValue()},
         {"nested",
-         ArchiveValue::array({ArchiveValue::dictionary({{"k", ArchiveValue::array({s("a"), s("a")})}}),
+         ArchiveValue::array({ArchiveValue::dictionary(
+                                  {{"k", ArchiveValue::array({archiveString("a"), archiveString("a")})}}),
                               ArchiveValue::array({})})},
-        {"$null", s("$null")},
+        {"$null", archiveString("$null")},
     });
     const auto bytes = platform::KeyedArchiver::archive(tree);
     ASSERT_TRUE(bytes.ok()) << bytes.error().description().toStdString();
@@ -86,7 +87,7 @@ TEST(KeyedArchiveRoundTrip, KeepsArticleFieldsDatesAndDictionaries) {
     article->identifier = QStringLiteral("urn:1");
     article->title = QStringLiteral("T\u00eftle \U0001F600");
     article->links = {ArchiveValue::dictionary(
-        {{"linkURL", s("https://example.org/a")}, {"linkRelation", ArchiveValue::integer(2)}})};
+        {{"linkURL", archiveString("https://example.org/a")}, {"linkRelation", ArchiveValue::integer(2)}})};
     article->blob = QByteArray(300, '\x7f');
     article->when = platform::PlistDate{600000000.25};
     article->feedItem = makeItem("parent", 45);

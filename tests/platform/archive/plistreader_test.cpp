@@ -17,14 +17,14 @@ using namespace std::string_view_literals;
 
 namespace {
 
-PlistValue s(const char* text) {
+PlistValue plistString(const char* text) {
     return PlistValue::string(QString::fromUtf8(text));
 }
 
 // The value that tools/make_plist_fixtures.py writes as plist_all_types.*.
 PlistValue foreignSample() {
     return PlistValue::dictionary({
-        {"text", s("caf\u00e9 \U0001F600 \u4e2d")},
+        {"text", plistString("caf\u00e9 \U0001F600 \u4e2d")},
         {"negative", PlistValue::integer(std::numeric_limits<qint64>::min())},
         {"largest", PlistValue::integer(std::numeric_limits<qint64>::max())},
         {"real", PlistValue::real(2.5)},
@@ -32,12 +32,13 @@ PlistValue foreignSample() {
         {"no", PlistValue::boolean(false)},
         {"bytes", PlistValue::data(QByteArray("\x00\xff\x10", 3))},
         {"when", PlistValue::date(PlistDate{86400})},
-        {"nested", PlistValue::array({
-                       PlistValue::array({PlistValue::integer(1),
-                                          PlistValue::array({PlistValue::integer(2),
-                                                             PlistValue::dictionary({{"k", s("v")}})})}),
-                       PlistValue::dictionary({}),
-                   })},
+        {"nested",
+         PlistValue::array({
+             PlistValue::array({PlistValue::integer(1),
+                                PlistValue::array({PlistValue::integer(2),
+                                                   PlistValue::dictionary({{"k", plistString("v")}})})}),
+             PlistValue::dictionary({}),
+         })},
     });
 }
 
@@ -74,7 +75,7 @@ QByteArray nestedBinaryArrays(int depth) {
 
 TEST(PlistRoundTrip, KeepsEveryValueThroughTheBinaryWriter) {
     const PlistValue tree = PlistValue::dictionary({
-        {"nonBmp", s("\U0001F4F0 news \U00010348 \u00e9")},
+        {"nonBmp", plistString("\U0001F4F0 news \U00010348 \u00e9")},
         {"min", PlistValue::integer(std::numeric_limits<qint64>::min())},
         {"max", PlistValue::integer(std::numeric_limits<qint64>::max())},
         {"minusOne", PlistValue::integer(-1)},
@@ -88,7 +89,7 @@ TEST(PlistRoundTrip, KeepsEveryValueThroughTheBinaryWriter) {
         {"ref", PlistValue::uid(42)},
         {"deep", PlistValue::array({PlistValue::dictionary(
                      {{"inner", PlistValue::array({PlistValue::array({}), PlistValue::dictionary({})})}})})},
-        {"\u00fcnicode key", s("")},
+        {"\u00fcnicode key", plistString("")},
     });
     const auto bytes = platform::writeBinaryPropertyList(tree);
     ASSERT_TRUE(bytes.ok()) << bytes.error().description().toStdString();
