@@ -15,7 +15,8 @@ inline QString fixturePath(const QString& name) {
 }
 
 inline QByteArray fixture(const QString& name) {
-    QFile file(fixturePath(name));
+    // Qualified: a test batch may also see the library helpers' fixturePath.
+    QFile file(opmltest::fixturePath(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
     return file.readAll();
 }
