@@ -71,7 +71,7 @@ void VellumAtomFeedParser::didStartElement(std::string_view name, const Attribut
             if (auto url = sanitizedURL(attributes.value("href"))) {
                 auto link = std::make_shared<VellumLink>();
                 link->setTitle(attributes.value("title"));
-                link->setUrl(std::move(url));
+                link->setUrl(url);
                 link->setRelation(linkRelationFromRel(attributes.value("rel")));
                 feed()->links().push_back(std::move(link));
             }
@@ -129,7 +129,7 @@ void VellumAtomFeedParser::startEntryLink(const Attributes& attributes) {
     }
     auto link = std::make_shared<VellumLink>();
     link->setTitle(attributes.value("title"));
-    link->setUrl(std::move(url));
+    link->setUrl(url);
     link->setRelation(linkRelationFromRel(rel));
     if (attributes.has("length"))
         link->setLength(strictDecimalInteger(attributes.value("length")).value_or(0));

@@ -144,9 +144,9 @@ simdjson::error_code forElements(ondemand::value value, std::size_t level, Read 
         value, level, [&read](ondemand::array array) { return jsonsupport::forEachElement(array, read); });
 }
 
-VellumLinkPtr makeLink(std::optional<QUrl> url, VellumLinkRelation relation) {
+VellumLinkPtr makeLink(const std::optional<QUrl>& url, VellumLinkRelation relation) {
     auto link = std::make_shared<VellumLink>();
-    link->setUrl(std::move(url));
+    link->setUrl(url);
     link->setRelation(relation);
     return link;
 }
@@ -226,7 +226,7 @@ struct ItemMembers {
         if (auto identifier = textOf(texts[id]))
             entry->setIdentifier(*identifier);
         if (auto address = urlFromText(texts[url]))
-            entry->insertLink(makeLink(std::move(address), VellumLinkRelation::alternate));
+            entry->insertLink(makeLink(address, VellumLinkRelation::alternate));
         if (auto text = textOf(texts[title]))
             entry->setTitle(collapsedTitle(*text));
         if (auto html = textOf(texts[contentHtml]))
@@ -246,7 +246,7 @@ struct ItemMembers {
         if (const auto modified = texts[dateModified])
             entry->setDateUpdated(dateFromText(*modified));
         if (auto external = urlFromText(texts[externalUrl]))
-            entry->insertLink(makeLink(std::move(external), VellumLinkRelation::related));
+            entry->insertLink(makeLink(external, VellumLinkRelation::related));
         for (const QString& term : tagTerms) {
             auto category = std::make_shared<VellumCategory>();
             category->setTerm(term);

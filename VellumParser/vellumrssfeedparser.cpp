@@ -81,9 +81,9 @@ bool isBlank(const QString& text) {
     return true;
 }
 
-VellumLinkPtr makeLink(std::optional<QUrl> url, VellumLinkRelation relation) {
+VellumLinkPtr makeLink(const std::optional<QUrl>& url, VellumLinkRelation relation) {
     auto link = std::make_shared<VellumLink>();
-    link->setUrl(std::move(url));
+    link->setUrl(url);
     link->setRelation(relation);
     return link;
 }
@@ -165,13 +165,13 @@ void VellumRSSFeedParser::endChannelElement(Element element, const QString& text
         break;
     case Element::link:
         if (auto url = sanitizedURL(text))
-            target.links().push_back(makeLink(std::move(url), VellumLinkRelation::alternate));
+            target.links().push_back(makeLink(url, VellumLinkRelation::alternate));
         break;
     case Element::source:
         if (m_currentElement != Element::source)
             break;
         if (auto url = sanitizedURL(text))
-            target.links().push_back(makeLink(std::move(url), VellumLinkRelation::self));
+            target.links().push_back(makeLink(url, VellumLinkRelation::self));
         break;
     case Element::description:
         target.setSubtitle(decodeHTMLCharacterReferences(text));
@@ -203,7 +203,7 @@ void VellumRSSFeedParser::endItemElement(Element element, QString& text) {
         break;
     case Element::link:
         if (auto url = sanitizedURL(text))
-            entry.insertLink(makeLink(std::move(url), VellumLinkRelation::alternate));
+            entry.insertLink(makeLink(url, VellumLinkRelation::alternate));
         break;
     case Element::description: {
         auto description = std::make_shared<VellumContent>(VellumContent::MIMEType::raw, std::move(text));
