@@ -25,8 +25,10 @@ echo "clang-tidy: $count files, $jobs jobs"
 # run-clang-tidy echoes each file's command and clang's count of the warnings it
 # left out; neither says anything about our code.
 set +e
+# Lines may start with colour codes.
+esc=$'\e'
 run-clang-tidy -quiet -p "$build" -j "$jobs" "$sources" 2>&1 |
-    grep -vE '^(\S*/)?clang-tidy(-[0-9]+)? |^[0-9]+ warnings? generated\.$'
+    grep -vE "^(${esc}\[[0-9;]*m)*((\S*/)?clang-tidy(-[0-9]+)? |[0-9]+ warnings? generated\.$)"
 status=("${PIPESTATUS[@]}")
 set -e
 exit "${status[0]}"
