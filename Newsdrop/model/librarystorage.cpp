@@ -323,9 +323,12 @@ void LibraryStorage::SaveJob::run() {
         Fingerprint fingerprint;
     };
     std::vector<Target> targets;
+    const auto itemPath = [this](const QString& folder, const QString& uuid) {
+        return m_folder + QLatin1Char('/') + folder + QLatin1Char('/') + uuid;
+    };
     const auto consider = [&](ItemFiles& item, File file, const QString& folder, QByteArray bytes,
                               const Fingerprint& known) {
-        QString path = m_folder + QLatin1Char('/') + folder + QLatin1Char('/') + item.uuid;
+        QString path = itemPath(folder, item.uuid);
         if (file == File::validators)
             path += validatorsfile::suffix;
         const Fingerprint fingerprint = Fingerprint::of(bytes);
@@ -348,8 +351,7 @@ void LibraryStorage::SaveJob::run() {
     for (ItemFiles& item : m_items) {
         // Only a file has the text: in this folder it stays as it is, and so do the
         // validators written with it; a save into another folder copies it from there.
-        const QString dataPath =
-            m_folder + QLatin1Char('/') + libraryfiles::dataFolder + QLatin1Char('/') + item.uuid;
+        const QString dataPath = itemPath(libraryfiles::dataFolder, item.uuid);
         bool leaveText = item.dataFile && item.dataFile->path == dataPath;
         QByteArray data = item.data;
         if (item.dataFile && !leaveText) {
