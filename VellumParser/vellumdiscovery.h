@@ -22,11 +22,18 @@ class VellumDiscovery {
     // http and https addresses with a host are returned.
     static void discoverFeeds(const QString& pageText, const QUrl& pageAddress, FeedsCompletion completion);
 
-    using IconCompletion = std::function<void(std::optional<QByteArray>)>;
+    // What a search for a site's icon came to. Without an icon, `siteAnswered` tells a
+    // site that answered for its "favicon.ico" (so asking again soon finds nothing
+    // either) from one that could not be reached.
+    struct IconSearch {
+        std::optional<QByteArray> icon;
+        bool siteAnswered = false;
+    };
+    using IconCompletion = std::function<void(IconSearch)>;
 
     // Looks for the icon of the site at `siteAddress`: the icon links of its start
     // page, in document order, then its "favicon.ico". Calls `completion` once, on
-    // the main queue, with the icon's bytes or none. Any thread.
+    // the main queue. Any thread.
     static void discoverIcon(const QUrl& siteAddress, IconCompletion completion);
 
     // The feed-link search of discoverFeeds, synchronously on the calling thread.

@@ -24,8 +24,7 @@ HttpTransfer::Result failedLoad(const QString& description) {
 
 } // namespace
 
-void VellumDiscovery::discoverIcon(const QUrl& siteURL,
-                                   std::function<void(std::optional<QByteArray>)> completion) {
+void VellumDiscovery::discoverIcon(const QUrl& siteURL, IconCompletion completion) {
     VellumIconDiscovery::start(siteURL, std::move(completion));
 }
 
@@ -157,7 +156,7 @@ void VellumIconDiscovery::tryIconLinks(std::vector<QUrl> candidates) {
     load(next, [this, candidates = std::move(candidates)](std::optional<QByteArray> icon) mutable {
         // The first link that loads wins, even with empty contents.
         if (icon)
-            finish(std::move(icon));
+            finish({std::move(icon), true});
         else
             tryIconLinks(std::move(candidates));
     });
@@ -166,11 +165,15 @@ void VellumIconDiscovery::tryIconLinks(std::vector<QUrl> candidates) {
 void VellumIconDiscovery::tryFavicon() {
     const std::optional<QUrl> favicon = sanitizedURL(QStringLiteral("favicon.ico"), m_siteURL);
     if (!favicon || !isFetchableScheme(*favicon)) {
-        finish(std::nullopt);
+        finish({});
         return;
     }
-    load(*favicon, [this](std::optional<QByteArray> icon) {
-        finish(icon && !icon->isEmpty() ? std::move(icon) : std::nullopt);
+    get(*favicon, [this](HttpTransfer::Result result) {
+        const bool answered = !result.error;
+        if (answered && result.status >= 200 && result.status <= 299 && !result.body.isEmpty())
+            finish({std::move(result.body), true});
+        else
+            finish({std::nullopt, answered});
     });
 }
 
@@ -185,9 +188,9 @@ void VellumIconDiscovery::load(const QUrl& url, std::function<void(std::optional
     });
 }
 
-void VellumIconDiscovery::finish(std::optional<QByteArray> icon) {
+void VellumIconDiscovery::finish(VellumDiscovery::IconSearch search) {
     auto completion = std::move(m_completion);
     deleteLater();
     if (completion)
-        completion(std::move(icon));
+        completion(std::move(search));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "VellumParser/httptransfer.h"
+#include "VellumParser/vellumdiscovery.h"
 
 class QNetworkCookieJar;
 
@@ -20,7 +21,7 @@ class VellumIconDiscovery : public QObject {
     Q_OBJECT
 
   public:
-    using Completion = std::function<void(std::optional<QByteArray>)>;
+    using Completion = VellumDiscovery::IconCompletion;
 
     // Any thread; `completion` runs once, on the main thread.
     static void start(const QUrl& siteURL, Completion completion);
@@ -48,7 +49,7 @@ class VellumIconDiscovery : public QObject {
     void tryFavicon();
     // Loads `url`; `done` gets the body, or none when the load failed.
     void load(const QUrl& url, std::function<void(std::optional<QByteArray>)> done);
-    void finish(std::optional<QByteArray> icon);
+    void finish(VellumDiscovery::IconSearch search);
 
     QUrl m_siteURL;
     Completion m_completion;

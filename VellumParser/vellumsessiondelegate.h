@@ -46,4 +46,6 @@ class VellumSessionDelegate {
     // Worker queue, after each successful parse: true looks for the site's icon.
     virtual bool sessionShouldFetchIcon(VellumSession& session) = 0;
     virtual void sessionDidFetchIcon(VellumSession& session, const QByteArray& data) = 0;
+    // The site answered, but had no icon.
+    virtual void sessionFoundNoIcon(VellumSession& session) { (void)session; }
 };

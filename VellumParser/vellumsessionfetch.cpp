@@ -212,12 +212,17 @@ void VellumSession::handleParsedFeed(std::shared_ptr<FetchContext> context, cons
         return;
     if (!site)
         return;
-    VellumDiscovery::discoverIcon(*site, [self = shared_from_this()](std::optional<QByteArray> data) {
-        if (!data)
-            return;
-        self->queueToDelegate([data = *data](VellumSessionDelegate& delegate, VellumSession& session) {
-            delegate.sessionDidFetchIcon(session, data);
-        });
+    VellumDiscovery::discoverIcon(*site, [self = shared_from_this()](VellumDiscovery::IconSearch search) {
+        if (search.icon) {
+            self->queueToDelegate(
+                [data = *search.icon](VellumSessionDelegate& delegate, VellumSession& session) {
+                    delegate.sessionDidFetchIcon(session, data);
+                });
+        } else if (search.siteAnswered) {
+            self->queueToDelegate([](VellumSessionDelegate& delegate, VellumSession& session) {
+                delegate.sessionFoundNoIcon(session);
+            });
+        }
     });
 }
 

@@ -277,6 +277,21 @@ void FeedItem::sessionDidFetchIcon(VellumSession&, const QByteArray& data) {
     handleFetchedIcon(data);
 }
 
+void FeedItem::sessionFoundNoIcon(VellumSession&) {
+    handleMissingIcon();
+}
+
+void FeedItem::handleMissingIcon() {
+    // The site answered: asking again at every refresh would find nothing either.
+    {
+        std::lock_guard lock(m_iconMutex);
+        if (m_feedImageData)
+            return;
+        m_feedImageDataLastDiscoveryDate = QDateTime::currentDateTimeUtc();
+    }
+    ++m_storedRevision;
+}
+
 QStringList FeedItem::archiveClassNames() const {
     return {feedarchive::itemClass, feedarchive::feedClass};
 }

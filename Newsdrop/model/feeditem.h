@@ -150,6 +150,7 @@ class FeedItem : public Feed, public VellumSessionDelegate {
     void sessionDidDiscoverFeeds(VellumSession& session, const std::vector<VellumFeedPtr>& feeds) override;
     bool sessionShouldFetchIcon(VellumSession& session) override;
     void sessionDidFetchIcon(VellumSession& session, const QByteArray& data) override;
+    void sessionFoundNoIcon(VellumSession& session) override;
 
     [[nodiscard]] QStringList archiveClassNames() const override;
     // "feedName" (through knownName()), "feedURL", "feedRefreshrate", "feedUsername" and
@@ -165,6 +166,7 @@ class FeedItem : public Feed, public VellumSessionDelegate {
     void handleFailure(const VellumSessionError& error);
     void handleDiscoveredFeeds(const std::vector<VellumFeedPtr>& feeds);
     void handleFetchedIcon(const QByteArray& data);
+    void handleMissingIcon();
 
   private:
     FeedItem(const QString& name, qint64 updateRate, const QString& username, const QString& password,

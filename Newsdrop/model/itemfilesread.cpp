@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include "model/iconsearchfile.h"
 #include "model/libraryfiles.h"
 #include "model/validatorsfile.h"
 #include "platform/archive/plistlimits.h"
@@ -13,6 +14,7 @@ namespace {
 
 // Two header values and two numbers; anything larger is not ours.
 constexpr qint64 maxValidatorsFileBytes = 64 * 1024;
+constexpr qint64 maxIconSearchFileBytes = 1024;
 
 } // namespace
 
@@ -59,6 +61,15 @@ Read read(const Paths& paths) {
         if (read.image)
             read.imageFingerprint = Fingerprint::of(*read.image);
     }
+    const QString searchPath = paths.image + iconsearchfile::suffix;
+    if (QFileInfo::exists(searchPath)) {
+        if (auto bytes = libraryfiles::readWholeFile(searchPath, maxIconSearchFileBytes); bytes.bytes) {
+            read.iconSearchFingerprint = Fingerprint::of(*bytes.bytes);
+            read.iconSearched = iconsearchfile::decode(*bytes.bytes);
+        }
+    }
+    if (read.image)
+        read.iconSearched = QFileInfo(paths.image).lastModified().toUTC();
     return read;
 }
 

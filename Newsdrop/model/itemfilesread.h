@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -9,7 +10,8 @@
 #include "model/statecachefile.h"
 
 // Reading one subscription's files in the library folder (its feed text and validators
-// in "Data", its read states in "Caches", its icon in "Images"): plain values and file
+// in "Data", its read states in "Caches", its icon and the date of the last search for
+// it in "Images"): plain values and file
 // reads only, so it may run on any thread.
 namespace itemfiles {
 
@@ -46,6 +48,10 @@ struct Read {
     bool imageExists = false;
     std::optional<QByteArray> image;
     Fingerprint imageFingerprint;
+    // When the icon arrived (its file's time), or else when the site last answered
+    // without one.
+    std::optional<QDateTime> iconSearched;
+    Fingerprint iconSearchFingerprint;
 };
 
 [[nodiscard]] Read read(const Paths& paths);

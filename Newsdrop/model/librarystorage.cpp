@@ -12,6 +12,7 @@
 #include "model/feedurl.h"
 #include "model/libraryfiles.h"
 #include "model/statecachefile.h"
+#include "model/iconsearchfile.h"
 #include "model/validatorsfile.h"
 #include "model/uuidtext.h"
 #include "platform/archive/keyedarchiveclasses.h"
@@ -285,10 +286,28 @@ void LibraryStorage::addItemFiles(SaveJob& job, const std::vector<FeedPtr>& feed
         files.validators = item->validators();
         files.cache = item->articleStateCache();
         files.image = item->feedImageData();
+        if (!files.image)
+            files.iconSearched = item->feedImageDataLastDiscoveryDate();
         if (stored != m_storedItems.constEnd())
             files.known = *stored;
         job.m_items.push_back(std::move(files));
     }
+}
+
+LibraryStorage::Fingerprint& LibraryStorage::SaveJob::writtenFingerprint(StoredItem& written, File file) {
+    switch (file) {
+    case File::data:
+        return written.data;
+    case File::validators:
+        return written.validators;
+    case File::cache:
+        return written.cache;
+    case File::image:
+        return written.image;
+    case File::iconSearch:
+        break;
+    }
+    return written.iconSearch;
 }
 
 void LibraryStorage::SaveJob::run() {
@@ -331,11 +350,10 @@ void LibraryStorage::SaveJob::run() {
         QString path = itemPath(folder, item.uuid);
         if (file == File::validators)
             path += validatorsfile::suffix;
+        else if (file == File::iconSearch)
+            path += iconsearchfile::suffix;
         const Fingerprint fingerprint = Fingerprint::of(bytes);
-        Fingerprint& written = file == File::data         ? item.written.data
-                               : file == File::validators ? item.written.validators
-                               : file == File::cache      ? item.written.cache
-                                                          : item.written.image;
+        Fingerprint& written = writtenFingerprint(item.written, file);
         if (fingerprint == known) {
             written = fingerprint;
             return;
@@ -386,6 +404,11 @@ void LibraryStorage::SaveJob::run() {
             consider(item, File::image, libraryfiles::imagesFolder, *item.image, item.known.image);
         else
             item.written.image = item.known.image;
+        if (item.iconSearched)
+            consider(item, File::iconSearch, libraryfiles::imagesFolder,
+                     iconsearchfile::encode(*item.iconSearched), item.known.iconSearch);
+        else
+            item.written.iconSearch = item.known.iconSearch;
     }
     const auto results = platform::writeFilesAtomically(writes);
     for (size_t i = 0; i < results.size(); ++i) {
@@ -394,20 +417,7 @@ void LibraryStorage::SaveJob::run() {
             target.item->errors.append(results[i].error());
             continue;
         }
-        switch (target.file) {
-        case File::data:
-            target.item->written.data = target.fingerprint;
-            break;
-        case File::validators:
-            target.item->written.validators = target.fingerprint;
-            break;
-        case File::cache:
-            target.item->written.cache = target.fingerprint;
-            break;
-        case File::image:
-            target.item->written.image = target.fingerprint;
-            break;
-        }
+        writtenFingerprint(target.item->written, target.file) = target.fingerprint;
     }
 }
 
@@ -440,6 +450,7 @@ platform::Status LibraryStorage::finishSave(SaveJob& job) {
         stored.validators = files.written.validators;
         stored.cache = files.written.cache;
         stored.image = files.written.image;
+        stored.iconSearch = files.written.iconSearch;
         // A file that failed keeps its subscription pending: the next save tries again.
         if (files.errors.isEmpty()) {
             stored.revision = files.revision;
@@ -499,7 +510,8 @@ void LibraryStorage::removeWriteLeftovers() const {
             const auto uuid = model::uuidFromText(base);
             if (uuid && model::uuidText(*uuid) == base &&
                 (platform::isAtomicWriteLeftover(name, base) ||
-                 platform::isAtomicWriteLeftover(name, base + validatorsfile::suffix)))
+                 platform::isAtomicWriteLeftover(name, base + validatorsfile::suffix) ||
+                 platform::isAtomicWriteLeftover(name, base + iconsearchfile::suffix)))
                 QFile::remove(dir.filePath(name));
         }
     }
@@ -593,6 +605,12 @@ void LibraryStorage::applyItemFiles(const FeedItemPtr& item, itemfiles::Read rea
         stored.image = read.imageFingerprint;
         item->setFeedImageData(std::move(read.image));
     }
+    stored.iconSearch = read.iconSearchFingerprint;
+    // Searched again only when due, not at every start; a date ahead of the clock
+    // counts as now.
+    if (read.iconSearched)
+        item->setFeedImageDataLastDiscoveryDate(
+            std::min(*read.iconSearched, QDateTime::currentDateTimeUtc()));
     if (complete)
         stored.revision = item->storedRevision();
     m_storedItems.insert(model::uuidText(item->uuid()), stored);
@@ -647,6 +665,8 @@ void LibraryStorage::removeItemFiles(const FeedItemPtr& item) {
             QFile::remove(itemFilePath(folderName, *item));
             if (folderName == libraryfiles::dataFolder)
                 QFile::remove(itemFilePath(folderName, *item) + validatorsfile::suffix);
+            else if (folderName == libraryfiles::imagesFolder)
+                QFile::remove(itemFilePath(folderName, *item) + iconsearchfile::suffix);
             continue;
         }
         QDir dir(folder);

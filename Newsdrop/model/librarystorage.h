@@ -98,6 +98,7 @@ class LibraryStorage {
         Fingerprint validators;
         Fingerprint cache;
         Fingerprint image;
+        Fingerprint iconSearch;
     };
     friend class SaveJob;
 
@@ -135,7 +136,7 @@ class LibraryStorage::SaveJob {
 
   private:
     friend class LibraryStorage;
-    enum class File { data, validators, cache, image };
+    enum class File { data, validators, cache, image, iconSearch };
     struct ItemFiles {
         QString uuid;
         std::weak_ptr<FeedItem> item;
@@ -148,11 +149,14 @@ class LibraryStorage::SaveJob {
         VellumValidators validators;
         std::optional<ArticleStateStore::StateCache> cache;
         std::optional<QByteArray> image;
+        // Set without an icon, when the site last answered without one.
+        std::optional<QDateTime> iconSearched;
         StoredItem known;
         // Filled by run(): the new fingerprints, and what failed.
         StoredItem written;
         QStringList errors;
     };
+    static Fingerprint& writtenFingerprint(StoredItem& written, File file);
 
     QString m_folder;
     // The library file: kept aside first when it was unreadable, then written when

@@ -96,6 +96,10 @@ int RecordingSessionDelegate::count(const QString& name) const {
     return n;
 }
 
+void RecordingSessionDelegate::sessionFoundNoIcon(VellumSession&) {
+    record("foundNoIcon");
+}
+
 QByteArray RecordingSessionDelegate::iconData() const {
     std::lock_guard lock(m_mutex);
     return m_iconData;

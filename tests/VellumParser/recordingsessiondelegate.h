@@ -37,6 +37,7 @@ class RecordingSessionDelegate : public VellumSessionDelegate {
     void sessionDidDiscoverFeeds(VellumSession& session, const std::vector<VellumFeedPtr>& feeds) override;
     bool sessionShouldFetchIcon(VellumSession& session) override;
     void sessionDidFetchIcon(VellumSession& session, const QByteArray& data) override;
+    void sessionFoundNoIcon(VellumSession& session) override;
 
     [[nodiscard]] std::vector<Call> calls() const;
     // "name(detail)" of the calls on the main thread, or of those on other threads.

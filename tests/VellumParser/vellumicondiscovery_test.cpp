@@ -22,14 +22,14 @@ QByteArray pageWithIcons(const QList<QPair<QString, QString>>& links) {
 
 struct IconResult {
     bool done = false;
-    std::optional<QByteArray> icon;
+    VellumDiscovery::IconSearch search;
 };
 
 IconResult discover(const QUrl& site) {
     auto result = std::make_shared<IconResult>();
-    VellumIconDiscovery::start(site, [result](std::optional<QByteArray> icon) {
+    VellumIconDiscovery::start(site, [result](VellumDiscovery::IconSearch search) {
         result->done = true;
-        result->icon = std::move(icon);
+        result->search = std::move(search);
     });
     EXPECT_TRUE(waitUntil([&] { return result->done; }));
     return *result;
@@ -133,11 +133,52 @@ TEST(VellumIconDiscovery, FindsTheIconOfASite) {
         for (const auto& [path, script] : row.routes)
             server.setRoute(path, script);
         const IconResult result = discover(server.url("/"));
-        EXPECT_EQ(result.icon, row.expected);
+        EXPECT_EQ(result.search.icon, row.expected);
+        // Every site here answered, icon or not.
+        EXPECT_TRUE(result.search.siteAnswered);
         if (QString(row.name) == "page answers 404, links ignored") {
             EXPECT_EQ(server.hitCount("/page-icon.png"), 0);
         }
     }
+}
+
+// Only a site that answered for its favicon.ico without one has no icon; one that could
+// not be reached may have one next time.
+TEST(VellumIconDiscovery, TellsASiteWithoutIconFromOneNotReached) {
+    struct Row {
+        const char* name;
+        HttpResponseScript favicon;
+        bool answered;
+    };
+    HttpResponseScript notFound = HttpResponseScript::ok("gone", "text/plain");
+    notFound.status = 404;
+    HttpResponseScript serverError = HttpResponseScript::ok("oops", "text/plain");
+    serverError.status = 503;
+    const std::vector<Row> rows = {
+        {"404", notFound, true},
+        {"server error", serverError, true},
+        {"empty icon", HttpResponseScript::ok("", "image/x-icon"), true},
+        {"connection dropped", HttpResponseScript::dropConnection(), false},
+        {"redirect loop", HttpResponseScript::redirect("/favicon.ico", 302), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HttpTestServer server;
+        server.setRoute("/", HttpResponseScript::ok(pageWithIcons({}), "text/html"));
+        server.setRoute("/favicon.ico", row.favicon);
+        const IconResult result = discover(server.url("/"));
+        EXPECT_EQ(result.search.icon, std::nullopt);
+        EXPECT_EQ(result.search.siteAnswered, row.answered);
+    }
+    // Nobody listening at all.
+    QUrl closed;
+    {
+        HttpTestServer server;
+        closed = server.url("/");
+    }
+    const IconResult unreachable = discover(closed);
+    EXPECT_EQ(unreachable.search.icon, std::nullopt);
+    EXPECT_FALSE(unreachable.search.siteAnswered);
 }
 
 TEST(VellumIconDiscovery, PrintsWhyTheStartPageGaveNoIcon) {

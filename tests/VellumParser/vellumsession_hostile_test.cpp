@@ -137,9 +137,9 @@ TEST_F(HostileServer, AnEndlessBodyIsReadNoFurtherThanTheCap) {
     // The same for the start page of an icon search, which then goes on to favicon.ico.
     bool done = false;
     std::optional<QByteArray> icon;
-    VellumIconDiscovery::start(remote.url("/endless"), [&](std::optional<QByteArray> data) {
+    VellumIconDiscovery::start(remote.url("/endless"), [&](VellumDiscovery::IconSearch search) {
         done = true;
-        icon = std::move(data);
+        icon = std::move(search.icon);
     });
     const bool isIconPageClosed = isClosedWhileMainThreadIsHeld(2);
     waitUntil([&] { return done; }, 120000);

@@ -358,6 +358,25 @@ TEST_F(SessionOutcomes, TheSiteIconComesFromTheFeedSitesOwnPort) {
     EXPECT_EQ(delegate->iconData(), "ICON");
 }
 
+// A site that answers without an icon is told apart from one that cannot be reached,
+// so the subscription need not ask it again at every refresh.
+TEST_F(SessionOutcomes, ASiteWithoutIconIsReportedOnlyWhenItAnswered) {
+    delegate->shouldFetchIcon = true;
+    server.setRoute("/feed.xml", HttpResponseScript::ok(rssDocument({"A"}, server.url("/").toString())));
+    auto session = makeSession("/feed.xml");
+    session->start();
+    ASSERT_TRUE(waitUntil([&] { return delegate->count("foundNoIcon") == 1; }));
+    EXPECT_EQ(delegate->count("didFetchIcon"), 0);
+
+    delegate->clear();
+    server.setRoute("/favicon.ico", HttpResponseScript::dropConnection());
+    session->start();
+    ASSERT_TRUE(waitUntil([&] { return server.hitCount("/favicon.ico") == 2; }));
+    settle();
+    EXPECT_EQ(delegate->count("foundNoIcon"), 0);
+    EXPECT_EQ(delegate->count("didFetchIcon"), 0);
+}
+
 // However a site's page opens, the fetch finds its one feed link and reads that feed.
 TEST_F(SessionOutcomes, PagesAreFoundHoweverTheyOpen) {
     server.setRoute("/feed.xml", HttpResponseScript::ok(rssDocument({"A", "B"})));

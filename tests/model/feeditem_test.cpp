@@ -212,6 +212,30 @@ TEST_F(FeedItemTest, FetchedIconIsKeptDatedAndReported) {
     EXPECT_FALSE(item->shouldFetchIcon(QDateTime::currentDateTimeUtc().addYears(1)));
 }
 
+// A site that answered without an icon is asked again in seven days, not at every
+// refresh; the date is for the library to keep.
+TEST_F(FeedItemTest, ASiteWithoutIconIsAskedAgainOnlyWhenDue) {
+    auto item = makeItem();
+    const quint64 revision = item->storedRevision();
+    const auto before = QDateTime::currentDateTimeUtc();
+    item->handleMissingIcon();
+    ASSERT_TRUE(item->feedImageDataLastDiscoveryDate());
+    const QDateTime searched = *item->feedImageDataLastDiscoveryDate();
+    EXPECT_GE(searched, before);
+    EXPECT_GT(item->storedRevision(), revision);
+    EXPECT_FALSE(item->shouldFetchIcon(searched.addSecs(604799)));
+    EXPECT_TRUE(item->shouldFetchIcon(searched.addSecs(604800)));
+    EXPECT_TRUE(delegate->images.empty());
+
+    // An icon that arrived meanwhile keeps its own date.
+    auto withIcon = makeItem();
+    withIcon->handleFetchedIcon("icon");
+    const auto arrived = withIcon->feedImageDataLastDiscoveryDate();
+    withIcon->handleMissingIcon();
+    EXPECT_EQ(withIcon->feedImageDataLastDiscoveryDate(), arrived);
+    EXPECT_EQ(withIcon->feedImageData(), QByteArray("icon"));
+}
+
 TEST_F(FeedItemTest, DiscoveredFeedsBecomeItemsForWebAddressesOnly) {
     auto item = makeItem();
     item->handleDiscoveredFeeds(

@@ -105,7 +105,8 @@ TEST_F(LibraryItemFilesTest, UnreadableDataFileIsKeptAside) {
 TEST_F(LibraryItemFilesTest, LoadRemovesTheLeftoversOfKilledSavesOnly) {
     const QString uuid = model::uuidText(item->uuid());
     const QStringList leftovers{"Data/" + uuid + ".Ab12Cd", "Caches/" + uuid + ".000000",
-                                "Feeds.newsdrop.xYz789", "Saved Articles.newsdrop.QQQQQQ"};
+                                "Images/" + uuid + ".searched.Zz09Yy", "Feeds.newsdrop.xYz789",
+                                "Saved Articles.newsdrop.QQQQQQ"};
     // Names of other shapes are not ours to remove.
     const QStringList others{"Data/" + uuid.toLower() + ".Ab12Cd", "Images/" + uuid + ".Ab12C",
                              "Images/notes.Ab12Cd", "Feeds.newsdrop.bak", "Feeds.unreadable.newsdrop"};
@@ -127,6 +128,61 @@ TEST_F(LibraryItemFilesTest, ClearedIconKeepsItsFileUntilANewOneArrives) {
     EXPECT_EQ(fileBytes(itemPath("Images")), "old icon");
     storage.loadItemFiles(feeds);
     EXPECT_EQ(item->feedImageData(), QByteArray("old icon"));
+}
+
+// A start does not search again for an icon it has, nor for one a site answered it
+// does not have: the icon's file time and the date of a search that found none are kept.
+TEST_F(LibraryItemFilesTest, IconSearchesAreRememberedAcrossStarts) {
+    const QString searchedPath = itemPath("Images") + ".searched";
+    const auto loadFresh = [&] {
+        item->setFeedImageDataLastDiscoveryDate(std::nullopt);
+        LibraryStorage(library.folder).loadItemFiles(feeds);
+        return item->feedImageDataLastDiscoveryDate();
+    };
+
+    item->handleMissingIcon();
+    const QDateTime searched = *item->feedImageDataLastDiscoveryDate();
+    EXPECT_TRUE(storage.saveItemFiles(feeds));
+    const auto loaded = loadFresh();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->toSecsSinceEpoch(), searched.toSecsSinceEpoch());
+    EXPECT_FALSE(item->shouldFetchIcon(QDateTime::currentDateTimeUtc()));
+    EXPECT_TRUE(item->shouldFetchIcon(searched.addDays(8)));
+
+    struct Row {
+        const char* what;
+        QByteArray bytes;
+        bool dated;
+    };
+    const Row rows[] = {
+        {"not a date", "soon", false},
+        {"too long", QByteArray(2000, '1'), false},
+        {"empty", "", false},
+        {"ahead of the clock", "2999-01-01T00:00:00Z", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        writeBytes(searchedPath, row.bytes);
+        const auto date = loadFresh();
+        EXPECT_EQ(date.has_value(), row.dated);
+        if (date)
+            EXPECT_LE(*date, QDateTime::currentDateTimeUtc());
+    }
+
+    // An icon on disk dates from its file, whatever the search file says.
+    item->setFeedImageData(QByteArray("icon"));
+    EXPECT_TRUE(storage.saveItemFiles(feeds));
+    const QDateTime fileTime = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    QFile icon(itemPath("Images"));
+    ASSERT_TRUE(icon.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(icon.setFileTime(fileTime, QFileDevice::FileModificationTime));
+    icon.close();
+    EXPECT_EQ(loadFresh(), fileTime);
+    EXPECT_FALSE(item->shouldFetchIcon(QDateTime::currentDateTimeUtc()));
+
+    storage.removeItemFiles(item);
+    EXPECT_FALSE(QFileInfo::exists(searchedPath));
+    EXPECT_FALSE(QFileInfo::exists(itemPath("Images")));
 }
 
 TEST_F(LibraryItemFilesTest, EmptyDataIsWrittenAndMissingFilesChangeNothing) {
