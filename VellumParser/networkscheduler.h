@@ -63,6 +63,8 @@ class NetworkScheduler : public QObject {
     void release(Turn turn);
     // Whether another transfer to `url`'s host waits for a turn.
     [[nodiscard]] bool hasWaiting(const QUrl& url) const;
+    // No transfer runs or waits.
+    [[nodiscard]] bool isIdle() const { return m_running.isEmpty() && m_waitingHost.isEmpty(); }
 
     // How long a transfer may wait for its turn, and then stay silent, before it
     // ends as timed out. Shared by every thread; tests shorten it.

@@ -167,8 +167,19 @@ int startUntilSettled(const QString& library, int count, const QuitStep& quit = 
     auto app = std::make_unique<BenchAppDelegate>(
         AppDelegate::Options{&preferences.defaults, {}, "http://127.0.0.1/", library});
     app->applicationWillFinishLaunching();
-    benchinputs::runEventsUntil(
-        [&] { return parsed + app->failures() >= count && !app->menuExtraManager().isMenuUpdatePending(); });
+    // Idle: every refresh in, the menu made, and the icon searches that followed them
+    // done (the network quiet for a moment, as a search reads its page in between).
+    QElapsedTimer quiet;
+    benchinputs::runEventsUntil([&] {
+        if (parsed + app->failures() < count || app->menuExtraManager().isMenuUpdatePending() ||
+            !NetworkScheduler::forCurrentThread().isIdle()) {
+            quiet.invalidate();
+            return false;
+        }
+        if (!quiet.isValid())
+            quiet.start();
+        return quiet.elapsed() >= 100;
+    });
     app->feedsManager().stopSubscriptions(app->feedsManager().feeds());
     const int failures = app->failures();
     if (quit)
