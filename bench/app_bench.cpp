@@ -36,6 +36,7 @@
 #include "platform/mainqueue.h"
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
+#include "VellumParser/networkscheduler.h"
 #include "support/httptestserver.h"
 #include "ui/uisyncdispatcher.h"
 #include "model/notificationnames.h"
