@@ -18,9 +18,11 @@ std::vector<FeedItemArticlePtr> ArticleStateStore::rebuild(const std::vector<Vel
         makeArticle(entry, keys.back(), feedItem, newArticles);
     }
     // Only now: an entry whose key an earlier entry of this parse shares is still new.
-    ++m_cacheRevision;
+    bool changed = false;
     for (std::size_t i = 0; i < keys.size(); ++i)
-        m_articleStateCache.insert(keys[i], static_cast<qint64>(m_articles[i]->entry()->state()));
+        changed |= remember(keys[i], static_cast<qint64>(m_articles[i]->entry()->state()));
+    if (changed)
+        ++m_cacheRevision;
     return newArticles;
 }
 
@@ -69,9 +71,21 @@ std::vector<FeedItemArticlePtr> ArticleStateStore::articlesWithState(ArticleStat
 }
 
 void ArticleStateStore::rebuildArticleStateCache() {
-    ++m_cacheRevision;
+    bool changed = false;
     for (const auto& article : m_articles) {
         if (const auto& entry = article->entry())
-            m_articleStateCache.insert(model::articleStateKey(*entry), static_cast<qint64>(entry->state()));
+            changed |= remember(model::articleStateKey(*entry), static_cast<qint64>(entry->state()));
     }
+    if (changed)
+        ++m_cacheRevision;
+}
+
+bool ArticleStateStore::remember(const QString& key, qint64 state) {
+    // Looked up first: the cache may be shared with a save under way, and an unchanged
+    // one is neither copied nor saved again.
+    const auto known = m_articleStateCache.constFind(key);
+    if (known != m_articleStateCache.constEnd() && *known == state)
+        return false;
+    m_articleStateCache.insert(key, state);
+    return true;
 }

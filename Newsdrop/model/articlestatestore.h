@@ -47,6 +47,8 @@ class ArticleStateStore {
   private:
     void makeArticle(const VellumEntryPtr& entry, const QString& key, const std::weak_ptr<FeedItem>& feedItem,
                      std::vector<FeedItemArticlePtr>& newArticles);
+    // True when it changed the cache.
+    bool remember(const QString& key, qint64 state);
 
     std::vector<FeedItemArticlePtr> m_articles;
     StateCache m_articleStateCache;

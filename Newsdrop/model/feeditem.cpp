@@ -148,15 +148,17 @@ void FeedItem::parseStoredText(std::function<void(FeedItem&)> withoutText) {
     platform::startOnPool([weak, file = *m_text.file(), fetches = m_fetches, revision = m_text.revision(),
                            withoutText = std::move(withoutText)] {
         std::optional<QByteArray> text = StoredFeedText::readFile(file);
-        platform::dispatchToMain([weak, text = std::move(text), fetches, revision, withoutText] {
-            const auto item = weak.lock();
-            if (!item || item->m_fetches != fetches || item->m_text.revision() != revision)
-                return;
-            if (text)
-                item->m_vellumSession->start(*text);
-            else
-                withoutText(*item);
-        });
+        platform::dispatchToMain(
+            [weak, text = std::move(text), fingerprint = file.fingerprint, fetches, revision, withoutText] {
+                const auto item = weak.lock();
+                if (!item || item->m_fetches != fetches || item->m_text.revision() != revision)
+                    return;
+                if (text) {
+                    item->m_textFromFile = {*text, fingerprint};
+                    item->m_vellumSession->start(*text);
+                } else
+                    withoutText(*item);
+            });
     });
 }
 
@@ -172,9 +174,12 @@ void FeedItem::handleFinishedParsing() {
     const auto feed = m_vellumSession->feed();
     const auto newArticles = m_store.rebuild(feed ? feed->entries() : std::vector<VellumEntryPtr>{}, self());
     // The subscription keeps the text, the session's feed need not: it is held only
-    // until the library writes it.
+    // until the library writes it. The text of its file, parsed again, stays there.
     std::optional<QByteArray> text = feed ? feed->takeData() : std::nullopt;
-    setStoredText(text.value_or(QByteArray()));
+    const std::optional<TextFromFile> fromFile = std::exchange(m_textFromFile, std::nullopt);
+    if (!(fromFile && m_text.file() && m_text.file()->fingerprint == fromFile->fingerprint &&
+          text == fromFile->text))
+        setStoredText(text.value_or(QByteArray()));
     if (const auto library = m_library.lock())
         library->feedItemDidFinishParsing(self(), newArticles);
     if (const auto receiver = delegate())
@@ -182,6 +187,7 @@ void FeedItem::handleFinishedParsing() {
 }
 
 void FeedItem::handleFailure(const VellumSessionError& error) {
+    m_textFromFile.reset();
     if (error.kind() == VellumSessionError::Case::connection) {
         const auto& underlying = error.underlying();
         // 304: the stored text is the feed. Without one, ask again for the whole feed.

@@ -191,6 +191,12 @@ class FeedItem : public Feed, public VellumSessionDelegate {
     std::optional<QDateTime> m_feedImageDataLastDiscoveryDate;
     ArticleStateStore m_store;
     StoredFeedText m_text;
+    // The text read back from its file for a parse under way.
+    struct TextFromFile {
+        QByteArray text;
+        itemfiles::Fingerprint fingerprint;
+    };
+    std::optional<TextFromFile> m_textFromFile;
     quint64 m_storedRevision = 0;
     quint64 m_fetches = 0;
     FeedSessionFactory m_sessionFactory;

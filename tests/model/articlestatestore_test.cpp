@@ -74,6 +74,37 @@ TEST(ArticleStateStore, RebuildTellsWhichArticlesAreNew) {
 
 // Two entries of one parse with the same key are both new: the cache learns a
 // parse's keys only after every entry was looked up. The later one's state stays.
+// A parse that brings nothing the cache does not know leaves it as it was: no save
+// writes it again, and a cache shared with a save under way is not copied.
+TEST(ArticleStateStore, AParseOfKnownArticlesLeavesTheCacheUnchanged) {
+    ArticleStateStore store;
+    const std::vector<std::pair<QString, QString>> known = {{"one", "https://e.org/1"},
+                                                            {"two", "https://e.org/2"}};
+    store.rebuild(parseOf(known), {});
+    const ArticleStateStore::StateCache shared = store.articleStateCache();
+    const quint64 revision = store.cacheRevision();
+
+    store.rebuild(parseOf(known), {});
+    store.rebuildArticleStateCache();
+    EXPECT_EQ(store.cacheRevision(), revision);
+    EXPECT_TRUE(shared.isSharedWith(store.articleStateCache()));
+
+    // A value only an edited file holds reads as unread, and the cache learns that.
+    store.setArticleStateCache({{"one&https://e.org/1", 2}, {"two&https://e.org/2", 0}});
+    const quint64 edited = store.cacheRevision();
+    store.rebuild(parseOf(known), {});
+    EXPECT_GT(store.cacheRevision(), edited);
+    EXPECT_EQ(store.articleStateCache().value("one&https://e.org/1"), 0);
+
+    const quint64 beforeNew = store.cacheRevision();
+    store.rebuild(parseOf({{"three", "https://e.org/3"}}), {});
+    EXPECT_GT(store.cacheRevision(), beforeNew);
+    store.articles()[0]->entry()->setState(VellumEntry::State::read);
+    const quint64 beforeCache = store.cacheRevision();
+    store.rebuildArticleStateCache();
+    EXPECT_GT(store.cacheRevision(), beforeCache);
+}
+
 TEST(ArticleStateStore, EntriesSharingAKeyInOneParseAreAllNew) {
     ArticleStateStore store;
     auto entries = parseOf({{"same", "https://e.org/1"}, {"same", "https://e.org/1"}});

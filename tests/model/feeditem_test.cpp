@@ -306,6 +306,45 @@ TEST_F(FeedItemTest, ATextInItsFileIsReadBackForAFailureOrA304) {
     }
 }
 
+// The text read back after a 304 and parsed again is the file's: it stays there, and the
+// library has nothing to write. Any other text, or a file that changed since, is held.
+TEST_F(FeedItemTest, ATextParsedAgainFromItsFileStaysThere) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("text");
+    const QByteArray stored = "<rss>stored</rss>";
+    writeBytes(path, stored);
+    const auto notModified = VellumSessionError::connection(
+        VellumSessionError::Underlying{VellumSessionError::notModifiedCode, "Not modified"});
+    struct Row {
+        const char* what;
+        QByteArray parsed;
+        std::optional<QByteArray> fileMeanwhile;
+        bool staysInFile;
+    };
+    const Row rows[] = {
+        {"the file's text", stored, std::nullopt, true},
+        {"another text", "<rss>other</rss>", std::nullopt, false},
+        {"the file changed meanwhile", stored, QByteArray("<rss>newer</rss>"), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto item = makeItem();
+        item->setStoredTextFile({path, itemfiles::Fingerprint::of(stored)});
+        item->handleFailure(notModified);
+        QThreadPool::globalInstance()->waitForDone();
+        testsupport::drainEvents();
+        ASSERT_EQ(sessionOf(item).starts(), std::vector{stored});
+        if (row.fileMeanwhile)
+            item->setStoredTextFile({path, itemfiles::Fingerprint::of(*row.fileMeanwhile)});
+        const quint64 revision = item->storedRevision();
+        item->vellumSession().feed()->setData(row.parsed);
+        item->handleFinishedParsing();
+        EXPECT_EQ(item->storedText().held().isEmpty(), row.staysInFile);
+        EXPECT_EQ(item->storedText().file().has_value(), row.staysInFile);
+        EXPECT_EQ(item->storedRevision() == revision, row.staysInFile);
+    }
+}
+
 // A text read back for a failed refresh is dropped when a newer fetch or a new text
 // came meanwhile: parsed after it, the older text would replace the newer feed.
 TEST_F(FeedItemTest, ATextReadBackAfterANewerFetchOrTextIsDropped) {
