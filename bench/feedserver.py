@@ -3,7 +3,7 @@
 
 Serves COUNT RSS feeds of ENTRIES entries each at /feeds/<i>.xml, a small site page for each
 at /site/<i>/ (no icon link; icon discovery asks this server for its start page and
-favicon.ico, which answer 404), and writes
+favicon.ico, which answers 404, or with --icon a small PNG), and writes
 what a benchmark needs to drive it: an OPML file of the subscriptions and a curl config that
 downloads every feed (the floor to compare against).
 
@@ -20,8 +20,10 @@ import argparse
 import email.utils
 import http.server
 import socketserver
+import struct
 import sys
 import threading
+import zlib
 from xml.sax.saxutils import escape
 
 BASE_TIME = 1797000000  # fixed, so every run serves the same bytes
@@ -57,6 +59,16 @@ def rss_feed(base, i, entries):
             "</channel></rss>\n").encode()
 
 
+def red_square_png(size):
+    """A PNG the menus can show: `size` square pixels of red."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff))
+    rows = b"".join(b"\x00" + b"\xd0\x20\x20" * size for _ in range(size))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--count", type=int, default=500)
@@ -65,7 +77,11 @@ def main():
     parser.add_argument("--opml", help="write an OPML file of the subscriptions here")
     parser.add_argument("--curl", help="write a curl config downloading every feed here")
     parser.add_argument("--lifetime", type=float, default=3600.0)
+    parser.add_argument("--icon", action="store_true", help="serve a site icon at /favicon.ico")
+    parser.add_argument("--log", help="append each request's path and status to this file")
     args = parser.parse_args()
+
+    log_lock = threading.Lock()
 
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
@@ -76,8 +92,8 @@ def main():
 
         def do_GET(self):
             body = self.bodies.get(self.path)
-            status, kind = (200, "application/rss+xml; charset=utf-8") if body is not None else \
-                (404, "text/plain")
+            kind = "image/png" if self.path.endswith(".ico") else "application/rss+xml; charset=utf-8"
+            status, kind = (200, kind) if body is not None else (404, "text/plain")
             if body is None:
                 body = b"not found\n"
             elif (self.headers.get("If-None-Match") == ETAG or
@@ -95,6 +111,11 @@ def main():
             self.end_headers()
             self.wfile.write(body)
 
+        def log_request(self, code="-", size="-"):
+            if args.log:
+                with log_lock, open(args.log, "a", encoding="utf-8") as log:
+                    log.write(f"{self.path} {code}\n")
+
         def log_message(self, *unused):
             pass
 
@@ -108,6 +129,9 @@ def main():
         Handler.bodies[f"/feeds/{i}.xml"] = rss_feed(base, i, args.entries)
         Handler.bodies[f"/site/{i}/"] = (f"<html><head><title>Site {i}</title></head>"
                                          f"<body>Site {i}</body></html>").encode()
+
+    if args.icon:
+        Handler.bodies["/favicon.ico"] = red_square_png(16)
 
     if args.opml:
         with open(args.opml, "w", encoding="utf-8") as out:
