@@ -2,8 +2,11 @@
 
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QPointer>
 #include <QStringDecoder>
+#include <atomic>
 #include <memory>
 
 #include "platform/logging.h"
@@ -22,6 +25,36 @@ HttpTransfer::Result failedLoad(const QString& description) {
     return result;
 }
 
+std::atomic<int> sharedOutcomeMs{VellumIconDiscovery::defaultSharedOutcomeMs};
+
+// The searches of one site: those waiting for the one under way, or the outcome kept.
+struct SiteSearch {
+    std::vector<VellumIconDiscovery::Completion> waiting;
+    std::optional<VellumDiscovery::IconSearch> outcome;
+    qint64 doneAt = 0;
+};
+
+// Main thread only.
+struct SiteSearches {
+    QElapsedTimer clock;
+    QHash<QString, SiteSearch> bySite;
+
+    SiteSearches() { clock.start(); }
+    [[nodiscard]] bool isFresh(const SiteSearch& search) const {
+        return search.outcome && clock.elapsed() - search.doneAt < sharedOutcomeMs.load();
+    }
+    // Outcomes out of date go; searches under way stay.
+    void prune() {
+        for (auto it = bySite.begin(); it != bySite.end();)
+            it = it->waiting.empty() && !isFresh(*it) ? bySite.erase(it) : std::next(it);
+    }
+};
+
+SiteSearches& siteSearches() {
+    static SiteSearches searches;
+    return searches;
+}
+
 } // namespace
 
 void VellumDiscovery::discoverIcon(const QUrl& siteURL, IconCompletion completion) {
@@ -30,8 +63,46 @@ void VellumDiscovery::discoverIcon(const QUrl& siteURL, IconCompletion completio
 
 void VellumIconDiscovery::start(const QUrl& siteURL, Completion completion) {
     platform::dispatchToMain([siteURL, completion = std::move(completion)]() mutable {
-        (new VellumIconDiscovery(siteURL, std::move(completion)))->requestPage();
+        startShared(siteURL, std::move(completion));
     });
+}
+
+void VellumIconDiscovery::setSharedOutcomeMs(int milliseconds) {
+    sharedOutcomeMs = milliseconds;
+}
+
+void VellumIconDiscovery::startShared(const QUrl& siteURL, Completion completion) {
+    SiteSearches& searches = siteSearches();
+    const QString site = siteURL.toString(QUrl::FullyEncoded);
+    if (const auto known = searches.bySite.constFind(site);
+        known != searches.bySite.constEnd() && known->waiting.empty() && searches.isFresh(*known)) {
+        completion(*known->outcome);
+        return;
+    }
+    if (searches.bySite.size() >= 1024)
+        searches.prune();
+    SiteSearch& search = searches.bySite[site];
+    search.waiting.push_back(std::move(completion));
+    if (search.waiting.size() > 1)
+        return;
+    search.outcome.reset();
+    (new VellumIconDiscovery(siteURL, [site](VellumDiscovery::IconSearch outcome) {
+        SiteSearches& all = siteSearches();
+        const auto found = all.bySite.find(site);
+        if (found == all.bySite.end())
+            return;
+        std::vector<Completion> waiting = std::move(found->waiting);
+        found->waiting.clear();
+        // A site that could not be reached may answer the next one.
+        if ((outcome.icon || outcome.siteAnswered) && sharedOutcomeMs.load() > 0) {
+            found->outcome = outcome;
+            found->doneAt = all.clock.elapsed();
+        } else {
+            all.bySite.erase(found);
+        }
+        for (const Completion& each : waiting)
+            each(outcome);
+    }))->requestPage();
 }
 
 VellumIconDiscovery::VellumIconDiscovery(QUrl siteURL, Completion completion)

@@ -16,7 +16,8 @@ class QNetworkCookieJar;
 // One search for a site's icon: the icon links of the start page in document
 // order, then the site's "favicon.ico". Transfers run on the main thread in the
 // scheduler's turns, the page is read on the thread pool. Deletes itself after the
-// completion ran.
+// completion ran. A library often holds many feeds of one site: searches for a site
+// share the one under way, and its outcome for a while after.
 class VellumIconDiscovery : public QObject {
     Q_OBJECT
 
@@ -25,6 +26,11 @@ class VellumIconDiscovery : public QObject {
 
     // Any thread; `completion` runs once, on the main thread.
     static void start(const QUrl& siteURL, Completion completion);
+
+    // How long the outcome of a search that reached its site serves later searches for
+    // that site. Tests set 0.
+    static constexpr int defaultSharedOutcomeMs = 10 * 60 * 1000;
+    static void setSharedOutcomeMs(int milliseconds);
 
     // Where the icon of a feed at `address` is looked up: its scheme ("http" when it
     // has none), host and port, without path, query or fragment. None without a host.
@@ -38,6 +44,8 @@ class VellumIconDiscovery : public QObject {
     // Redirects followed in one load, as many as a browser allows.
     static constexpr int maximumRedirects = 16;
 
+    // Main thread: starts a search, or joins the one under way or the outcome kept.
+    static void startShared(const QUrl& siteURL, Completion completion);
     VellumIconDiscovery(QUrl siteURL, Completion completion);
     ~VellumIconDiscovery() override;
     // A GET that follows web redirects by hand: Qt's own following ends chains of

@@ -25,6 +25,16 @@ struct IconResult {
     VellumDiscovery::IconSearch search;
 };
 
+// Each search here asks the server itself: a port of an earlier test's server may come
+// back in a later one.
+class VellumIconDiscoveryTest : public ::testing::Test {
+  protected:
+    void SetUp() override { VellumIconDiscovery::setSharedOutcomeMs(0); }
+    void TearDown() override {
+        VellumIconDiscovery::setSharedOutcomeMs(VellumIconDiscovery::defaultSharedOutcomeMs);
+    }
+};
+
 IconResult discover(const QUrl& site) {
     auto result = std::make_shared<IconResult>();
     VellumIconDiscovery::start(site, [result](VellumDiscovery::IconSearch search) {
@@ -37,7 +47,7 @@ IconResult discover(const QUrl& site) {
 
 } // namespace
 
-TEST(VellumIconDiscovery, FindsTheIconOfASite) {
+TEST_F(VellumIconDiscoveryTest, FindsTheIconOfASite) {
     struct Row {
         const char* name;
         QList<QPair<QString, HttpResponseScript>> routes;
@@ -144,7 +154,7 @@ TEST(VellumIconDiscovery, FindsTheIconOfASite) {
 
 // Only a site that answered for its favicon.ico without one has no icon; one that could
 // not be reached may have one next time.
-TEST(VellumIconDiscovery, TellsASiteWithoutIconFromOneNotReached) {
+TEST_F(VellumIconDiscoveryTest, TellsASiteWithoutIconFromOneNotReached) {
     struct Row {
         const char* name;
         HttpResponseScript favicon;
@@ -181,7 +191,7 @@ TEST(VellumIconDiscovery, TellsASiteWithoutIconFromOneNotReached) {
     EXPECT_FALSE(unreachable.search.siteAnswered);
 }
 
-TEST(VellumIconDiscovery, PrintsWhyTheStartPageGaveNoIcon) {
+TEST_F(VellumIconDiscoveryTest, PrintsWhyTheStartPageGaveNoIcon) {
     HttpTestServer server;
     HttpResponseScript notFound = HttpResponseScript::ok("<html></html>", "text/html");
     notFound.status = 404;
@@ -197,6 +207,38 @@ TEST(VellumIconDiscovery, PrintsWhyTheStartPageGaveNoIcon) {
         text.contains("Could not fetch icon data because the status code was not in the range of 2xx\n"));
     EXPECT_TRUE(text.contains("Could not fetch icon data because the HTML data was empty\n"));
     EXPECT_TRUE(text.contains("Could not fetch feed icon because an error occurred: "));
+}
+
+// Many feeds of one site: one search serves them all, and its outcome serves the next
+// ones for a while; a site that could not be reached is asked again.
+TEST(VellumIconDiscovery, SearchesForOneSiteShareOneRun) {
+    HttpTestServer server;
+    server.setRoute("/", HttpResponseScript::ok(pageWithIcons({}), "text/html"));
+    server.setRoute("/favicon.ico", HttpResponseScript::ok("FAV", "image/x-icon"));
+    std::vector<VellumDiscovery::IconSearch> outcomes;
+    for (int i = 0; i < 3; ++i)
+        VellumIconDiscovery::start(server.url("/"),
+                                   [&](VellumDiscovery::IconSearch search) { outcomes.push_back(search); });
+    ASSERT_TRUE(waitUntil([&] { return outcomes.size() == 3; }));
+    const IconResult later = discover(server.url("/"));
+    for (const auto& outcome : outcomes)
+        EXPECT_EQ(outcome.icon, QByteArray("FAV"));
+    EXPECT_EQ(later.search.icon, QByteArray("FAV"));
+    EXPECT_EQ(server.hitCount("/"), 1);
+    EXPECT_EQ(server.hitCount("/favicon.ico"), 1);
+
+    HttpTestServer flaky;
+    flaky.setRoute("/favicon.ico", HttpResponseScript::dropConnection());
+    EXPECT_FALSE(discover(flaky.url("/")).search.siteAnswered);
+    const int firstHits = flaky.hitCount("/favicon.ico");
+    EXPECT_FALSE(discover(flaky.url("/")).search.siteAnswered);
+    EXPECT_GT(flaky.hitCount("/favicon.ico"), firstHits);
+
+    // Once out of date, the site is asked again.
+    VellumIconDiscovery::setSharedOutcomeMs(0);
+    EXPECT_EQ(discover(server.url("/")).search.icon, QByteArray("FAV"));
+    VellumIconDiscovery::setSharedOutcomeMs(VellumIconDiscovery::defaultSharedOutcomeMs);
+    EXPECT_EQ(server.hitCount("/favicon.ico"), 2);
 }
 
 TEST(VellumIconDiscovery, SiteAddressKeepsSchemeHostAndPort) {

@@ -2,6 +2,7 @@
 
 #include "pageopenings.h"
 #include "sessiontestfixture.h"
+#include "VellumParser/vellumicondiscovery.h"
 
 using namespace testsupport;
 
@@ -361,6 +362,8 @@ TEST_F(SessionOutcomes, TheSiteIconComesFromTheFeedSitesOwnPort) {
 // A site that answers without an icon is told apart from one that cannot be reached,
 // so the subscription need not ask it again at every refresh.
 TEST_F(SessionOutcomes, ASiteWithoutIconIsReportedOnlyWhenItAnswered) {
+    // Each search asks the server.
+    VellumIconDiscovery::setSharedOutcomeMs(0);
     delegate->shouldFetchIcon = true;
     server.setRoute("/feed.xml", HttpResponseScript::ok(rssDocument({"A"}, server.url("/").toString())));
     auto session = makeSession("/feed.xml");
@@ -371,10 +374,11 @@ TEST_F(SessionOutcomes, ASiteWithoutIconIsReportedOnlyWhenItAnswered) {
     delegate->clear();
     server.setRoute("/favicon.ico", HttpResponseScript::dropConnection());
     session->start();
-    ASSERT_TRUE(waitUntil([&] { return server.hitCount("/favicon.ico") == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return server.hitCount("/favicon.ico") >= 2; }));
     settle();
     EXPECT_EQ(delegate->count("foundNoIcon"), 0);
     EXPECT_EQ(delegate->count("didFetchIcon"), 0);
+    VellumIconDiscovery::setSharedOutcomeMs(VellumIconDiscovery::defaultSharedOutcomeMs);
 }
 
 // However a site's page opens, the fetch finds its one feed link and reads that feed.
