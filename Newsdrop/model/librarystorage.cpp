@@ -484,8 +484,10 @@ bool LibraryStorage::writeLibraryFile(const std::vector<FeedPtr>& feeds) {
 }
 
 void LibraryStorage::removeWriteLeftovers() const {
+    // Unsorted: these folders hold thousands of names, and a sorted list compares them
+    // case-folded, in the start turn.
     const QDir folder(m_libraryFolder);
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted)) {
         for (const QString& file : {libraryfiles::libraryFile, libraryfiles::savedArticlesFile}) {
             if (platform::isAtomicWriteLeftover(name, file))
                 QFile::remove(folder.filePath(name));
@@ -494,12 +496,17 @@ void LibraryStorage::removeWriteLeftovers() const {
     for (const QString& subfolder :
          {libraryfiles::dataFolder, libraryfiles::cachesFolder, libraryfiles::imagesFolder}) {
         const QDir dir(path(subfolder));
-        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
-            const QString base = name.section(QLatin1Char('.'), 0, 0);
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted)) {
+            // The name's form first: almost every file is a subscription's own.
+            const qsizetype dot = name.indexOf(QLatin1Char('.'));
+            if (dot < 0)
+                continue;
+            const QString base = name.left(dot);
+            if (!platform::isAtomicWriteLeftover(name, base) &&
+                !platform::isAtomicWriteLeftover(name, base + validatorsfile::suffix))
+                continue;
             const auto uuid = model::uuidFromText(base);
-            if (uuid && model::uuidText(*uuid) == base &&
-                (platform::isAtomicWriteLeftover(name, base) ||
-                 platform::isAtomicWriteLeftover(name, base + validatorsfile::suffix)))
+            if (uuid && model::uuidText(*uuid) == base)
                 QFile::remove(dir.filePath(name));
         }
     }
