@@ -11,6 +11,7 @@
 #include "model/feedsmanager.h"
 #include "model/feedurl.h"
 #include "model/libraryfiles.h"
+#include "model/librarytreecopy.h"
 #include "model/statecachefile.h"
 #include "model/validatorsfile.h"
 #include "model/uuidtext.h"
@@ -185,51 +186,6 @@ platform::Status LibraryStorage::save(FeedsManager& manager) {
     return finishSave(*job);
 }
 
-namespace {
-
-// Every field the tree's archive holds, in archive order, each with its length: equal
-// texts archive to equal bytes. Far cheaper than the archive itself.
-void appendTreeFields(const std::vector<FeedPtr>& feeds, QString& fields) {
-    const auto field = [&fields](const QString& text) {
-        fields += QString::number(text.size());
-        fields += QLatin1Char(':');
-        fields += text;
-    };
-    field(QString::number(feeds.size()));
-    for (const FeedPtr& feed : feeds) {
-        switch (feed->kind()) {
-        case Feed::Kind::group: {
-            const auto& group = static_cast<const FeedGroup&>(*feed);
-            field(QStringLiteral("g"));
-            field(group.name());
-            appendTreeFields(group.feeds(), fields);
-            break;
-        }
-        case Feed::Kind::item: {
-            const auto& item = static_cast<const FeedItem&>(*feed);
-            field(QStringLiteral("i"));
-            field(item.knownName());
-            field(model::canonicalUrlText(item.vellumSession().url()));
-            field(QString::number(item.updateRate()));
-            field(item.username());
-            field(model::uuidText(item.uuid()));
-            break;
-        }
-        case Feed::Kind::separator:
-            field(QStringLiteral("s"));
-            break;
-        }
-    }
-}
-
-QString treeFields(const std::vector<FeedPtr>& feeds) {
-    QString fields;
-    appendTreeFields(feeds, fields);
-    return fields;
-}
-
-} // namespace
-
 std::shared_ptr<LibraryStorage::SaveJob> LibraryStorage::prepareSave(FeedsManager& manager) {
     platform::assertMainThread();
     auto job = std::make_shared<SaveJob>();
@@ -241,21 +197,11 @@ std::shared_ptr<LibraryStorage::SaveJob> LibraryStorage::prepareSave(FeedsManage
     // it); after a failed or missing load it would only hide what was there.
     if (feeds.empty() && m_fileState != FileState::loaded)
         return job;
-    job->m_treeFields = treeFields(feeds);
-    // The same tree archives to the bytes already on disk; refreshes and read marks
-    // change only the subscriptions' own files.
-    if (m_fileState == FileState::loaded && !m_writtenTreeFields.isEmpty() &&
-        job->m_treeFields == m_writtenTreeFields) {
-        if (!feeds.empty())
-            addItemFiles(*job, feeds);
-        return job;
-    }
-    auto root = std::make_shared<FeedGroup>(savedRootName, feeds);
-    if (auto bytes = platform::KeyedArchiver::archive(platform::ArchiveValue::object(root)))
-        job->m_libraryBytes = std::move(bytes).value();
-    else
-        job->m_libraryError =
-            QStringLiteral("Could not convert feed group to data, error: ") + bytes.error().description();
+    // Only the copy is made here: comparing and archiving it is the job's, off the main
+    // thread, where a large library's archive is no stall.
+    job->m_tree = std::make_shared<const LibraryTreeCopy>(feeds);
+    if (m_fileState == FileState::loaded)
+        job->m_writtenTreeFields = m_writtenTreeFields;
     if (!feeds.empty())
         addItemFiles(*job, feeds);
     return job;
@@ -293,6 +239,18 @@ void LibraryStorage::addItemFiles(SaveJob& job, const std::vector<FeedPtr>& feed
 
 void LibraryStorage::SaveJob::run() {
     m_ran = true;
+    if (m_tree) {
+        m_treeFields = m_tree->fields();
+        // The same tree archives to the bytes already on disk; refreshes and read marks
+        // change only the subscriptions' own files.
+        if (m_writtenTreeFields.isEmpty() || m_treeFields != m_writtenTreeFields) {
+            if (auto bytes = m_tree->archive(savedRootName))
+                m_libraryBytes = std::move(bytes).value();
+            else
+                m_libraryError = QStringLiteral("Could not convert feed group to data, error: ") +
+                                 bytes.error().description();
+        }
+    }
     const QString libraryPath = m_folder + QLatin1Char('/') + libraryfiles::libraryFile;
     bool mayWriteLibrary = true;
     if (m_keepLibraryAside && QFileInfo::exists(libraryPath)) {
