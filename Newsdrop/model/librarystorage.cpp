@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <dirent.h>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "model/feedarchiving.h"
 #include "model/feedseparator.h"
@@ -66,6 +68,33 @@ void appendChild(const FeedGroupPtr& group, const FeedPtr& feed) {
     group->insertChild(feed, static_cast<qint64>(group->feeds().size()));
 }
 
+// The names in `folder` that hold a dot. A listing through QDir makes a QFileInfo of
+// every entry: thousands of subscriptions' own files, in the start turn.
+QStringList dottedNames(const QString& folder) {
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strchr(entry->d_name, '.') && std::strcmp(entry->d_name, ".") != 0 &&
+            std::strcmp(entry->d_name, "..") != 0)
+            names.push_back(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
+    return names;
+}
+
+QString itemFilePathIn(const QString& libraryFolder, const QString& folder, const QUuid& uuid) {
+    // Only the parsed uuid names a file, so no stored text can point a write elsewhere.
+    return libraryFolder + QLatin1Char('/') + folder + QLatin1Char('/') + model::uuidText(uuid);
+}
+
+itemfiles::Paths itemFilePathsIn(const QString& libraryFolder, const QUuid& uuid) {
+    return {itemFilePathIn(libraryFolder, libraryfiles::dataFolder, uuid),
+            itemFilePathIn(libraryFolder, libraryfiles::cachesFolder, uuid),
+            itemFilePathIn(libraryFolder, libraryfiles::imagesFolder, uuid)};
+}
+
 } // namespace
 
 // Files read on a pool thread for subscriptions on the main thread. The reader touches
@@ -93,8 +122,7 @@ QString LibraryStorage::path(const QString& name) const {
 }
 
 QString LibraryStorage::itemFilePath(const QString& folder, const FeedItem& item) const {
-    // Only the parsed uuid names a file, so no stored text can point a write elsewhere.
-    return path(folder) + QLatin1Char('/') + model::uuidText(item.uuid());
+    return itemFilePathIn(m_libraryFolder, folder, item.uuid());
 }
 
 void LibraryStorage::load(FeedsManager& manager, ItemFilesLoad itemFiles) {
@@ -454,25 +482,20 @@ void LibraryStorage::removeWriteLeftovers() const {
     for (const QString& subfolder :
          {libraryfiles::dataFolder, libraryfiles::cachesFolder, libraryfiles::imagesFolder}) {
         const QDir dir(path(subfolder));
-        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted)) {
-            // The name's form first: almost every file is a subscription's own.
-            const qsizetype dot = name.indexOf(QLatin1Char('.'));
-            if (dot < 0)
-                continue;
-            const QString base = name.left(dot);
+        for (const QString& name : dottedNames(dir.path())) {
+            const QString base = name.section(QLatin1Char('.'), 0, 0);
             if (!platform::isAtomicWriteLeftover(name, base) &&
                 !platform::isAtomicWriteLeftover(name, base + validatorsfile::suffix))
                 continue;
             const auto uuid = model::uuidFromText(base);
-            if (uuid && model::uuidText(*uuid) == base)
+            if (uuid && model::uuidText(*uuid) == base && QFileInfo(dir.filePath(name)).isFile())
                 QFile::remove(dir.filePath(name));
         }
     }
 }
 
 itemfiles::Paths LibraryStorage::itemFilePaths(const FeedItem& item) const {
-    return {itemFilePath(libraryfiles::dataFolder, item), itemFilePath(libraryfiles::cachesFolder, item),
-            itemFilePath(libraryfiles::imagesFolder, item)};
+    return itemFilePathsIn(m_libraryFolder, item.uuid());
 }
 
 void LibraryStorage::loadItemFiles(const std::vector<FeedPtr>& feeds) {
@@ -487,18 +510,19 @@ void LibraryStorage::loadItemFilesInBackground(const std::vector<FeedPtr>& feeds
         m_backgroundLoad->stopped = true;
     auto load = std::make_shared<BackgroundLoad>();
     load->storage = this;
-    std::vector<itemfiles::Paths> paths;
+    // The paths are made on the pool too: thousands of them are a long turn.
+    std::vector<QUuid> uuids;
     for (const auto& item : FeedsManager::feedItems(feeds)) {
         item->setStoredFilesPending(true);
         load->items.push_back(item);
-        paths.push_back(itemFilePaths(*item));
+        uuids.push_back(item->uuid());
     }
     m_backgroundLoad = load;
-    platform::startOnPool([load, paths = std::move(paths)] {
+    platform::startOnPool([load, folder = m_libraryFolder, uuids = std::move(uuids)] {
         auto batch = std::make_shared<std::vector<itemfiles::Read>>();
-        for (size_t i = 0; i < paths.size() && !load->stopped; ++i) {
-            batch->push_back(itemfiles::read(paths[i]));
-            if (batch->size() < itemFilesPerBatch && i + 1 < paths.size())
+        for (size_t i = 0; i < uuids.size() && !load->stopped; ++i) {
+            batch->push_back(itemfiles::read(itemFilePathsIn(folder, uuids[i])));
+            if (batch->size() < itemFilesPerBatch && i + 1 < uuids.size())
                 continue;
             platform::dispatchToMain([load, batch = std::move(batch)] {
                 LibraryStorage* storage = load->storage;

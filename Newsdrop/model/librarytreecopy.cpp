@@ -20,17 +20,19 @@ class LibraryTreeCopy::Node : public platform::KeyedArchivable {
             switch (feed->kind()) {
             case Feed::Kind::group: {
                 const auto& group = static_cast<const FeedGroup&>(*feed);
-                nodes.push_back(
-                    std::make_shared<Node>(Feed::Kind::group, group.name(), copy(group.feeds()), feedarchive::ItemFields{}));
+                nodes.push_back(std::make_shared<Node>(Feed::Kind::group, group.name(), copy(group.feeds()),
+                                                       feedarchive::ItemFields{}));
                 break;
             }
             case Feed::Kind::item:
-                nodes.push_back(std::make_shared<Node>(Feed::Kind::item, QString(), std::vector<std::shared_ptr<Node>>{},
+                nodes.push_back(std::make_shared<Node>(Feed::Kind::item, QString(),
+                                                       std::vector<std::shared_ptr<Node>>{},
                                                        static_cast<const FeedItem&>(*feed).archivedFields()));
                 break;
             case Feed::Kind::separator:
                 nodes.push_back(std::make_shared<Node>(Feed::Kind::separator, QString(),
-                                                       std::vector<std::shared_ptr<Node>>{}, feedarchive::ItemFields{}));
+                                                       std::vector<std::shared_ptr<Node>>{},
+                                                       feedarchive::ItemFields{}));
                 break;
             }
         }
@@ -113,7 +115,6 @@ QString LibraryTreeCopy::fields() const {
 }
 
 platform::PlistResult<QByteArray> LibraryTreeCopy::archive(const QString& rootName) const {
-    const auto root =
-        std::make_shared<Node>(Feed::Kind::group, rootName, m_feeds, feedarchive::ItemFields{});
+    const auto root = std::make_shared<Node>(Feed::Kind::group, rootName, m_feeds, feedarchive::ItemFields{});
     return platform::KeyedArchiver::archive(platform::ArchiveValue::object(root));
 }
