@@ -66,8 +66,14 @@ VellumSession::VellumSession(const QUrl& url, std::shared_ptr<platform::Reachabi
       m_queue(std::make_unique<platform::SerialQueue>(url.toString())), m_qt(std::make_unique<QObject>()) {}
 
 void VellumSession::setUp() {
+    // One monitor for every session: a library of thousands made one each.
+    static std::weak_ptr<platform::Reachability> shared;
     if (!m_reachability)
+        m_reachability = shared.lock();
+    if (!m_reachability) {
         m_reachability = std::make_shared<platform::SystemReachability>();
+        shared = m_reachability;
+    }
     m_isReachable = m_reachability->isReachable();
     QObject::connect(m_reachability.get(), &platform::Reachability::reachabilityChanged, m_qt.get(),
                      [this](bool reachable) { reachabilityDidChange(reachable); });

@@ -124,6 +124,9 @@ void BM_StatusMenuRebuild(benchmark::State& state) {
     MenuExtraManager manager({feedsManager, preferences.defaults, std::make_unique<NullStatusItem>()});
     for (auto _ : state) {
         manager.buildMenu();
+        // The subscriptions' items follow over the next turns.
+        while (manager.isMenuUpdatePending())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
         manager.updateStatusItem();
     }
     state.counters["articles"] = subscriptionCount * articlesPerFeed;

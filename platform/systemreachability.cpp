@@ -2,9 +2,24 @@
 
 namespace platform {
 
+namespace {
+
+// The backend is one per process. Asked for again after it failed to load, Qt searches
+// its plugins again: with a monitor per subscription, that was half of a large library's load.
+bool hasBackend() {
+    static bool hasFailed = false;
+    if (QNetworkInformation::instance())
+        return true;
+    if (hasFailed)
+        return false;
+    hasFailed = !QNetworkInformation::loadDefaultBackend();
+    return !hasFailed;
+}
+
+} // namespace
+
 SystemReachability::SystemReachability(QObject* parent) : Reachability(parent) {
-    // The backend is one per process; loading it again is a cheap no-op.
-    if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend())
+    if (!hasBackend())
         return;
     connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
             [this](QNetworkInformation::Reachability reachability) {

@@ -49,12 +49,11 @@ QStringList FeedGroup::archiveClassNames() const {
 }
 
 void FeedGroup::encodeWithArchiver(platform::KeyedArchiver& archiver) const {
-    archiver.encodeString(QStringLiteral("groupName"), name());
     platform::ArchiveArray list;
     list.reserve(m_feeds.size());
     for (const auto& child : m_feeds)
         list.push_back(platform::ArchiveValue::object(child));
-    archiver.encodeArray(QStringLiteral("groupList"), list);
+    feedarchive::encodeGroup(archiver, name(), list);
 }
 
 std::shared_ptr<FeedGroup> FeedGroup::fromArchive(platform::KeyedUnarchiver& unarchiver) {

@@ -302,12 +302,13 @@ QStringList FeedItem::archiveClassNames() const {
     return {feedarchive::itemClass, feedarchive::feedClass};
 }
 
+feedarchive::ItemFields FeedItem::archivedFields() const {
+    return {knownName(), model::canonicalUrlText(m_vellumSession->url()), m_updateRate, m_username,
+            model::uuidText(m_uuid)};
+}
+
 void FeedItem::encodeWithArchiver(platform::KeyedArchiver& archiver) const {
-    archiver.encodeString(QStringLiteral("feedName"), knownName());
-    archiver.encodeString(QStringLiteral("feedURL"), model::canonicalUrlText(m_vellumSession->url()));
-    archiver.encodeInteger(QStringLiteral("feedRefreshrate"), m_updateRate);
-    archiver.encodeString(QStringLiteral("feedUsername"), m_username);
-    archiver.encodeString(QStringLiteral("feedUUID"), model::uuidText(m_uuid));
+    feedarchive::encodeItem(archiver, archivedFields());
 }
 
 std::shared_ptr<FeedItem> FeedItem::fromArchive(platform::KeyedUnarchiver& unarchiver,

@@ -21,6 +21,9 @@
 namespace platform {
 class KeyedUnarchiver;
 }
+namespace feedarchive {
+struct ItemFields;
+}
 
 // One subscription: owns its fetch session (and is its only delegate), refreshes on
 // its own repeating timer, turns every parse into articles with remembered read
@@ -156,6 +159,8 @@ class FeedItem : public Feed, public VellumSessionDelegate {
     // "feedName" (through knownName()), "feedURL", "feedRefreshrate", "feedUsername" and
     // "feedUUID"; nothing else, the password least of all.
     void encodeWithArchiver(platform::KeyedArchiver& archiver) const override;
+    // Those fields as text, as they are archived.
+    [[nodiscard]] feedarchive::ItemFields archivedFields() const;
     // None without a text "feedName" or a "feedURL" text that parses; the rate falls
     // back to 30, the user name to empty, the uuid to a new one.
     [[nodiscard]] static std::shared_ptr<FeedItem> fromArchive(platform::KeyedUnarchiver& unarchiver,

@@ -3,14 +3,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <dirent.h>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "model/feedarchiving.h"
 #include "model/feedseparator.h"
 #include "model/feedsmanager.h"
 #include "model/feedurl.h"
 #include "model/libraryfiles.h"
+#include "model/librarytreecopy.h"
 #include "model/statecachefile.h"
 #include "model/iconsearchfile.h"
 #include "model/validatorsfile.h"
@@ -66,6 +69,33 @@ void appendChild(const FeedGroupPtr& group, const FeedPtr& feed) {
     group->insertChild(feed, static_cast<qint64>(group->feeds().size()));
 }
 
+// The names in `folder` that hold a dot. A listing through QDir makes a QFileInfo of
+// every entry: thousands of subscriptions' own files, in the start turn.
+QStringList dottedNames(const QString& folder) {
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strchr(entry->d_name, '.') && std::strcmp(entry->d_name, ".") != 0 &&
+            std::strcmp(entry->d_name, "..") != 0)
+            names.push_back(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
+    return names;
+}
+
+QString itemFilePathIn(const QString& libraryFolder, const QString& folder, const QUuid& uuid) {
+    // Only the parsed uuid names a file, so no stored text can point a write elsewhere.
+    return libraryFolder + QLatin1Char('/') + folder + QLatin1Char('/') + model::uuidText(uuid);
+}
+
+itemfiles::Paths itemFilePathsIn(const QString& libraryFolder, const QUuid& uuid) {
+    return {itemFilePathIn(libraryFolder, libraryfiles::dataFolder, uuid),
+            itemFilePathIn(libraryFolder, libraryfiles::cachesFolder, uuid),
+            itemFilePathIn(libraryFolder, libraryfiles::imagesFolder, uuid)};
+}
+
 } // namespace
 
 // Files read on a pool thread for subscriptions on the main thread. The reader touches
@@ -93,8 +123,7 @@ QString LibraryStorage::path(const QString& name) const {
 }
 
 QString LibraryStorage::itemFilePath(const QString& folder, const FeedItem& item) const {
-    // Only the parsed uuid names a file, so no stored text can point a write elsewhere.
-    return path(folder) + QLatin1Char('/') + model::uuidText(item.uuid());
+    return itemFilePathIn(m_libraryFolder, folder, item.uuid());
 }
 
 void LibraryStorage::load(FeedsManager& manager, ItemFilesLoad itemFiles) {
@@ -186,51 +215,6 @@ platform::Status LibraryStorage::save(FeedsManager& manager) {
     return finishSave(*job);
 }
 
-namespace {
-
-// Every field the tree's archive holds, in archive order, each with its length: equal
-// texts archive to equal bytes. Far cheaper than the archive itself.
-void appendTreeFields(const std::vector<FeedPtr>& feeds, QString& fields) {
-    const auto field = [&fields](const QString& text) {
-        fields += QString::number(text.size());
-        fields += QLatin1Char(':');
-        fields += text;
-    };
-    field(QString::number(feeds.size()));
-    for (const FeedPtr& feed : feeds) {
-        switch (feed->kind()) {
-        case Feed::Kind::group: {
-            const auto& group = static_cast<const FeedGroup&>(*feed);
-            field(QStringLiteral("g"));
-            field(group.name());
-            appendTreeFields(group.feeds(), fields);
-            break;
-        }
-        case Feed::Kind::item: {
-            const auto& item = static_cast<const FeedItem&>(*feed);
-            field(QStringLiteral("i"));
-            field(item.knownName());
-            field(model::canonicalUrlText(item.vellumSession().url()));
-            field(QString::number(item.updateRate()));
-            field(item.username());
-            field(model::uuidText(item.uuid()));
-            break;
-        }
-        case Feed::Kind::separator:
-            field(QStringLiteral("s"));
-            break;
-        }
-    }
-}
-
-QString treeFields(const std::vector<FeedPtr>& feeds) {
-    QString fields;
-    appendTreeFields(feeds, fields);
-    return fields;
-}
-
-} // namespace
-
 std::shared_ptr<LibraryStorage::SaveJob> LibraryStorage::prepareSave(FeedsManager& manager) {
     platform::assertMainThread();
     auto job = std::make_shared<SaveJob>();
@@ -242,21 +226,11 @@ std::shared_ptr<LibraryStorage::SaveJob> LibraryStorage::prepareSave(FeedsManage
     // it); after a failed or missing load it would only hide what was there.
     if (feeds.empty() && m_fileState != FileState::loaded)
         return job;
-    job->m_treeFields = treeFields(feeds);
-    // The same tree archives to the bytes already on disk; refreshes and read marks
-    // change only the subscriptions' own files.
-    if (m_fileState == FileState::loaded && !m_writtenTreeFields.isEmpty() &&
-        job->m_treeFields == m_writtenTreeFields) {
-        if (!feeds.empty())
-            addItemFiles(*job, feeds);
-        return job;
-    }
-    auto root = std::make_shared<FeedGroup>(savedRootName, feeds);
-    if (auto bytes = platform::KeyedArchiver::archive(platform::ArchiveValue::object(root)))
-        job->m_libraryBytes = std::move(bytes).value();
-    else
-        job->m_libraryError =
-            QStringLiteral("Could not convert feed group to data, error: ") + bytes.error().description();
+    // Only the copy is made here: comparing and archiving it is the job's, off the main
+    // thread, where a large library's archive is no stall.
+    job->m_tree = std::make_shared<const LibraryTreeCopy>(feeds);
+    if (m_fileState == FileState::loaded)
+        job->m_writtenTreeFields = m_writtenTreeFields;
     if (!feeds.empty())
         addItemFiles(*job, feeds);
     return job;
@@ -312,6 +286,18 @@ LibraryStorage::Fingerprint& LibraryStorage::SaveJob::writtenFingerprint(StoredI
 
 void LibraryStorage::SaveJob::run() {
     m_ran = true;
+    if (m_tree) {
+        m_treeFields = m_tree->fields();
+        // The same tree archives to the bytes already on disk; refreshes and read marks
+        // change only the subscriptions' own files.
+        if (m_writtenTreeFields.isEmpty() || m_treeFields != m_writtenTreeFields) {
+            if (auto bytes = m_tree->archive(savedRootName))
+                m_libraryBytes = std::move(bytes).value();
+            else
+                m_libraryError = QStringLiteral("Could not convert feed group to data, error: ") +
+                                 bytes.error().description();
+        }
+    }
     const QString libraryPath = m_folder + QLatin1Char('/') + libraryfiles::libraryFile;
     bool mayWriteLibrary = true;
     if (m_keepLibraryAside && QFileInfo::exists(libraryPath)) {
@@ -495,8 +481,10 @@ bool LibraryStorage::writeLibraryFile(const std::vector<FeedPtr>& feeds) {
 }
 
 void LibraryStorage::removeWriteLeftovers() const {
+    // Unsorted: these folders hold thousands of names, and a sorted list compares them
+    // case-folded, in the start turn.
     const QDir folder(m_libraryFolder);
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted)) {
         for (const QString& file : {libraryfiles::libraryFile, libraryfiles::savedArticlesFile}) {
             if (platform::isAtomicWriteLeftover(name, file))
                 QFile::remove(folder.filePath(name));
@@ -505,21 +493,21 @@ void LibraryStorage::removeWriteLeftovers() const {
     for (const QString& subfolder :
          {libraryfiles::dataFolder, libraryfiles::cachesFolder, libraryfiles::imagesFolder}) {
         const QDir dir(path(subfolder));
-        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        for (const QString& name : dottedNames(dir.path())) {
             const QString base = name.section(QLatin1Char('.'), 0, 0);
+            if (!platform::isAtomicWriteLeftover(name, base) &&
+                !platform::isAtomicWriteLeftover(name, base + validatorsfile::suffix) &&
+                !platform::isAtomicWriteLeftover(name, base + iconsearchfile::suffix))
+                continue;
             const auto uuid = model::uuidFromText(base);
-            if (uuid && model::uuidText(*uuid) == base &&
-                (platform::isAtomicWriteLeftover(name, base) ||
-                 platform::isAtomicWriteLeftover(name, base + validatorsfile::suffix) ||
-                 platform::isAtomicWriteLeftover(name, base + iconsearchfile::suffix)))
+            if (uuid && model::uuidText(*uuid) == base && QFileInfo(dir.filePath(name)).isFile())
                 QFile::remove(dir.filePath(name));
         }
     }
 }
 
 itemfiles::Paths LibraryStorage::itemFilePaths(const FeedItem& item) const {
-    return {itemFilePath(libraryfiles::dataFolder, item), itemFilePath(libraryfiles::cachesFolder, item),
-            itemFilePath(libraryfiles::imagesFolder, item)};
+    return itemFilePathsIn(m_libraryFolder, item.uuid());
 }
 
 void LibraryStorage::loadItemFiles(const std::vector<FeedPtr>& feeds) {
@@ -534,18 +522,19 @@ void LibraryStorage::loadItemFilesInBackground(const std::vector<FeedPtr>& feeds
         m_backgroundLoad->stopped = true;
     auto load = std::make_shared<BackgroundLoad>();
     load->storage = this;
-    std::vector<itemfiles::Paths> paths;
+    // The paths are made on the pool too: thousands of them are a long turn.
+    std::vector<QUuid> uuids;
     for (const auto& item : FeedsManager::feedItems(feeds)) {
         item->setStoredFilesPending(true);
         load->items.push_back(item);
-        paths.push_back(itemFilePaths(*item));
+        uuids.push_back(item->uuid());
     }
     m_backgroundLoad = load;
-    platform::startOnPool([load, paths = std::move(paths)] {
+    platform::startOnPool([load, folder = m_libraryFolder, uuids = std::move(uuids)] {
         auto batch = std::make_shared<std::vector<itemfiles::Read>>();
-        for (size_t i = 0; i < paths.size() && !load->stopped; ++i) {
-            batch->push_back(itemfiles::read(paths[i]));
-            if (batch->size() < itemFilesPerBatch && i + 1 < paths.size())
+        for (size_t i = 0; i < uuids.size() && !load->stopped; ++i) {
+            batch->push_back(itemfiles::read(itemFilePathsIn(folder, uuids[i])));
+            if (batch->size() < itemFilesPerBatch && i + 1 < uuids.size())
                 continue;
             platform::dispatchToMain([load, batch = std::move(batch)] {
                 LibraryStorage* storage = load->storage;

@@ -16,6 +16,7 @@
 #include "platform/status.h"
 
 class FeedsManager;
+class LibraryTreeCopy;
 
 // Reads and writes what FeedsManager keeps in the library folder: the library file
 // "Feeds.newsdrop" (a keyed archive of the tree), the one-time import of the legacy
@@ -120,8 +121,7 @@ class LibraryStorage {
     bool m_readOnly = false;
     Fingerprint m_libraryFingerprint;
     // What the tree held when its archive was last written or found on disk: a save
-    // whose tree holds the same skips the archive, which costs the main thread a walk
-    // of the whole library; empty when unknown.
+    // whose tree holds the same skips the archive; empty when unknown.
     QString m_writtenTreeFields;
     QHash<QString, StoredItem> m_storedItems;
     QSet<QString> m_keptPaths;
@@ -164,6 +164,9 @@ class LibraryStorage::SaveJob {
     bool m_keepLibraryAside = false;
     std::optional<QByteArray> m_libraryBytes;
     Fingerprint m_knownLibrary;
+    // The tree to write, unless its fields are those last written (empty: unknown).
+    std::shared_ptr<const LibraryTreeCopy> m_tree;
+    QString m_writtenTreeFields;
     QString m_treeFields;
     std::vector<ItemFiles> m_items;
     QSet<QString> m_keptPaths;

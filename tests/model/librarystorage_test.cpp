@@ -9,6 +9,7 @@
 #include "model/librarystorage.h"
 #include "model/statecachefile.h"
 #include "model/uuidtext.h"
+#include "platform/archive/keyedarchiver.h"
 #include "platform/archive/plistlimits.h"
 #include "recordingdelegate.h"
 #include "platform/logging.h"
@@ -327,6 +328,34 @@ TEST_F(LibraryStorageTest, EveryTreeChangeReachesTheNextSave) {
         ASSERT_TRUE(store.save(manager));
         EXPECT_EQ(describeFeeds(reload()).toStdString(), row.expected);
     }
+}
+
+// The tree is copied when a save is prepared and archived from the copy on the save's
+// thread: changes made meanwhile wait for the next save, and the copy writes the bytes
+// the live tree would.
+TEST_F(LibraryStorageTest, SaveWritesTheTreeAsPreparedAndTheNextSaveTheChanges) {
+    FeedsManager manager;
+    auto item = makeItem("Item", "https://example.org/item.xml?a=1&b=%C3%A9", 15, "reader");
+    auto other = makeItem("Other", "https://example.org/other.xml");
+    auto group =
+        std::make_shared<FeedGroup>("Group", std::vector<FeedPtr>{item, std::make_shared<FeedSeparator>(),
+                                                                  std::make_shared<FeedGroup>("")});
+    manager.setFeeds({group, other});
+    auto store = storage();
+    const auto job = store.prepareSave(manager);
+    item->setName("Renamed");
+    group->setName("Moved");
+    manager.removeFeed(other, nullptr);
+    job->run();
+    ASSERT_TRUE(store.finishSave(*job));
+    EXPECT_EQ(describeFeeds(reload()).toStdString(), "[Group: Item|15|reader, ---, [: ]], Other|30|");
+
+    ASSERT_TRUE(store.save(manager));
+    EXPECT_EQ(describeFeeds(reload()).toStdString(), "[Moved: Renamed|15|reader, ---, [: ]]");
+    const auto live = platform::KeyedArchiver::archive(
+        platform::ArchiveValue::object(std::make_shared<FeedGroup>("__SAVED_FEED_GROUP__", manager.feeds())));
+    ASSERT_TRUE(live.ok());
+    EXPECT_EQ(fileBytes(library.path("Feeds.newsdrop")), live.value());
 }
 
 TEST_F(LibraryStorageTest, LibraryEmptiedByTheUserStaysEmpty) {

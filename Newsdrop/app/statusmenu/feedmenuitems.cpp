@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStyle>
 #include <algorithm>
+#include <limits>
 
 #include "app/statusmenu/lazymenu.h"
 #include "model/feedseparator.h"
@@ -128,16 +129,21 @@ void FeedGroupMenuItemRepresentation::updateTitle() {
 }
 
 void FeedGroupMenuItemRepresentation::update() {
+    if (updateAllButChildren())
+        makeFeedMenuItems(m_context, m_feedGroup->feeds(), submenu(), m_menuItemRepresentations);
+}
+
+bool FeedGroupMenuItemRepresentation::updateAllButChildren() {
     m_menuItemRepresentations.clear();
     submenu()->clear();
     menuItem()->setIcon(folderIcon());
     updateTitle();
     if (m_feedGroup->feeds().empty()) {
         makeNoFeedsItem(submenu());
-        return;
+        return false;
     }
     addGroupActionItems(submenu());
-    makeFeedMenuItems(m_context, m_feedGroup->feeds(), submenu(), m_menuItemRepresentations);
+    return true;
 }
 
 void FeedGroupMenuItemRepresentation::addGroupActionItems(QMenu* menu) {
@@ -182,25 +188,54 @@ bool remakeFeedItemMenuItem(const MenuBuildContext& context, const FeedItemPtr& 
     return true;
 }
 
+FeedMenuItemsBuild::FeedMenuItemsBuild(const MenuBuildContext& context, std::vector<FeedPtr> feeds,
+                                       QMenu* menu, std::vector<MenuItemRepresentationPtr>& representations)
+    : m_context(context) {
+    m_levels.push_back({menu, &representations, std::move(feeds)});
+}
+
+bool FeedMenuItemsBuild::makeItems(size_t count) {
+    for (size_t made = 0;; ++made) {
+        // A group's children follow its item, before the rest of its list.
+        while (!m_levels.empty() && m_levels.back().next == m_levels.back().feeds.size())
+            m_levels.pop_back();
+        if (m_levels.empty())
+            return true;
+        if (made == count)
+            return false;
+        makeItem(m_levels.back());
+    }
+}
+
+void FeedMenuItemsBuild::makeItem(Level& level) {
+    const FeedPtr feed = level.feeds[level.next++];
+    MenuItemRepresentationPtr representation;
+    FeedGroupMenuItemRepresentation* filledGroup = nullptr;
+    if (auto item = std::dynamic_pointer_cast<FeedItem>(feed)) {
+        representation = makeFeedItemRepresentation(m_context, item);
+    } else if (auto group = std::dynamic_pointer_cast<FeedGroup>(feed)) {
+        auto groupRepresentation = std::make_unique<FeedGroupMenuItemRepresentation>(m_context, group);
+        setMenuAction(groupRepresentation->menuItem(), MenuAction::openFeed, m_context.responder);
+        setRepresentedObject(groupRepresentation->menuItem(), feed);
+        if (groupRepresentation->updateAllButChildren())
+            filledGroup = groupRepresentation.get();
+        representation = std::move(groupRepresentation);
+    } else if (std::dynamic_pointer_cast<FeedSeparator>(feed)) {
+        representation = std::make_unique<FeedSeparatorMenuItemRepresentation>();
+    } else {
+        return;
+    }
+    level.menu->addAction(representation->menuItem());
+    if (m_context.index && feed->kind() != Feed::Kind::separator)
+        m_context.index->places[feed.get()] = {level.menu, level.representations, representation.get()};
+    level.representations->push_back(std::move(representation));
+    // `level` may move with the list of levels from here on.
+    if (filledGroup)
+        m_levels.push_back({filledGroup->submenu(), &filledGroup->m_menuItemRepresentations,
+                            filledGroup->feedGroup()->feeds()});
+}
+
 void makeFeedMenuItems(const MenuBuildContext& context, const std::vector<FeedPtr>& feeds, QMenu* menu,
                        std::vector<MenuItemRepresentationPtr>& representations) {
-    for (const FeedPtr& feed : feeds) {
-        MenuItemRepresentationPtr representation;
-        if (auto item = std::dynamic_pointer_cast<FeedItem>(feed)) {
-            representation = makeFeedItemRepresentation(context, item);
-        } else if (auto group = std::dynamic_pointer_cast<FeedGroup>(feed)) {
-            representation = std::make_unique<FeedGroupMenuItemRepresentation>(context, group);
-            setMenuAction(representation->menuItem(), MenuAction::openFeed, context.responder);
-            setRepresentedObject(representation->menuItem(), feed);
-            representation->update();
-        } else if (std::dynamic_pointer_cast<FeedSeparator>(feed)) {
-            representation = std::make_unique<FeedSeparatorMenuItemRepresentation>();
-        } else {
-            continue;
-        }
-        menu->addAction(representation->menuItem());
-        if (context.index && feed->kind() != Feed::Kind::separator)
-            context.index->places[feed.get()] = {menu, &representations, representation.get()};
-        representations.push_back(std::move(representation));
-    }
+    FeedMenuItemsBuild(context, feeds, menu, representations).makeItems(std::numeric_limits<size_t>::max());
 }

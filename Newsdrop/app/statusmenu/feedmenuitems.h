@@ -50,6 +50,10 @@ class FeedGroupMenuItemRepresentation : public MenuItemRepresentation {
     virtual void addGroupActionItems(QMenu* menu);
 
   private:
+    friend class FeedMenuItemsBuild;
+    // Everything but the children's items; false when the group has no children.
+    bool updateAllButChildren();
+
     const MenuBuildContext& m_context;
     std::vector<MenuItemRepresentationPtr> m_menuItemRepresentations;
     const FeedGroupPtr m_feedGroup;
@@ -67,7 +71,34 @@ struct FeedMenuItemIndex {
 };
 
 // Appends one item per entry of `feeds` to `menu` and its representation to
-// `representations`, and records each in the context's index.
+// `representations`, groups' items filled likewise, and records each in the context's
+// index, a given number of items at a time: a library of thousands is made over turns
+// of the event loop. Each list is taken when its first item is made; each item shows
+// its subscription or group as it is when made. `menu` and `representations` must
+// outlive the build, and so must the groups' items it made.
+class FeedMenuItemsBuild {
+  public:
+    FeedMenuItemsBuild(const MenuBuildContext& context, std::vector<FeedPtr> feeds, QMenu* menu,
+                       std::vector<MenuItemRepresentationPtr>& representations);
+
+    // Makes up to `count` more items; true once every item is made.
+    bool makeItems(size_t count);
+
+  private:
+    struct Level {
+        QMenu* menu = nullptr;
+        std::vector<MenuItemRepresentationPtr>* representations = nullptr;
+        std::vector<FeedPtr> feeds;
+        size_t next = 0;
+    };
+    void makeItem(Level& level);
+
+    const MenuBuildContext& m_context;
+    // The lists under way, innermost last.
+    std::vector<Level> m_levels;
+};
+
+// The whole build at once.
 void makeFeedMenuItems(const MenuBuildContext& context, const std::vector<FeedPtr>& feeds, QMenu* menu,
                        std::vector<MenuItemRepresentationPtr>& representations);
 

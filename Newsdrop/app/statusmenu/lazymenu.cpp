@@ -41,17 +41,29 @@ void fillNow(QMenu* menu) {
 }
 
 void changeWithOneLayoutUpdate(QMenu* menu, const std::function<void()>& change) {
+    changeQuietly(menu, change);
+    announceLayout(menu);
+}
+
+void changeQuietly(QMenu* menu, const std::function<void()>& change) {
     QPlatformMenu* exported = menu->platformMenu();
     if (!exported) {
         change();
         return;
     }
+    const QSignalBlocker quiet(exported);
+    change();
+}
+
+void announceLayout(QMenu* menu) {
+    QPlatformMenu* exported = menu->platformMenu();
+    if (!exported)
+        return;
     QAction* last = nullptr;
     {
+        // The last item leaves while the export is quiet and comes back after, which
+        // sends exactly one update.
         const QSignalBlocker quiet(exported);
-        change();
-        // The last item leaves while the export is quiet and comes back after,
-        // which sends exactly one update for the whole change.
         if (!menu->actions().isEmpty()) {
             last = menu->actions().constLast();
             menu->removeAction(last);

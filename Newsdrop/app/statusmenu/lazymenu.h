@@ -17,3 +17,8 @@ void fillNow(QMenu* menu);
 // then lets one layout update through: a panel otherwise hears one LayoutUpdated
 // signal per item added or removed. Without an exported menu it just runs.
 void changeWithOneLayoutUpdate(QMenu* menu, const std::function<void()>& change);
+
+// The two halves of that: a change the exported menu does not hear of, and one layout
+// update for every such change since the last. For a change made over several turns.
+void changeQuietly(QMenu* menu, const std::function<void()>& change);
+void announceLayout(QMenu* menu);

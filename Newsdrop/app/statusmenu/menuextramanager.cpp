@@ -45,9 +45,12 @@ MenuExtraManager::MenuExtraManager(Environment environment, QObject* parent)
     connect(&m_rebuildTimer, &QTimer::timeout, this, &MenuExtraManager::rebuildWhenClosed);
     m_itemUpdateTimer.setSingleShot(true);
     connect(&m_itemUpdateTimer, &QTimer::timeout, this, &MenuExtraManager::updateChangedItems);
+    m_buildTimer.setSingleShot(true);
+    connect(&m_buildTimer, &QTimer::timeout, this, &MenuExtraManager::continueMenuBuild);
 }
 
 MenuExtraManager::~MenuExtraManager() {
+    m_feedItemsBuild.reset();
     // Items first: the menu's items refer to the submenus held beside it.
     m_menuItemRepresentations.clear();
     m_menu->clear();
@@ -75,7 +78,8 @@ void MenuExtraManager::requestMenuUpdate(const std::vector<FeedItemPtr>& items) 
         if (std::find(m_changedItems.begin(), m_changedItems.end(), item) == m_changedItems.end())
             m_changedItems.push_back(item);
     }
-    if (!m_itemUpdateTimer.isActive())
+    // A build under way remakes them when it is done: some of its items are made already.
+    if (!m_feedItemsBuild && !m_itemUpdateTimer.isActive())
         m_itemUpdateTimer.start(paceAfterLongWork());
     requestDockBadgeUpdate();
 }
@@ -171,6 +175,26 @@ void MenuExtraManager::menuWillOpen() {}
 void MenuExtraManager::menuDidClose() {
     if (m_isMenuUpdateRequested)
         requestMenuUpdate();
+    else if (m_feedItemsBuild)
+        m_buildTimer.start(0);
+}
+
+void MenuExtraManager::continueMenuBuild() {
+    // A rebuild waiting starts over; an open menu gets the rest after it closes.
+    if (!m_feedItemsBuild || m_rebuildTimer.isActive() || isMenuOpen())
+        return;
+    bool isDone = false;
+    // The exported menu hears of the slices once, with the last.
+    changeQuietly(m_menu.get(),
+                  [&] { isDone = m_feedItemsBuild->makeItems(m_environment.feedItemsPerTurn); });
+    if (!isDone) {
+        m_buildTimer.start(0);
+        return;
+    }
+    m_feedItemsBuild.reset();
+    announceLayout(m_menu.get());
+    if (!m_changedItems.empty())
+        m_itemUpdateTimer.start(paceAfterLongWork());
 }
 
 void MenuExtraManager::updateDockBadge() {
@@ -202,6 +226,8 @@ QAction* MenuExtraManager::addItem(QMenu* menu, const QString& title) {
 void MenuExtraManager::buildMenu() {
     platform::logging::debugLine(platform::logging::menu(), "Building Menu...");
     const platform::UserDefaults& defaults = m_environment.defaults;
+    m_buildTimer.stop();
+    m_feedItemsBuild.reset();
     m_menuItemRepresentations.clear();
     m_index.places.clear();
     m_collectionsEnd = nullptr;
@@ -236,7 +262,13 @@ void MenuExtraManager::buildMenu() {
         m_menu->addSeparator();
     addCollectionItems();
     m_collectionsEnd = m_menu->addSeparator();
-    makeFeedMenuItems(m_context, feedsManager.feeds(), m_menu.get(), m_menuItemRepresentations);
+    // Thousands of subscriptions make a long turn: the first slice now, the rest later.
+    m_feedItemsBuild = std::make_unique<FeedMenuItemsBuild>(m_context, feedsManager.feeds(), m_menu.get(),
+                                                            m_menuItemRepresentations);
+    if (m_feedItemsBuild->makeItems(m_environment.feedItemsPerTurn))
+        m_feedItemsBuild.reset();
+    else
+        m_buildTimer.start(0);
 }
 
 void MenuExtraManager::addGeneralMenu() {

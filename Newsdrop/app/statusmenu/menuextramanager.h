@@ -39,7 +39,8 @@ struct MenuCollection {
 // Owns the tray entry and the menu that drops down from it, and is the only place
 // that builds that menu. The menu is never edited in place: a request throws it
 // away and builds it again from the library, the collections and the
-// preferences, on a later turn of the event loop and never while it is open.
+// preferences, on a later turn of the event loop and never while it is open; the
+// items of a large library a slice per turn, so no turn grows with the library.
 // Requests made while a rebuild is already waiting join it: that rebuild reads
 // the library when it runs, so it shows what each of them would have shown. A
 // request that names the subscriptions it is about (a refresh, a mark) remakes only
@@ -48,6 +49,8 @@ struct MenuCollection {
 class MenuExtraManager : public QObject {
     Q_OBJECT
   public:
+    // A few milliseconds of the main thread.
+    static constexpr size_t defaultFeedItemsPerTurn = 128;
     struct Environment {
         FeedsManager& feedsManager;
         platform::UserDefaults& defaults;
@@ -63,6 +66,8 @@ class MenuExtraManager : public QObject {
         std::function<void()> saveLibrary{};
         std::function<void()> terminate{};
         std::function<void()> showAboutPanel{};
+        // How many subscription and group items a turn of the event loop makes.
+        size_t feedItemsPerTurn = defaultFeedItemsPerTurn;
     };
 
     explicit MenuExtraManager(Environment environment, QObject* parent = nullptr);
@@ -72,9 +77,11 @@ class MenuExtraManager : public QObject {
     [[nodiscard]] StatusItem& statusItem() const { return *m_environment.statusItem; }
     [[nodiscard]] bool isMenuOpen() const;
     [[nodiscard]] bool isMenuUpdateRequested() const { return m_isMenuUpdateRequested; }
-    // A rebuild is waiting to run (on the main queue, or for the menu to close).
+    // A rebuild is waiting to run (on the main queue, or for the menu to close) or
+    // under way.
     [[nodiscard]] bool isMenuUpdatePending() const {
-        return m_rebuildTimer.isActive() || m_itemUpdateTimer.isActive() || m_isMenuUpdateRequested;
+        return m_rebuildTimer.isActive() || m_itemUpdateTimer.isActive() || m_isMenuUpdateRequested ||
+               m_feedItemsBuild;
     }
     [[nodiscard]] QAction* cachedMenuItem(const MenuType& type) const {
         return m_cachedMenuItems.value(type);
@@ -91,6 +98,9 @@ class MenuExtraManager : public QObject {
     // The same for a change of only `items` (their articles, read states or icon).
     void requestMenuUpdate(const std::vector<FeedItemPtr>& items);
     virtual void updateDockBadge();
+    // Empties the menu and makes it again: the items before the subscriptions at once,
+    // the subscriptions' and groups' items a number per turn of the event loop, never
+    // while the menu is open.
     virtual void buildMenu();
     virtual void updateStatusItem();
     virtual void addGeneralMenu();
@@ -113,6 +123,7 @@ class MenuExtraManager : public QObject {
     void rebuildWhenClosed();
     void scheduleRebuild();
     void updateChangedItems();
+    void continueMenuBuild();
     void makeCollectionItems(bool reload, QAction* before);
     [[nodiscard]] std::chrono::milliseconds paceAfterLongWork() const;
     void requestDockBadgeUpdate();
@@ -125,6 +136,9 @@ class MenuExtraManager : public QObject {
     bool m_isStatusItemShown = false;
     QTimer m_rebuildTimer;
     QTimer m_itemUpdateTimer;
+    // The subscriptions' items a build still has to make, a slice per turn.
+    std::unique_ptr<FeedMenuItemsBuild> m_feedItemsBuild;
+    QTimer m_buildTimer;
     std::vector<FeedItemPtr> m_changedItems;
     FeedMenuItemIndex m_index;
     // The separator after the collection items, and how many representations at the

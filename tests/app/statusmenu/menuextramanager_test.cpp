@@ -56,41 +56,93 @@ TEST(StatusMenu, EmptyLibraryOffersOnlyTheBrowserAddAndThePlaceholder) {
     }
 }
 
+// Made a slice per turn or at once, the menu is the same.
 TEST(StatusMenu, ShowsGroupsInGroupsSeparatorsAndPlaceholders) {
+    for (const size_t perTurn : {size_t(1), size_t(2), size_t(128)}) {
+        SCOPED_TRACE(perTurn);
+        MenuHarness harness;
+        harness.feedItemsPerTurn = perTurn;
+        CountingSessions& s = harness.sessions;
+        harness.feedsManager.setFeeds({
+            makeFeedItem(s, "R&D 50% %1", {{"First & last"}, {"Read one", true}}),
+            std::make_shared<FeedSeparator>(),
+            makeGroup("News", {makeFeedItem(s, "Empty feed"),
+                               makeGroup("Inner", {makeFeedItem(s, "Deep", {{"X"}}),
+                                                   std::make_shared<FeedSeparator>()}),
+                               makeGroup("Void", {})}),
+            makeFeedItem(s, "All read", {{"Old", true}}),
+        });
+        const QString expected = head + "Pause Feed Updates\n---\n" + actionItems +
+                                 "---\n"
+                                 // "&" shows literally; "%1" in a name is not filled in.
+                                 "R&&D 50% %1 (1)\n" +
+                                 feedActions(1) +
+                                 "  First && last\n"
+                                 "  Read one\n"
+                                 "---\n"
+                                 // The group counts the unread articles of nested groups too.
+                                 "News (1)\n" +
+                                 feedActions(1) +
+                                 "  Empty feed\n"
+                                 "    No Articles [disabled]\n"
+                                 "  Inner (1)\n" +
+                                 feedActions(2) + "    Deep (1)\n" + feedActions(3) +
+                                 "      X\n"
+                                 "    ---\n"
+                                 "  Void\n"
+                                 "    No Feeds [disabled]\n"
+                                 // Articles but none unread: no count.
+                                 "All read\n" +
+                                 feedActions(1) + "  Old\n";
+        EXPECT_EQ(harness.rebuild(), expected);
+    }
+}
+
+// A build a slice per turn: what changes between its slices is in the menu when it is
+// done, and an open menu gets no items until it closes.
+TEST(StatusMenu, ChangesBetweenTheSlicesOfABuildReachTheMenu) {
     MenuHarness harness;
+    harness.feedItemsPerTurn = 1;
     CountingSessions& s = harness.sessions;
-    harness.feedsManager.setFeeds({
-        makeFeedItem(s, "R&D 50% %1", {{"First & last"}, {"Read one", true}}),
-        std::make_shared<FeedSeparator>(),
-        makeGroup("News",
-                  {makeFeedItem(s, "Empty feed"),
-                   makeGroup("Inner", {makeFeedItem(s, "Deep", {{"X"}}), std::make_shared<FeedSeparator>()}),
-                   makeGroup("Void", {})}),
-        makeFeedItem(s, "All read", {{"Old", true}}),
-    });
-    const QString expected = head + "Pause Feed Updates\n---\n" + actionItems +
-                             "---\n"
-                             // "&" shows literally; "%1" in a name is not filled in.
-                             "R&&D 50% %1 (1)\n" +
-                             feedActions(1) +
-                             "  First && last\n"
-                             "  Read one\n"
-                             "---\n"
-                             // The group counts the unread articles of nested groups too.
-                             "News (1)\n" +
-                             feedActions(1) +
-                             "  Empty feed\n"
-                             "    No Articles [disabled]\n"
-                             "  Inner (1)\n" +
-                             feedActions(2) + "    Deep (1)\n" + feedActions(3) +
-                             "      X\n"
-                             "    ---\n"
-                             "  Void\n"
-                             "    No Feeds [disabled]\n"
-                             // Articles but none unread: no count.
-                             "All read\n" +
-                             feedActions(1) + "  Old\n";
-    EXPECT_EQ(harness.rebuild(), expected);
+    const FeedItemPtr x = makeFeedItem(s, "X", {{"x1"}, {"x2"}});
+    const FeedItemPtr y = makeFeedItem(s, "Y", {{"y1"}});
+    const FeedItemPtr z = makeFeedItem(s, "Z", {{"z1"}, {"z2"}});
+    FeedsManager& library = harness.feedsManager;
+    library.importFeeds({x, makeGroup("G", {y}), z}, false);
+    harness.make();
+    const auto settle = [&] {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !harness.manager->isMenuUpdatePending(); }));
+        testsupport::drainEvents();
+    };
+    QMenu* menu = harness.manager->menu();
+
+    harness.manager->buildMenu();
+    const qsizetype firstSlice = menu->actions().size();
+    EXPECT_TRUE(harness.topLevelItem("X (2)"));
+    EXPECT_FALSE(harness.topLevelItem("Z (2)"));
+    EXPECT_TRUE(harness.manager->isMenuUpdatePending());
+    // Marks in a subscription already made and in one still to come.
+    library.markArticles({x->articles()[0], z->articles()[0]}, ArticleStateFilter::read);
+    harness.manager->requestMenuUpdate(std::vector<FeedItemPtr>{x, z});
+    emit menu->aboutToShow();
+    testsupport::drainEvents();
+    EXPECT_EQ(menu->actions().size(), firstSlice);
+    emit menu->aboutToHide();
+    settle();
+    EXPECT_EQ(harness.manager->builds, 1);
+    EXPECT_TRUE(harness.topLevelItem("X (1)"));
+    EXPECT_TRUE(harness.topLevelItem("Z (1)"));
+    const QString built = dumpMenu(*menu);
+    EXPECT_EQ(built, harness.rebuild());
+
+    // A subscription that leaves meanwhile: the build starts over without it.
+    harness.manager->buildMenu();
+    library.removeFeed(z, nullptr);
+    harness.manager->requestMenuUpdate();
+    settle();
+    EXPECT_FALSE(harness.topLevelItem("Z (1)"));
+    EXPECT_TRUE(harness.topLevelItem("G (1)"));
+    EXPECT_EQ(harness.statusItem->toolTip, "Newsdrop: 2 unread");
 }
 
 TEST(StatusMenu, AFeedSubmenuEnablesItsActionsRightTheFirstTimeItOpens) {

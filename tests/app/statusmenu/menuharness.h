@@ -34,6 +34,8 @@ struct MenuHarness {
     std::vector<FeedItemArticlePtr> todayAfterReload;
     int saves = 0;
     int terminations = 0;
+    size_t feedItemsPerTurn =
+        MenuExtraManager::Environment{feedsManager, *defaults, nullptr}.feedItemsPerTurn;
     std::unique_ptr<CountingMenuExtraManager> manager;
 
     void make(platform::LauncherBadge* badge = nullptr,
@@ -51,6 +53,7 @@ struct MenuHarness {
         environment.savedCollection = [this] { return MenuCollection{[this] { return saved; }, [] {}}; };
         environment.saveLibrary = [this] { ++saves; };
         environment.terminate = [this] { ++terminations; };
+        environment.feedItemsPerTurn = feedItemsPerTurn;
         manager = std::make_unique<CountingMenuExtraManager>(std::move(environment));
     }
 
