@@ -7,8 +7,8 @@ std::vector<FeedItemArticlePtr> ArticleStateStore::rebuild(const std::vector<Vel
     std::vector<FeedItemArticlePtr> newArticles;
     m_articles.clear();
     m_articles.reserve(entries.size());
-    // Taken, not copied: the parse made each key on the pool, and the cache holds the
-    // one text of a key it learns rather than the entry keeping a second.
+    // Taken from the entry, where the parse left it: the cache holds the one copy of a
+    // key it learns, and an entry keeping its own would double every key's text.
     std::vector<QString> keys;
     keys.reserve(entries.size());
     for (const auto& entry : entries) {
