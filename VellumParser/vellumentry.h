@@ -26,7 +26,7 @@ class VellumEntry {
     [[nodiscard]] const QString& identifier() const { return m_identifier; }
     void setIdentifier(const QString& identifier) { m_identifier = identifier; }
     [[nodiscard]] const QString& title() const { return m_title; }
-    void setTitle(const QString& title) { m_title = title; }
+    void setTitle(const QString& title);
     [[nodiscard]] const QDateTime& dateCreated() const { return m_dateCreated; }
     void setDateCreated(const QDateTime& date) { m_dateCreated = date; }
     [[nodiscard]] const QDateTime& dateUpdated() const { return m_dateUpdated; }
@@ -45,10 +45,11 @@ class VellumEntry {
     void insertCategory(VellumCategoryPtr category) { m_categories.push_back(std::move(category)); }
     void setCategories(std::vector<VellumCategoryPtr> categories) { m_categories = std::move(categories); }
 
+    // Links change only through insertLink and setLinks, which the kept state key
+    // relies on.
     [[nodiscard]] const VellumLinkSet& links() const { return m_links; }
-    VellumLinkSet& links() { return m_links; }
-    bool insertLink(VellumLinkPtr link) { return m_links.insert(std::move(link)); }
-    void setLinks(VellumLinkSet links) { m_links = std::move(links); }
+    bool insertLink(VellumLinkPtr link);
+    void setLinks(VellumLinkSet links);
 
     [[nodiscard]] const std::vector<VellumEnclosurePtr>& enclosures() const { return m_enclosures; }
     void insertEnclosure(VellumEnclosurePtr enclosure) { m_enclosures.push_back(std::move(enclosure)); }
@@ -66,6 +67,18 @@ class VellumEntry {
     // The only link's URL, else the first alternate link's.
     [[nodiscard]] std::optional<QUrl> url() const;
 
+    // The key under which an owner remembers the entry's read state: the title, "&",
+    // and the URL's fully encoded text (nothing after "&" without a URL). Nothing is
+    // escaped, so keys compare exactly. Owners store these keys, so the recipe never
+    // changes. The kept key when there is one, else made now.
+    [[nodiscard]] QString stateKey() const;
+    // Makes the state key and keeps it until the title or links change, so that the
+    // thread filling the entry pays for it rather than the one reading it. Not safe
+    // beside readers on other threads: call it before handing the entry over.
+    void keepStateKey();
+    // The state key, leaving none kept: the owner holds it from now on.
+    [[nodiscard]] QString takeStateKey();
+
   private:
     QString m_identifier;
     QString m_title;
@@ -79,6 +92,8 @@ class VellumEntry {
     std::vector<VellumEnclosurePtr> m_enclosures;
     std::weak_ptr<VellumFeed> m_feed;
     State m_state = State::unread;
+    // Null when none is kept: a key always holds at least "&".
+    QString m_stateKey;
 };
 
 using VellumEntryPtr = std::shared_ptr<VellumEntry>;

@@ -29,7 +29,8 @@ class VellumSessionDelegate {
   public:
     virtual ~VellumSessionDelegate() = default;
 
-    // The session's feed() now holds the merged result of the parse, with its data set.
+    // The session's feed() now holds the merged result of the parse, with its data set
+    // and each entry's state key kept (made on the worker queue).
     virtual void sessionDidFinishParsing(VellumSession& session) = 0;
     virtual void sessionDidFail(VellumSession& session, const VellumSessionError& error) = 0;
     // Asked after sessionShouldCancelAuthentication answered false. No credential

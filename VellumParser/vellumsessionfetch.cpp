@@ -198,6 +198,10 @@ void VellumSession::handleParsedFeed(std::shared_ptr<FetchContext> context, cons
         const QByteArray bytes = encoder(QString::fromUtf8(text));
         parsed->setData(encoder.hasError() ? std::nullopt : std::optional<QByteArray>(exactlySized(bytes)));
     }
+    // The main thread looks every entry up by its state key after the hand-over; made
+    // here, the pool pays for writing out the addresses.
+    for (const VellumEntryPtr& entry : parsed->entries())
+        entry->keepStateKey();
     // Read before the main thread takes the feed over.
     const std::optional<QUrl> site =
         VellumIconDiscovery::siteAddress(parsed->url().value_or(context->sessionURL));

@@ -7,14 +7,14 @@ std::vector<FeedItemArticlePtr> ArticleStateStore::rebuild(const std::vector<Vel
     std::vector<FeedItemArticlePtr> newArticles;
     m_articles.clear();
     m_articles.reserve(entries.size());
-    // A key is a title and a written-out address: made once per entry, not once
-    // for the lookup and again for the cache.
+    // Taken from the entry, where the parse left it: the cache holds the one copy of a
+    // key it learns, and an entry keeping its own would double every key's text.
     std::vector<QString> keys;
     keys.reserve(entries.size());
     for (const auto& entry : entries) {
         if (!entry)
             continue;
-        keys.push_back(model::articleStateKey(*entry));
+        keys.push_back(entry->takeStateKey());
         makeArticle(entry, keys.back(), feedItem, newArticles);
     }
     // Only now: an entry whose key an earlier entry of this parse shares is still new.
@@ -28,7 +28,7 @@ std::vector<FeedItemArticlePtr> ArticleStateStore::rebuild(const std::vector<Vel
 
 void ArticleStateStore::makeArticle(const VellumEntryPtr& entry, const std::weak_ptr<FeedItem>& feedItem,
                                     std::vector<FeedItemArticlePtr>& newArticles) {
-    makeArticle(entry, model::articleStateKey(*entry), feedItem, newArticles);
+    makeArticle(entry, entry->stateKey(), feedItem, newArticles);
 }
 
 void ArticleStateStore::makeArticle(const VellumEntryPtr& entry, const QString& key,
@@ -53,7 +53,7 @@ bool ArticleStateStore::markArticle(const FeedItemArticle& article, ArticleState
     if (!target || !entry || entry->state() == *target)
         return false;
     entry->setState(*target);
-    m_articleStateCache.insert(model::articleStateKey(*entry), static_cast<qint64>(*target));
+    m_articleStateCache.insert(entry->stateKey(), static_cast<qint64>(*target));
     ++m_cacheRevision;
     return true;
 }
@@ -74,7 +74,7 @@ void ArticleStateStore::rebuildArticleStateCache() {
     bool changed = false;
     for (const auto& article : m_articles) {
         if (const auto& entry = article->entry())
-            changed |= remember(model::articleStateKey(*entry), static_cast<qint64>(entry->state()));
+            changed |= remember(entry->stateKey(), static_cast<qint64>(entry->state()));
     }
     if (changed)
         ++m_cacheRevision;

@@ -32,7 +32,7 @@ class ArticleStateStore {
     // Replaces the articles by one per entry, in order, owned by `feedItem`; known
     // keys get their remembered state (1 read, any other value unread), and the
     // articles whose key was unknown are returned. Afterwards every article's
-    // state is in the cache.
+    // state is in the cache, and no entry keeps its state key.
     std::vector<FeedItemArticlePtr> rebuild(const std::vector<VellumEntryPtr>& entries,
                                             const std::weak_ptr<FeedItem>& feedItem);
     void makeArticle(const VellumEntryPtr& entry, const std::weak_ptr<FeedItem>& feedItem,

@@ -163,7 +163,7 @@ void FeedItem::parseStoredText(std::function<void(FeedItem&)> withoutText) {
 }
 
 QString FeedItem::articleStateKey(const FeedItemArticle& article) {
-    return article.entry() ? model::articleStateKey(*article.entry()) : QStringLiteral("&");
+    return article.entry() ? article.entry()->stateKey() : QStringLiteral("&");
 }
 
 bool FeedItem::markArticle(const FeedItemArticle& article, ArticleStateFilter state) {

@@ -29,12 +29,3 @@ class FeedItemArticle {
 };
 
 using FeedItemArticlePtr = std::shared_ptr<FeedItemArticle>;
-
-namespace model {
-
-// The key under which a subscription remembers an article's read state: the title,
-// "&", and the entry's URL in its canonical text (nothing after "&" without a URL).
-// Nothing is escaped, so keys compare exactly.
-[[nodiscard]] QString articleStateKey(const VellumEntry& entry);
-
-} // namespace model

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "VellumParser/vellumfeed.h"
+#include "support/qstringprinter.h"
 
 namespace {
 VellumLinkPtr makeLink(std::optional<QString> url, VellumLinkRelation relation, const QString& title = {},
@@ -56,6 +58,54 @@ TEST(VellumEntry, UrlRulesForLinkSets) {
         if (url) {
             EXPECT_EQ(url->toString(), *row.expected);
         }
+    }
+}
+
+// A key kept at the end of a parse must not outlive a change of what it is made of.
+TEST(VellumEntry, KeptStateKeyFollowsTitleAndLinkChanges) {
+    struct Row {
+        const char* what;
+        std::function<void(VellumEntry&)> change;
+        QString key;
+    } rows[] = {
+        {"title", [](VellumEntry& entry) { entry.setTitle("u"); }, "u&https://e.org/self"},
+        {"an alternate link after the only link",
+         [](VellumEntry& entry) {
+             entry.insertLink(makeLink("https://e.org/alt", VellumLinkRelation::alternate));
+         },
+         "t&https://e.org/alt"},
+        {"a second link that leaves no alternate",
+         [](VellumEntry& entry) {
+             entry.insertLink(makeLink("https://e.org/r", VellumLinkRelation::related));
+         },
+         "t&"},
+        {"links replaced",
+         [](VellumEntry& entry) {
+             VellumLinkSet links;
+             links.insert(makeLink("https://e.org/new", VellumLinkRelation::via));
+             entry.setLinks(std::move(links));
+         },
+         "t&https://e.org/new"},
+        {"links cleared", [](VellumEntry& entry) { entry.setLinks({}); }, "t&"},
+        // Not part of the key, unlike the entry's identity key.
+        {"identifier, state and content",
+         [](VellumEntry& entry) {
+             entry.setIdentifier("urn:x");
+             entry.setState(VellumEntry::State::read);
+             entry.setContent(std::make_shared<VellumContent>(VellumContent::MIMEType::plain, "c"));
+         },
+         "t&https://e.org/self"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        VellumEntry entry;
+        entry.setTitle("t");
+        entry.insertLink(makeLink("https://e.org/self", VellumLinkRelation::self));
+        entry.keepStateKey();
+        row.change(entry);
+        EXPECT_EQ(entry.stateKey(), row.key);
+        EXPECT_EQ(entry.takeStateKey(), row.key);
+        EXPECT_EQ(entry.stateKey(), row.key) << "a taken key is made again";
     }
 }
 

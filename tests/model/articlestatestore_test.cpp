@@ -33,13 +33,12 @@ std::vector<QString> titles(const std::vector<FeedItemArticlePtr>& articles) {
 } // namespace
 
 TEST(ArticleKey, IsTitleAmpersandUrlWithoutEscaping) {
-    EXPECT_EQ(model::articleStateKey(*makeEntry("A & B", "https://e.org/a?x=1&y=2")),
-              "A & B&https://e.org/a?x=1&y=2");
-    EXPECT_EQ(model::articleStateKey(*makeEntry("No link")), "No link&");
-    EXPECT_EQ(model::articleStateKey(*makeEntry("", std::nullopt)), "&");
+    EXPECT_EQ(makeEntry("A & B", "https://e.org/a?x=1&y=2")->stateKey(), "A & B&https://e.org/a?x=1&y=2");
+    EXPECT_EQ(makeEntry("No link")->stateKey(), "No link&");
+    EXPECT_EQ(makeEntry("", std::nullopt)->stateKey(), "&");
     // The same text form as the entry's own key, so keys made anywhere agree.
     auto entry = makeEntry("t", QString::fromUtf8("https://e.org/caf\u00e9 page"));
-    EXPECT_EQ(model::articleStateKey(*entry), "t&" + entry->key());
+    EXPECT_EQ(entry->stateKey(), "t&" + entry->key());
 }
 
 TEST(ArticleStateStore, RebuildTellsWhichArticlesAreNew) {

@@ -74,6 +74,7 @@ TEST_F(SavedArticlesTest, RoundTripKeepsTextLinksAndEnclosures) {
     EXPECT_EQ(restored.links()[0]->url(), QUrl("https://example.org/1"));
     EXPECT_EQ(restored.links()[0]->relation(), VellumLinkRelation::via);
     EXPECT_FALSE(restored.links()[1]->url());
+    EXPECT_EQ(restored.stateKey(), entry->stateKey()) << "a saved article keeps its read state";
     ASSERT_EQ(restored.enclosures().size(), 1u);
     EXPECT_EQ(restored.enclosures()[0]->url(), QUrl("https://example.org/1.mp4"));
     EXPECT_EQ(restored.enclosures()[0]->length(), 99);
