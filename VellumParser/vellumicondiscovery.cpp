@@ -86,7 +86,7 @@ void VellumIconDiscovery::startShared(const QUrl& siteURL, Completion completion
     if (search.waiting.size() > 1)
         return;
     search.outcome.reset();
-    (new VellumIconDiscovery(siteURL, [site](VellumDiscovery::IconSearch outcome) {
+    (new VellumIconDiscovery(siteURL, [site](const VellumDiscovery::IconSearch& outcome) {
         SiteSearches& all = siteSearches();
         const auto found = all.bySite.find(site);
         if (found == all.bySite.end())

@@ -104,10 +104,9 @@ TEST_F(LibraryItemFilesTest, UnreadableDataFileIsKeptAside) {
 
 TEST_F(LibraryItemFilesTest, LoadRemovesTheLeftoversOfKilledSavesOnly) {
     const QString uuid = model::uuidText(item->uuid());
-    const QStringList leftovers{"Data/" + uuid + ".Ab12Cd", "Data/" + uuid + ".validators.Zz99Yy",
+    const QStringList leftovers{"Data/" + uuid + ".Ab12Cd",   "Data/" + uuid + ".validators.Zz99Yy",
                                 "Caches/" + uuid + ".000000", "Images/" + uuid + ".searched.Zz09Yy",
-                                "Feeds.newsdrop.xYz789",
-                                "Saved Articles.newsdrop.QQQQQQ"};
+                                "Feeds.newsdrop.xYz789",      "Saved Articles.newsdrop.QQQQQQ"};
     // Names of other shapes are not ours to remove.
     const QStringList others{"Data/" + uuid.toLower() + ".Ab12Cd", "Images/" + uuid + ".Ab12C",
                              "Images/notes.Ab12Cd", "Feeds.newsdrop.bak", "Feeds.unreadable.newsdrop"};
