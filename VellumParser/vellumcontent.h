@@ -34,11 +34,9 @@ class VellumContent {
     void keep(const QString& text);
 
     MIMEType m_type;
-    // At most one of the two holds the text; the UTF-8 deflated when that saves enough.
+    // At most one of the two holds the text.
     QByteArray m_utf8;
     QString m_utf16;
-    // The UTF-8 size of deflated text; 0 when the text is kept as it is.
-    qsizetype m_inflatedSize = 0;
 };
 
 using VellumContentPtr = std::shared_ptr<VellumContent>;

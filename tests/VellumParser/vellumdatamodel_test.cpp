@@ -373,38 +373,6 @@ TEST(VellumContent, KeepsEveryTextExactly) {
     }
 }
 
-// Long texts are kept deflated when that saves enough; every text reads back whole.
-TEST(VellumContent, LongTextsAreKeptDeflatedWhenThatSaves) {
-    QString noise;
-    quint32 state = 12345;
-    for (int i = 0; i < 4096; ++i) {
-        state = state * 1103515245u + 12345u;
-        noise += QChar(u'!' + (state >> 16) % 90);
-    }
-    const QString ascii("<p>Fish &amp; <b>chips</b>, twice.</p>");
-    const QString markup = QString::fromUtf8("<p>Caf\u00e9 &amp; \u201cquotes\u201d, <b>bold</b> text.</p>");
-    // Kept bytes count the buffer's spare room too.
-    constexpr qsizetype slack = 32;
-    struct Row {
-        const char* what;
-        QString text;
-        qsizetype atMost;
-    } rows[] = {
-        {"below the threshold", ascii.repeated(20).left(511), 511 + slack},
-        {"at the threshold", ascii.repeated(20).left(512), 512 / 4 * 3 + slack},
-        {"long markup with accents", markup.repeated(400), markup.toUtf8().size() * 400 / 4},
-        {"noise", noise, noise.size() + slack},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        VellumContent content(VellumContent::MIMEType::raw, QString());
-        content.setContent(row.text);
-        EXPECT_EQ(content.content(), row.text);
-        EXPECT_FALSE(content.isEmpty());
-        EXPECT_LE(content.keptBytes(), row.atMost);
-    }
-}
-
 TEST(VellumContent, AsciiIsKeptInHalfTheBytesOfUtf16) {
     const QString text = QString("<p>A paragraph of markup.</p>").repeated(1000);
     VellumContent content(VellumContent::MIMEType::raw, text);
