@@ -14,6 +14,7 @@
 #include "benchinputs.h"
 #include "VellumParser/vellumsession.h"
 #include "VellumParser/vellumsessiondelegate.h"
+#include "support/quietsessiondelegate.h"
 
 namespace {
 
@@ -75,20 +76,12 @@ class ServerThread {
     quint16 m_port = 0;
 };
 
-class CountingDelegate : public VellumSessionDelegate {
+class CountingDelegate : public testsupport::QuietSessionDelegate {
   public:
     std::atomic<int> finished{0};
     std::atomic<int> failed{0};
     void sessionDidFinishParsing(VellumSession&) override { ++finished; }
     void sessionDidFail(VellumSession&, const VellumSessionError&) override { ++failed; }
-    std::optional<VellumCredential> sessionCredential(VellumSession&) override { return std::nullopt; }
-    bool sessionShouldCancelAuthentication(VellumSession&) override { return true; }
-    void sessionDidDetectFeedKind(VellumSession&, VellumFeedKind) override {}
-    bool sessionShouldDiscoverFeeds(VellumSession&) override { return false; }
-    void sessionDidDiscoverFeeds(VellumSession&, const std::vector<VellumFeedPtr>&) override {}
-    // The icon lookup would leave the loopback server's port.
-    bool sessionShouldFetchIcon(VellumSession&) override { return false; }
-    void sessionDidFetchIcon(VellumSession&, const QByteArray&) override {}
 };
 
 void runUntil(const CountingDelegate& delegate, int outcomes) {

@@ -7,6 +7,7 @@
 #include "model/feedurl.h"
 #include "support/eventloop.h"
 #include "support/qstringprinter.h"
+#include "support/quietsessiondelegate.h"
 #include "support/threadjoin.h"
 
 namespace {
@@ -20,7 +21,7 @@ QString storedKeyRecipe(const VellumEntry& entry) {
 
 // Takes each entry's key on the main thread as the subscription does, right after
 // the hand-over from the pool, before anything else touches the entries.
-class KeyTakingDelegate : public VellumSessionDelegate {
+class KeyTakingDelegate : public testsupport::QuietSessionDelegate {
   public:
     struct Taken {
         QString kept;
@@ -36,13 +37,6 @@ class KeyTakingDelegate : public VellumSessionDelegate {
         didFinish = true;
     }
     void sessionDidFail(VellumSession&, const VellumSessionError&) override { didFail = true; }
-    std::optional<VellumCredential> sessionCredential(VellumSession&) override { return std::nullopt; }
-    bool sessionShouldCancelAuthentication(VellumSession&) override { return true; }
-    void sessionDidDetectFeedKind(VellumSession&, VellumFeedKind) override {}
-    bool sessionShouldDiscoverFeeds(VellumSession&) override { return false; }
-    void sessionDidDiscoverFeeds(VellumSession&, const std::vector<VellumFeedPtr>&) override {}
-    bool sessionShouldFetchIcon(VellumSession&) override { return false; }
-    void sessionDidFetchIcon(VellumSession&, const QByteArray&) override {}
 };
 
 QByteArray rssWithItems(const QByteArray& items) {
