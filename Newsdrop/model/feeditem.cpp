@@ -156,8 +156,9 @@ void FeedItem::parseStoredText(std::function<void(FeedItem&)> withoutText) {
                 if (text) {
                     item->m_textFromFile = {*text, fingerprint};
                     item->m_vellumSession->start(*text);
-                } else
+                } else {
                     withoutText(*item);
+                }
             });
     });
 }
@@ -177,8 +178,9 @@ void FeedItem::handleFinishedParsing() {
     // until the library writes it. The text of its file, parsed again, stays there.
     std::optional<QByteArray> text = feed ? feed->takeData() : std::nullopt;
     const std::optional<TextFromFile> fromFile = std::exchange(m_textFromFile, std::nullopt);
-    if (!(fromFile && m_text.file() && m_text.file()->fingerprint == fromFile->fingerprint &&
-          text == fromFile->text))
+    const bool isFileText = fromFile && m_text.file() &&
+                            m_text.file()->fingerprint == fromFile->fingerprint && text == fromFile->text;
+    if (!isFileText)
         setStoredText(text.value_or(QByteArray()));
     if (const auto library = m_library.lock())
         library->feedItemDidFinishParsing(self(), newArticles);
