@@ -165,8 +165,9 @@ TEST_F(LibraryItemFilesTest, IconSearchesAreRememberedAcrossStarts) {
         writeBytes(searchedPath, row.bytes);
         const auto date = loadFresh();
         EXPECT_EQ(date.has_value(), row.dated);
-        if (date)
+        if (date) {
             EXPECT_LE(*date, QDateTime::currentDateTimeUtc());
+        }
     }
 
     // An icon on disk dates from its file, whatever the search file says.
