@@ -144,13 +144,6 @@ simdjson::error_code forElements(ondemand::value value, std::size_t level, Read 
         value, level, [&read](ondemand::array array) { return jsonsupport::forEachElement(array, read); });
 }
 
-VellumLinkPtr makeLink(const std::optional<QUrl>& url, VellumLinkRelation relation) {
-    auto link = std::make_shared<VellumLink>();
-    link->setUrl(url);
-    link->setRelation(relation);
-    return link;
-}
-
 // A date text that is not in the internet form reads as the current moment.
 QDateTime dateFromText(std::string_view text) {
     if (auto date = dateFromInternetDateTime(text))
@@ -226,7 +219,7 @@ struct ItemMembers {
         if (auto identifier = textOf(texts[id]))
             entry->setIdentifier(*identifier);
         if (auto address = urlFromText(texts[url]))
-            entry->insertLink(makeLink(address, VellumLinkRelation::alternate));
+            entry->insertLink(makeVellumLink(address, VellumLinkRelation::alternate));
         if (auto text = textOf(texts[title]))
             entry->setTitle(collapsedTitle(*text));
         if (auto html = textOf(texts[contentHtml]))
@@ -246,7 +239,7 @@ struct ItemMembers {
         if (const auto modified = texts[dateModified])
             entry->setDateUpdated(dateFromText(*modified));
         if (auto external = urlFromText(texts[externalUrl]))
-            entry->insertLink(makeLink(external, VellumLinkRelation::related));
+            entry->insertLink(makeVellumLink(external, VellumLinkRelation::related));
         for (const QString& term : tagTerms) {
             auto category = std::make_shared<VellumCategory>();
             category->setTerm(term);
@@ -304,9 +297,9 @@ struct FeedMembers {
             target.setTitle(collapsedTitle(*text));
         if (texts[homePageUrl])
             target.links().push_back(
-                makeLink(urlFromText(texts[homePageUrl]), VellumLinkRelation::alternate));
+                makeVellumLink(urlFromText(texts[homePageUrl]), VellumLinkRelation::alternate));
         if (texts[feedUrl])
-            target.links().push_back(makeLink(urlFromText(texts[feedUrl]), VellumLinkRelation::self));
+            target.links().push_back(makeVellumLink(urlFromText(texts[feedUrl]), VellumLinkRelation::self));
         if (auto text = textOf(texts[description]))
             target.setSubtitle(*text);
         target.entries().insert(target.entries().end(), std::make_move_iterator(entries.begin()),

@@ -133,3 +133,10 @@ void VellumLinkSet::indexAll() {
     for (const auto& member : m_links)
         index(*member);
 }
+
+VellumLinkPtr makeVellumLink(const std::optional<QUrl>& url, VellumLinkRelation relation) {
+    auto link = std::make_shared<VellumLink>();
+    link->setUrl(url);
+    link->setRelation(relation);
+    return link;
+}

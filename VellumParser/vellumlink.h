@@ -50,6 +50,8 @@ class VellumLink {
 
 using VellumLinkPtr = std::shared_ptr<VellumLink>;
 
+[[nodiscard]] VellumLinkPtr makeVellumLink(const std::optional<QUrl>& url, VellumLinkRelation relation);
+
 // A set of links by link equality, in insertion order: the first of two equal
 // links stays. Insertion order also makes the choice among several alternate
 // links stable, which entry keys depend on. Insertion and lookup take constant

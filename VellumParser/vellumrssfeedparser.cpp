@@ -81,13 +81,6 @@ bool isBlank(const QString& text) {
     return true;
 }
 
-VellumLinkPtr makeLink(const std::optional<QUrl>& url, VellumLinkRelation relation) {
-    auto link = std::make_shared<VellumLink>();
-    link->setUrl(url);
-    link->setRelation(relation);
-    return link;
-}
-
 VellumCategoryPtr makeCategory(const QString& term) {
     auto category = std::make_shared<VellumCategory>();
     category->setTerm(term);
@@ -123,7 +116,8 @@ void VellumRSSFeedParser::didStartElement(std::string_view name, const Attribute
         startCollecting();
     if (element == Element::link && attributes.has("href")) {
         // Goes to the feed, not the item, even when the href gives no URL.
-        feed()->links().push_back(makeLink(sanitizedURL(attributes.value("href")), VellumLinkRelation::self));
+        feed()->links().push_back(
+            makeVellumLink(sanitizedURL(attributes.value("href")), VellumLinkRelation::self));
     }
     if (element == Element::enclosure && m_currentEntry && attributes.has("url") &&
         attributes.has("length") && attributes.has("type")) {
@@ -165,13 +159,13 @@ void VellumRSSFeedParser::endChannelElement(Element element, const QString& text
         break;
     case Element::link:
         if (auto url = sanitizedURL(text))
-            target.links().push_back(makeLink(url, VellumLinkRelation::alternate));
+            target.links().push_back(makeVellumLink(url, VellumLinkRelation::alternate));
         break;
     case Element::source:
         if (m_currentElement != Element::source)
             break;
         if (auto url = sanitizedURL(text))
-            target.links().push_back(makeLink(url, VellumLinkRelation::self));
+            target.links().push_back(makeVellumLink(url, VellumLinkRelation::self));
         break;
     case Element::description:
         target.setSubtitle(decodeHTMLCharacterReferences(text));
@@ -203,7 +197,7 @@ void VellumRSSFeedParser::endItemElement(Element element, QString& text) {
         break;
     case Element::link:
         if (auto url = sanitizedURL(text))
-            entry.insertLink(makeLink(url, VellumLinkRelation::alternate));
+            entry.insertLink(makeVellumLink(url, VellumLinkRelation::alternate));
         break;
     case Element::description: {
         auto description = std::make_shared<VellumContent>(VellumContent::MIMEType::raw, std::move(text));
