@@ -20,7 +20,7 @@ class LibrarySaveScheduler : public QObject, public FeedTreeObserver {
   public:
     // Parses bring texts held until saved: once those since the last save reach
     // `heldTextBudget` bytes, the save starts without waiting for `delay`.
-    static constexpr qsizetype defaultHeldTextBudget = 16 * 1024 * 1024;
+    static constexpr qsizetype defaultHeldTextBudget = 4 * 1024 * 1024;
     LibrarySaveScheduler(FeedsManager& manager, LibraryStorage& storage,
                          std::chrono::milliseconds delay = std::chrono::seconds(2),
                          qsizetype heldTextBudget = defaultHeldTextBudget);
