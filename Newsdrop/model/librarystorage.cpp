@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <dirent.h>
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -94,6 +96,25 @@ itemfiles::Paths itemFilePathsIn(const QString& libraryFolder, const QUuid& uuid
     return {itemFilePathIn(libraryFolder, libraryfiles::dataFolder, uuid),
             itemFilePathIn(libraryFolder, libraryfiles::cachesFolder, uuid),
             itemFilePathIn(libraryFolder, libraryfiles::imagesFolder, uuid)};
+}
+
+// The files kept beside a subscription's own, in its folder, named after it.
+struct CompanionFile {
+    LibraryStorage::SaveJob::File file;
+    const QString& folder;
+    const QString& suffix;
+};
+const std::array<CompanionFile, 2> companionFiles{{
+    {LibraryStorage::SaveJob::File::validators, libraryfiles::dataFolder, validatorsfile::suffix},
+    {LibraryStorage::SaveJob::File::iconSearch, libraryfiles::imagesFolder, iconsearchfile::suffix},
+}};
+
+QString companionSuffix(LibraryStorage::SaveJob::File file) {
+    for (const CompanionFile& companion : companionFiles) {
+        if (companion.file == file)
+            return companion.suffix;
+    }
+    return {};
 }
 
 } // namespace
@@ -333,11 +354,7 @@ void LibraryStorage::SaveJob::run() {
     };
     const auto consider = [&](ItemFiles& item, File file, const QString& folder, QByteArray bytes,
                               const Fingerprint& known) {
-        QString path = itemPath(folder, item.uuid);
-        if (file == File::validators)
-            path += validatorsfile::suffix;
-        else if (file == File::iconSearch)
-            path += iconsearchfile::suffix;
+        const QString path = itemPath(folder, item.uuid) + companionSuffix(file);
         const Fingerprint fingerprint = Fingerprint::of(bytes);
         Fingerprint& written = writtenFingerprint(item.written, file);
         if (fingerprint == known) {
@@ -495,9 +512,13 @@ void LibraryStorage::removeWriteLeftovers() const {
         const QDir dir(path(subfolder));
         for (const QString& name : dottedNames(dir.path())) {
             const QString base = name.section(QLatin1Char('.'), 0, 0);
-            if (!platform::isAtomicWriteLeftover(name, base) &&
-                !platform::isAtomicWriteLeftover(name, base + validatorsfile::suffix) &&
-                !platform::isAtomicWriteLeftover(name, base + iconsearchfile::suffix))
+            const bool isLeftover =
+                platform::isAtomicWriteLeftover(name, base) ||
+                std::any_of(companionFiles.begin(), companionFiles.end(),
+                            [&](const CompanionFile& companion) {
+                                return platform::isAtomicWriteLeftover(name, base + companion.suffix);
+                            });
+            if (!isLeftover)
                 continue;
             const auto uuid = model::uuidFromText(base);
             if (uuid && model::uuidText(*uuid) == base && QFileInfo(dir.filePath(name)).isFile())
@@ -651,11 +672,12 @@ void LibraryStorage::removeItemFiles(const FeedItemPtr& item) {
         if (!QFileInfo::exists(folder))
             continue;
         if (item) {
-            QFile::remove(itemFilePath(folderName, *item));
-            if (folderName == libraryfiles::dataFolder)
-                QFile::remove(itemFilePath(folderName, *item) + validatorsfile::suffix);
-            else if (folderName == libraryfiles::imagesFolder)
-                QFile::remove(itemFilePath(folderName, *item) + iconsearchfile::suffix);
+            const QString itemPath = itemFilePath(folderName, *item);
+            QFile::remove(itemPath);
+            for (const CompanionFile& companion : companionFiles) {
+                if (companion.folder == folderName)
+                    QFile::remove(itemPath + companion.suffix);
+            }
             continue;
         }
         QDir dir(folder);

@@ -132,11 +132,12 @@ class LibraryStorage {
 // any thread and touches nothing but the job and the files.
 class LibraryStorage::SaveJob {
   public:
+    enum class File { data, validators, cache, image, iconSearch };
+
     void run();
 
   private:
     friend class LibraryStorage;
-    enum class File { data, validators, cache, image, iconSearch };
     struct ItemFiles {
         QString uuid;
         std::weak_ptr<FeedItem> item;
