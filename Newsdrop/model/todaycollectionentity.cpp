@@ -28,7 +28,8 @@ std::shared_ptr<TodayCollectionEntity> TodayCollectionEntity::make(const FeedsMa
 
 TodayCollectionEntity::TodayCollectionEntity(const FeedsManager& feedsManager, Clock clock)
     : CollectionEntity(QCoreApplication::translate("CollectionEntity", "Today"), false, {}),
-      m_feedsManager(feedsManager), m_clock(clock ? std::move(clock) : Clock(&QDateTime::currentDateTime)) {}
+      m_feedsManager(feedsManager),
+      m_clock(clock ? std::move(clock) : Clock(&QDateTime::currentDateTimeUtc)) {}
 
 TodayCollectionEntity::Day TodayCollectionEntity::today() const {
     // The day's bounds are found once: converting every article's date to local
@@ -63,7 +64,10 @@ void TodayCollectionEntity::reload() {
 
 void TodayCollectionEntity::update(const std::vector<FeedItemPtr>& items) {
     platform::assertMainThread();
-    if (today() != m_day) {
+    // A refresh may update this many times a second: the clock is read in UTC, and the
+    // time zone only when the day has passed.
+    const qint64 now = m_clock().toMSecsSinceEpoch();
+    if (now < m_day.start || now >= m_day.nextStart) {
         reload();
         return;
     }

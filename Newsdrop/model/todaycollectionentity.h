@@ -29,7 +29,6 @@ class TodayCollectionEntity : public CollectionEntity<FeedItemArticle> {
     struct Day {
         qint64 start = 0;
         qint64 nextStart = 0;
-        bool operator==(const Day&) const = default;
     };
     [[nodiscard]] Day today() const;
     void appendToday(const FeedItem& item, std::vector<FeedItemArticlePtr>& articles) const;
