@@ -135,27 +135,13 @@ void FeedItem::setStoredFilesPending(bool pending) {
         fetch();
 }
 
-void FeedItem::setStoredTextFile(StoredFeedText::File file, std::optional<QByteArray> text) {
-    m_textReadAtLoad.reset();
-    if (text && m_isFetchWaiting)
-        m_textReadAtLoad = TextFromFile{std::move(*text), file.fingerprint};
-    m_text.setFile(std::move(file));
-    ++m_storedRevision;
-}
-
 void FeedItem::parseStoredText(std::function<void(FeedItem&)> withoutText) {
-    std::optional<TextFromFile> loaded = std::exchange(m_textReadAtLoad, std::nullopt);
     if (!m_text.held().isEmpty()) {
         m_vellumSession->start(m_text.held());
         return;
     }
     if (!m_text.file()) {
         withoutText(*this);
-        return;
-    }
-    if (loaded && loaded->fingerprint == m_text.file()->fingerprint) {
-        m_textFromFile = std::move(loaded);
-        m_vellumSession->start(m_textFromFile->text);
         return;
     }
     std::weak_ptr<FeedItem> weak = self();
@@ -186,7 +172,6 @@ bool FeedItem::markArticle(const FeedItemArticle& article, ArticleStateFilter st
 }
 
 void FeedItem::handleFinishedParsing() {
-    m_textReadAtLoad.reset();
     const auto feed = m_vellumSession->feed();
     const auto newArticles = m_store.rebuild(feed ? feed->entries() : std::vector<VellumEntryPtr>{}, self());
     // The subscription keeps the text, the session's feed need not: it is held only
@@ -230,7 +215,6 @@ void FeedItem::handleFailure(const VellumSessionError& error) {
         });
         return;
     }
-    m_textReadAtLoad.reset();
     const QString host = m_vellumSession->url().host();
     if (knownName().isEmpty() && !host.isEmpty())
         setName(host);

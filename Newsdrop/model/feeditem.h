@@ -75,22 +75,21 @@ class FeedItem : public Feed, public VellumSessionDelegate {
     [[nodiscard]] const StoredFeedText& storedText() const { return m_text; }
     // A new text, held until the library writes it.
     void setStoredText(const QByteArray& text) {
-        m_textReadAtLoad.reset();
         m_text.set(text);
         ++m_storedRevision;
     }
-    // The library found the text in `file` at load; `text` is what it read there.
-    void setStoredTextFile(StoredFeedText::File file, std::optional<QByteArray> text = std::nullopt);
+    // The library found the text in `file` at load.
+    void setStoredTextFile(StoredFeedText::File file) {
+        m_text.setFile(std::move(file));
+        ++m_storedRevision;
+    }
     // The library wrote the text of `revision` (StoredFeedText::revision()) to `file`;
     // what the files hold is unchanged.
     void noteStoredTextWritten(quint64 revision, StoredFeedText::File file) {
         m_text.noteInFile(revision, std::move(file));
     }
     // The library removed the "Data" file.
-    void forgetStoredTextFile() {
-        m_textReadAtLoad.reset();
-        m_text.forgetFile();
-    }
+    void forgetStoredTextFile() { m_text.forgetFile(); }
     // The validators of the response the stored text was parsed from, asked for with the next
     // fetch so that an unchanged feed costs no transfer.
     [[nodiscard]] VellumValidators validators() const { return m_vellumSession->validators(); }
@@ -203,9 +202,6 @@ class FeedItem : public Feed, public VellumSessionDelegate {
         itemfiles::Fingerprint fingerprint;
     };
     std::optional<TextFromFile> m_textFromFile;
-    // The text as the library read it at load, kept for the fetch that waited for it: a
-    // 304 parses it without reading the file again. Gone with that fetch's outcome.
-    std::optional<TextFromFile> m_textReadAtLoad;
     quint64 m_storedRevision = 0;
     quint64 m_fetches = 0;
     FeedSessionFactory m_sessionFactory;

@@ -70,8 +70,6 @@ Read read(const Paths& paths) {
     }
     if (read.image)
         read.iconSearched = QFileInfo(paths.image).lastModified().toUTC();
-    if (read.data == FileState::read)
-        read.dataText = std::move(dataBytes);
     return read;
 }
 

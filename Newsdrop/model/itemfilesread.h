@@ -32,13 +32,12 @@ struct Paths {
 
 enum class FileState { absent, read, unreadable };
 
-// What the files held when read. The feed text is handed on for the fetch that waits
-// for it, and else read back when needed; validators are decoded against it, and their
-// bytes kept for a text that is only in memory.
+// What the files held when read. The feed text itself is not kept (it is read back
+// when needed); validators are decoded against it, and their bytes kept for a text that
+// is only in memory.
 struct Read {
     FileState data = FileState::absent;
     Fingerprint dataFingerprint;
-    std::optional<QByteArray> dataText;
     std::optional<QByteArray> validatorsBytes;
     std::optional<VellumValidators> validators;
     Fingerprint validatorsFingerprint;

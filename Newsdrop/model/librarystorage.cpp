@@ -587,7 +587,7 @@ void LibraryStorage::applyItemFiles(const FeedItemPtr& item, itemfiles::Read rea
     const QString dataPath = itemFilePath(libraryfiles::dataFolder, *item);
     if (read.data == FileState::read) {
         stored.data = read.dataFingerprint;
-        item->setStoredTextFile({dataPath, read.dataFingerprint}, std::move(read.dataText));
+        item->setStoredTextFile({dataPath, read.dataFingerprint});
     } else if (read.data == FileState::unreadable) {
         keepItemFileAside(dataPath, QStringLiteral("feed text of \"%1\"").arg(item->name()));
     }

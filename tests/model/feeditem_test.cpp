@@ -306,58 +306,6 @@ TEST_F(FeedItemTest, ATextInItsFileIsReadBackForAFailureOrA304) {
     }
 }
 
-// The text the library read at load serves the fetch that waited for it: its 304 parses
-// those bytes, without a second read (the file is gone here, so a read would find none
-// and ask for the whole feed). Without a waiting fetch, or after a new text, the file is
-// read as always.
-TEST_F(FeedItemTest, AFetchWaitingForTheLoadParsesTheTextReadThere) {
-    QTemporaryDir folder;
-    const QString path = folder.filePath("text");
-    const QByteArray text = "<rss>stored</rss>";
-    const auto notModified = VellumSessionError::connection(
-        VellumSessionError::Underlying{VellumSessionError::notModifiedCode, "Not modified"});
-    const auto timeout =
-        VellumSessionError::connection(VellumSessionError::Underlying{5, "Operation timed out"});
-    struct Row {
-        const char* what;
-        bool fetchWaits;
-        std::function<void(FeedItem&)> beforeOutcome;
-        VellumSessionError outcome;
-        std::vector<QByteArray> starts;
-    };
-    const auto nothing = [](FeedItem&) {};
-    const Row rows[] = {
-        {"a 304", true, nothing, notModified, {QByteArray(), text}},
-        {"a failed transfer", true, nothing, timeout, {QByteArray(), text}},
-        {"no fetch waiting", false, nothing, notModified, {QByteArray(), QByteArray()}},
-        {"a new text first",
-         true,
-         [](FeedItem& item) {
-             item.vellumSession().feed()->setData(QByteArray("<rss>new</rss>"));
-             item.handleFinishedParsing();
-         },
-         notModified,
-         {QByteArray(), "<rss>new</rss>"}},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        auto item = makeItem();
-        sessionOf(item).setValidators({"\"v1\"", {}});
-        item->setStoredFilesPending(true);
-        if (row.fetchWaits)
-            item->parse();
-        item->setStoredTextFile({path, itemfiles::Fingerprint::of(text)}, text);
-        item->setStoredFilesPending(false);
-        if (!row.fetchWaits)
-            item->parse();
-        row.beforeOutcome(*item);
-        item->handleFailure(row.outcome);
-        QThreadPool::globalInstance()->waitForDone();
-        testsupport::drainEvents();
-        EXPECT_EQ(sessionOf(item).starts(), row.starts);
-    }
-}
-
 // The text read back after a 304 and parsed again is the file's: it stays there, and the
 // library has nothing to write. Any other text, or a file that changed since, is held.
 TEST_F(FeedItemTest, ATextParsedAgainFromItsFileStaysThere) {
