@@ -21,7 +21,12 @@ LibrarySaveScheduler::LibrarySaveScheduler(FeedsManager& manager, LibraryStorage
     : m_manager(manager), m_storage(storage), m_heldTextBudget(heldTextBudget) {
     m_timer.setSingleShot(true);
     m_timer.setInterval(delay);
-    connect(&m_timer, &QTimer::timeout, this, [this] { start(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_running)
+            m_isWholeSaveDue = true;
+        else
+            start(Scope::all);
+    });
     m_manager.addObserver(*this);
 }
 
@@ -43,21 +48,21 @@ void LibrarySaveScheduler::schedule() {
         return;
     }
     // A start brings every subscription's text within seconds: each is held until
-    // written, so a save at the delay would find them all in memory at once.
-    if (m_heldTextBytes >= m_heldTextBudget) {
-        m_timer.stop();
-        start();
-        return;
-    }
+    // written, so a save at the delay would find them all in memory at once. Those
+    // saves leave the tree out, whose copy and archive cost as much as the library is
+    // large; it goes with the save at the delay.
+    if (m_heldTextBytes >= m_heldTextBudget)
+        start(Scope::itemFiles);
     // The first change starts the clock; later ones ride along.
     if (!m_timer.isActive())
         m_timer.start();
 }
 
-void LibrarySaveScheduler::start() {
+void LibrarySaveScheduler::start(Scope scope) {
     m_heldTextBytes = 0;
     auto running = std::make_shared<Running>();
-    running->job = m_storage.prepareSave(m_manager);
+    running->job = scope == Scope::all ? m_storage.prepareSave(m_manager)
+                                       : m_storage.prepareItemFilesSave(m_manager.feeds());
     m_running = running;
     m_changedWhileRunning = false;
     QPointer<LibrarySaveScheduler> self(this);
@@ -82,8 +87,12 @@ void LibrarySaveScheduler::finish(const std::shared_ptr<Running>& running) {
     m_running.reset();
     // Failures were printed; what failed stays pending and goes with the next save.
     (void)m_storage.finishSave(*running->job);
-    if (std::exchange(m_changedWhileRunning, false))
+    if (std::exchange(m_isWholeSaveDue, false)) {
+        m_changedWhileRunning = false;
+        start(Scope::all);
+    } else if (std::exchange(m_changedWhileRunning, false)) {
         schedule();
+    }
 }
 
 void LibrarySaveScheduler::finishRunning() {
@@ -102,6 +111,7 @@ platform::Status LibrarySaveScheduler::saveNow() {
     m_timer.stop();
     m_heldTextBytes = 0;
     m_changedWhileRunning = false;
+    m_isWholeSaveDue = false;
     finishRunning();
     return m_storage.save(m_manager);
 }

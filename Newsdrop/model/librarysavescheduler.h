@@ -19,7 +19,8 @@ class FeedsManager;
 class LibrarySaveScheduler : public QObject, public FeedTreeObserver {
   public:
     // Parses bring texts held until saved: once those since the last save reach
-    // `heldTextBudget` bytes, the save starts without waiting for `delay`.
+    // `heldTextBudget` bytes, the subscriptions' files are saved without waiting for
+    // `delay`; the tree still waits for it.
     static constexpr qsizetype defaultHeldTextBudget = 4 * 1024 * 1024;
     LibrarySaveScheduler(FeedsManager& manager, LibraryStorage& storage,
                          std::chrono::milliseconds delay = std::chrono::seconds(2),
@@ -50,8 +51,10 @@ class LibrarySaveScheduler : public QObject, public FeedTreeObserver {
   private:
     struct Running;
 
+    enum class Scope { all, itemFiles };
+
     void schedule();
-    void start();
+    void start(Scope scope);
     void finish(const std::shared_ptr<Running>& running);
     // Blocks until the running save has written its files, then records it.
     void finishRunning();
@@ -62,6 +65,8 @@ class LibrarySaveScheduler : public QObject, public FeedTreeObserver {
     std::shared_ptr<Running> m_running;
     // A change arrived while a save was running: another follows it.
     bool m_changedWhileRunning = false;
+    // The delay passed while a save of the subscriptions' files ran: the whole save follows it.
+    bool m_isWholeSaveDue = false;
     qsizetype m_heldTextBudget;
     // Bytes of the texts parsed since the last save started.
     qsizetype m_heldTextBytes = 0;

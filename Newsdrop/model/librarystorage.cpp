@@ -636,13 +636,19 @@ void LibraryStorage::keepItemFileAside(const QString& filePath, const QString& w
         m_keptPaths.insert(filePath);
 }
 
-platform::Status LibraryStorage::saveItemFiles(const std::vector<FeedPtr>& feeds) {
+std::shared_ptr<LibraryStorage::SaveJob>
+LibraryStorage::prepareItemFilesSave(const std::vector<FeedPtr>& feeds) {
     platform::assertMainThread();
-    SaveJob job;
-    job.m_folder = m_libraryFolder;
-    addItemFiles(job, feeds);
-    job.run();
-    return finishSave(job);
+    auto job = std::make_shared<SaveJob>();
+    job->m_folder = m_libraryFolder;
+    addItemFiles(*job, feeds);
+    return job;
+}
+
+platform::Status LibraryStorage::saveItemFiles(const std::vector<FeedPtr>& feeds) {
+    const auto job = prepareItemFilesSave(feeds);
+    job->run();
+    return finishSave(*job);
 }
 
 void LibraryStorage::removeItemFiles(const FeedItemPtr& item) {

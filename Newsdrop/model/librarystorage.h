@@ -65,6 +65,8 @@ class LibraryStorage {
     // thread), finishSave() records the outcome and prints failures (main thread). One
     // job at a time: the next is prepared only after the last one finished.
     [[nodiscard]] std::shared_ptr<SaveJob> prepareSave(FeedsManager& manager);
+    // The same for the changed files of the subscriptions among `feeds`, not the tree.
+    [[nodiscard]] std::shared_ptr<SaveJob> prepareItemFilesSave(const std::vector<FeedPtr>& feeds);
     platform::Status finishSave(SaveJob& job);
 
     // A damaged read-state or feed-text file gives what can be read of it and is kept

@@ -117,9 +117,11 @@ TEST_F(LibrarySaveSchedulerTest, RefreshThatChangesNothingWritesNothing) {
         EXPECT_EQ(inode(it.key()), it.value()) << it.key().toStdString();
 }
 
-// Parsed texts are held until saved: once they reach the budget the save starts
-// without waiting for its delay, and the texts it wrote leave memory.
-TEST_F(LibrarySaveSchedulerTest, TextsPastTheBudgetAreSavedAtOnce) {
+// Parsed texts are held until saved: once they reach the budget the subscriptions'
+// files are saved without waiting for the delay, and the texts leave memory. The tree
+// waits for the delay: a start brings texts for seconds, and archiving the whole tree
+// with each batch of them cost as much as the library is large.
+TEST_F(LibrarySaveSchedulerTest, TextsPastTheBudgetAreSavedAtOnceTheTreeAtTheDelay) {
     struct Row {
         const char* what;
         qsizetype budget;
@@ -128,14 +130,33 @@ TEST_F(LibrarySaveSchedulerTest, TextsPastTheBudgetAreSavedAtOnce) {
     for (const Row& row : {Row{"below the budget", 1024, false}, Row{"past the budget", 30, true}}) {
         SCOPED_TRACE(row.what);
         LibrarySaveScheduler scheduler(manager, storage, std::chrono::hours(1), row.budget);
+        const std::vector<FeedPtr> before = manager.feeds();
+        const QString treeOnDisk = describeFeeds(onDisk(library.folder));
+        manager.deleteFeed(before[0], nullptr);
         const auto first = parsedAgain("Dragged");
         const auto second = parsedAgain("Read");
         ASSERT_TRUE(first && second);
-        EXPECT_EQ(testsupport::waitUntil([&] { return !scheduler.isPending(); }, 2000), row.savedAtOnce);
-        EXPECT_EQ(second->storedText().held().isEmpty(), row.savedAtOnce);
+        EXPECT_EQ(testsupport::waitUntil([&] { return second->storedText().held().isEmpty(); }, 2000),
+                  row.savedAtOnce);
+        EXPECT_TRUE(scheduler.isPending());
+        EXPECT_EQ(describeFeeds(onDisk(library.folder)), treeOnDisk);
         EXPECT_TRUE(scheduler.saveNow());
         EXPECT_TRUE(second->storedText().held().isEmpty());
+        EXPECT_EQ(describeFeeds(onDisk(library.folder)), describeFeeds(manager.feeds()));
+        manager.setFeeds(before);
+        ASSERT_TRUE(scheduler.saveNow());
     }
+}
+
+// The tree follows a save of the subscriptions' files with no further change, whether
+// the delay passes while those files are written or after.
+TEST_F(LibrarySaveSchedulerTest, TheTreeFollowsATextSaveWithoutAnotherChange) {
+    LibrarySaveScheduler scheduler(manager, storage, 1ms, 30);
+    manager.deleteFeed(manager.feeds()[0], nullptr);
+    ASSERT_TRUE(parsedAgain("Dragged"));
+    ASSERT_TRUE(parsedAgain("Read"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !scheduler.isPending(); }));
+    EXPECT_EQ(describeFeeds(onDisk(library.folder)), "Dragged|30|, Read|30|, [Group: ]");
 }
 
 // A quit while a save runs waits for it and then writes what came after it.
