@@ -49,10 +49,10 @@ void LibrarySaveScheduler::schedule() {
     }
     // A start brings every subscription's text within seconds: each is held until
     // written, so a save at the delay would find them all in memory at once. Those
-    // saves leave the tree out, whose copy and archive cost as much as the library is
-    // large; it goes with the save at the delay.
+    // saves leave an unchanged tree out, whose copy and archive cost as much as the
+    // library is large; the names learned meanwhile go with the save at the delay.
     if (m_heldTextBytes >= m_heldTextBudget)
-        start(Scope::itemFiles);
+        start(m_isTreeChanged ? Scope::all : Scope::itemFiles);
     // The first change starts the clock; later ones ride along.
     if (!m_timer.isActive())
         m_timer.start();
@@ -60,6 +60,8 @@ void LibrarySaveScheduler::schedule() {
 
 void LibrarySaveScheduler::start(Scope scope) {
     m_heldTextBytes = 0;
+    if (scope == Scope::all)
+        m_isTreeChanged = false;
     auto running = std::make_shared<Running>();
     running->job = scope == Scope::all ? m_storage.prepareSave(m_manager)
                                        : m_storage.prepareItemFilesSave(m_manager.feeds());
@@ -112,6 +114,7 @@ platform::Status LibrarySaveScheduler::saveNow() {
     m_heldTextBytes = 0;
     m_changedWhileRunning = false;
     m_isWholeSaveDue = false;
+    m_isTreeChanged = false;
     finishRunning();
     return m_storage.save(m_manager);
 }

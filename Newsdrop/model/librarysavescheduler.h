@@ -20,7 +20,9 @@ class LibrarySaveScheduler : public QObject, public FeedTreeObserver {
   public:
     // Parses bring texts held until saved: once those since the last save reach
     // `heldTextBudget` bytes, the subscriptions' files are saved without waiting for
-    // `delay`; the tree still waits for it.
+    // `delay`. The tree goes with them when subscriptions were added, removed, moved
+    // or edited since it was last saved (no file is written for a subscription the
+    // tree on disk lacks); else, names learned from parses among them, it waits.
     static constexpr qsizetype defaultHeldTextBudget = 4 * 1024 * 1024;
     LibrarySaveScheduler(FeedsManager& manager, LibraryStorage& storage,
                          std::chrono::milliseconds delay = std::chrono::seconds(2),
@@ -36,23 +38,27 @@ class LibrarySaveScheduler : public QObject, public FeedTreeObserver {
     // A save is waiting for its delay or running.
     [[nodiscard]] bool isPending() const { return m_timer.isActive() || m_running != nullptr; }
 
-    void feedsWereInserted(const std::shared_ptr<FeedGroup>&, int, int) override { schedule(); }
-    void feedsWereRemoved(const std::shared_ptr<FeedGroup>&, int, int) override { schedule(); }
+    void feedsWereInserted(const std::shared_ptr<FeedGroup>&, int, int) override { treeDidChange(); }
+    void feedsWereRemoved(const std::shared_ptr<FeedGroup>&, int, int) override { treeDidChange(); }
     void feedDidMove(const std::shared_ptr<FeedGroup>&, int, const std::shared_ptr<FeedGroup>&,
                      int) override {
-        schedule();
+        treeDidChange();
     }
-    void feedsWereReset() override { schedule(); }
+    void feedsWereReset() override { treeDidChange(); }
     void articleStatesDidChange(const std::vector<std::shared_ptr<FeedItem>>&) override { schedule(); }
     void articlesWereReplaced(const std::shared_ptr<FeedItem>& item,
                               const std::vector<FeedItemArticlePtr>&) override;
-    void feedWasEdited(const std::shared_ptr<Feed>&) override { schedule(); }
+    void feedWasEdited(const std::shared_ptr<Feed>&) override { treeDidChange(); }
 
   private:
     struct Running;
 
     enum class Scope { all, itemFiles };
 
+    void treeDidChange() {
+        m_isTreeChanged = true;
+        schedule();
+    }
     void schedule();
     void start(Scope scope);
     void finish(const std::shared_ptr<Running>& running);
@@ -67,6 +73,8 @@ class LibrarySaveScheduler : public QObject, public FeedTreeObserver {
     bool m_changedWhileRunning = false;
     // The delay passed while a save of the subscriptions' files ran: the whole save follows it.
     bool m_isWholeSaveDue = false;
+    // Subscriptions were added, removed, moved or edited since the tree was last saved.
+    bool m_isTreeChanged = false;
     qsizetype m_heldTextBudget;
     // Bytes of the texts parsed since the last save started.
     qsizetype m_heldTextBytes = 0;

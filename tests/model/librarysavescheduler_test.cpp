@@ -118,33 +118,51 @@ TEST_F(LibrarySaveSchedulerTest, RefreshThatChangesNothingWritesNothing) {
 }
 
 // Parsed texts are held until saved: once they reach the budget the subscriptions'
-// files are saved without waiting for the delay, and the texts leave memory. The tree
-// waits for the delay: a start brings texts for seconds, and archiving the whole tree
-// with each batch of them cost as much as the library is large.
-TEST_F(LibrarySaveSchedulerTest, TextsPastTheBudgetAreSavedAtOnceTheTreeAtTheDelay) {
+// files are saved without waiting for the delay, and the texts leave memory. A tree
+// with a subscription added or removed goes with them, so no file is on disk for a
+// subscription the tree there lacks; a name learned from a parse waits for the delay:
+// archiving the whole tree with each batch of a start's texts cost as much as the
+// library is large.
+TEST_F(LibrarySaveSchedulerTest, TextsPastTheBudgetAreSavedAtOnce) {
+    const FeedItemPtr unnamed = item(QString());
+    manager.insertFeed(unnamed, qint64(manager.feeds().size()), nullptr);
+    ASSERT_TRUE(storage.save(manager));
     struct Row {
         const char* what;
         qsizetype budget;
+        std::function<void()> treeChange;
         bool savedAtOnce;
+        bool treeWithTexts;
     };
-    for (const Row& row : {Row{"below the budget", 1024, false}, Row{"past the budget", 30, true}}) {
+    const auto deletion = [&](const QString& name) {
+        return [&, name] {
+            const std::vector<FeedPtr> feeds = manager.feeds();
+            for (const FeedPtr& feed : feeds) {
+                if (feed->name() == name)
+                    manager.deleteFeed(feed, nullptr);
+            }
+        };
+    };
+    const Row rows[] = {
+        {"below the budget", 1024, deletion("Deleted"), false, false},
+        {"past the budget, a deletion", 30, deletion("Group"), true, true},
+        {"past the budget, a learned name", 30,
+         [&] { unnamed->vellumSession().feed()->setTitle(QStringLiteral("Learned")); }, true, false},
+    };
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         LibrarySaveScheduler scheduler(manager, storage, std::chrono::hours(1), row.budget);
-        const std::vector<FeedPtr> before = manager.feeds();
-        const QString treeOnDisk = describeFeeds(onDisk(library.folder));
-        manager.deleteFeed(before[0], nullptr);
+        row.treeChange();
         const auto first = parsedAgain("Dragged");
         const auto second = parsedAgain("Read");
         ASSERT_TRUE(first && second);
         EXPECT_EQ(testsupport::waitUntil([&] { return second->storedText().held().isEmpty(); }, 2000),
                   row.savedAtOnce);
         EXPECT_TRUE(scheduler.isPending());
-        EXPECT_EQ(describeFeeds(onDisk(library.folder)), treeOnDisk);
+        EXPECT_EQ(describeFeeds(onDisk(library.folder)) == describeFeeds(manager.feeds()), row.treeWithTexts);
         EXPECT_TRUE(scheduler.saveNow());
         EXPECT_TRUE(second->storedText().held().isEmpty());
         EXPECT_EQ(describeFeeds(onDisk(library.folder)), describeFeeds(manager.feeds()));
-        manager.setFeeds(before);
-        ASSERT_TRUE(scheduler.saveNow());
     }
 }
 
