@@ -71,7 +71,7 @@ class LibrarySaveScheduler : public QObject, public FeedTreeObserver {
     std::shared_ptr<Running> m_running;
     // A change arrived while a save was running: another follows it.
     bool m_changedWhileRunning = false;
-    // The delay passed while a save of the subscriptions' files ran: the whole save follows it.
+    // The delay passed while a save ran: the whole save follows it.
     bool m_isWholeSaveDue = false;
     // Subscriptions were added, removed, moved or edited since the tree was last saved.
     bool m_isTreeChanged = false;
