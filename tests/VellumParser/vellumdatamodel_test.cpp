@@ -358,6 +358,7 @@ TEST(VellumContent, KeepsEveryTextExactly) {
         {"cjk", QString::fromUtf8("\u65b0\u805e\u306e\u8a18\u4e8b\u3067\u3059")},
         {"unpaired high surrogate", QString("a") + QChar(0xD800) + QString("b")},
         {"unpaired low surrogate at the end", QString("ab") + QChar(0xDC00)},
+        {"a surrogate pair cut at the end", QString("ab") + QChar(0xD83D)},
         {"surrogates in the wrong order", QString(QChar(0xDC00)) + QChar(0xD800)},
     };
     for (const Row& row : rows) {
