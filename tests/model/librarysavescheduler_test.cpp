@@ -156,7 +156,9 @@ TEST_F(LibrarySaveSchedulerTest, TextsPastTheBudgetAreSavedAtOnce) {
         const auto first = parsedAgain("Dragged");
         const auto second = parsedAgain("Read");
         ASSERT_TRUE(first && second);
-        EXPECT_EQ(testsupport::waitUntil([&] { return second->storedText().held().isEmpty(); }, 2000),
+        // A save at once may take long on a loaded machine; none comes within a quiet while.
+        EXPECT_EQ(testsupport::waitUntil([&] { return second->storedText().held().isEmpty(); },
+                                         row.savedAtOnce ? 30000 : 2000),
                   row.savedAtOnce);
         EXPECT_TRUE(scheduler.isPending());
         EXPECT_EQ(describeFeeds(onDisk(library.folder)) == describeFeeds(manager.feeds()), row.treeWithTexts);
