@@ -17,5 +17,9 @@ class CompactUrl {
     [[nodiscard]] bool operator==(const CompactUrl& other) const;
 
   private:
+    // The feed codec stores the text and gives it back without parsing it.
+    friend struct VellumFeedCodecAccess;
+    CompactUrl() = default;
+
     std::variant<QByteArray, QUrl> m_address;
 };

@@ -31,6 +31,10 @@ class VellumContent {
     [[nodiscard]] qsizetype keptBytes() const;
 
   private:
+    // The feed codec restores the kept form as it was, decoded and chosen once.
+    friend struct VellumFeedCodecAccess;
+    explicit VellumContent(MIMEType type) : m_type(type) {}
+
     void keep(const QString& text);
 
     MIMEType m_type;

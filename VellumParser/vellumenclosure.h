@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "VellumParser/compacturl.h"
 
@@ -22,6 +23,11 @@ class VellumEnclosure {
     [[nodiscard]] Kind kind() const { return m_kind; }
 
   private:
+    // The feed codec restores the URL without parsing it.
+    friend struct VellumFeedCodecAccess;
+    VellumEnclosure(CompactUrl url, qint64 length, Kind kind)
+        : m_url(std::move(url)), m_length(length), m_kind(kind) {}
+
     CompactUrl m_url;
     qint64 m_length;
     Kind m_kind;

@@ -80,6 +80,9 @@ class VellumEntry {
     [[nodiscard]] QString takeStateKey();
 
   private:
+    // The feed codec sets contents without setContent's sharing and makes the state key.
+    friend struct VellumFeedCodecAccess;
+
     QString m_identifier;
     QString m_title;
     QDateTime m_dateCreated;

@@ -41,6 +41,9 @@ class VellumLink {
     [[nodiscard]] size_t urlHash() const { return m_urlHash; }
 
   private:
+    // The feed codec restores the URL and its hash as they were taken.
+    friend struct VellumFeedCodecAccess;
+
     std::optional<CompactUrl> m_url;
     size_t m_urlHash = 0;
     QString m_title;
