@@ -41,6 +41,10 @@ constexpr std::array feedKinds{VellumFeedKind::unknown, VellumFeedKind::rss,  Ve
                                VellumFeedKind::atom,    VellumFeedKind::html, VellumFeedKind::opml,
                                VellumFeedKind::json};
 
+bool isSameText(const QString& one, const QString& other) {
+    return one == other && one.isNull() == other.isNull();
+}
+
 quint8 feedKindCode(VellumFeedKind kind) {
     return static_cast<quint8>(std::find(feedKinds.begin(), feedKinds.end(), kind) - feedKinds.begin());
 }
@@ -143,7 +147,10 @@ class Encoder {
         m_out.varint(categories.size());
         for (const auto& category : categories) {
             m_out.string(category->term());
-            m_out.string(category->label());
+            const bool labelIsTerm = isSameText(category->label(), category->term());
+            m_out.boolean(labelIsTerm);
+            if (!labelIsTerm)
+                m_out.string(category->label());
         }
     }
 
@@ -177,7 +184,6 @@ class Encoder {
     BinaryWriter m_out;
     bool m_isRefused = false;
 };
-
 
 // Fails the reader at anything an encoding of this build could not hold, so that what it
 // gives back encodes to the same bytes.
@@ -328,8 +334,16 @@ class Decoder {
         for (std::size_t i = 0; i < count && m_in.ok(); ++i) {
             auto category = std::make_shared<VellumCategory>();
             category->setTerm(m_in.string());
-            // After the term, which fills an empty label.
-            category->setLabel(m_in.string());
+            // Most labels are their term: they share its text, as after a parse.
+            if (m_in.boolean()) {
+                category->setLabel(category->term());
+            } else {
+                QString label = m_in.string();
+                if (isSameText(label, category->term()))
+                    m_in.fail();
+                // After the term, which fills an empty label.
+                category->setLabel(label);
+            }
             categories.push_back(std::move(category));
         }
         return categories;
@@ -337,36 +351,32 @@ class Decoder {
 
     QDateTime date() {
         const auto form = static_cast<DateForm>(m_in.byte());
+        if (form == DateForm::null)
+            return QDateTime();
+        if (form == DateForm::invalid)
+            return QDateTime(QDate(), QTime(0, 0));
+        const qint64 offset = form == DateForm::offset ? m_in.signedVarint() : 0;
+        const auto milliseconds = static_cast<qint64>(m_in.fixed64());
         QDateTime date;
         switch (form) {
-        case DateForm::null:
-            return date;
-        case DateForm::invalid:
-            return QDateTime(QDate(), QTime(0, 0));
         case DateForm::utc:
-            date = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(m_in.fixed64()), Qt::UTC);
+            date = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
             break;
-        case DateForm::offset: {
-            const qint64 offset = m_in.signedVarint();
-            const auto milliseconds = static_cast<qint64>(m_in.fixed64());
-            // Qt gives an offset of zero as UTC, which is written as such.
-            if (offset == 0 || offset != static_cast<int>(offset)) {
-                m_in.fail();
-                return date;
-            }
-            date = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::OffsetFromUTC, static_cast<int>(offset));
-            if (date.timeSpec() != Qt::OffsetFromUTC || date.offsetFromUtc() != offset)
-                m_in.fail();
+        case DateForm::offset:
+            // Qt makes an offset of zero UTC, which is written as such.
+            if (offset != 0 && offset == static_cast<int>(offset))
+                date =
+                    QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::OffsetFromUTC, static_cast<int>(offset));
             break;
-        }
         case DateForm::local:
-            date = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(m_in.fixed64()), Qt::LocalTime);
+            date = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::LocalTime);
             break;
         default:
-            m_in.fail();
-            return date;
+            break;
         }
-        if (!date.isValid())
+        // A date that gives back its instant, and its offset as written.
+        if (!date.isValid() || date.toMSecsSinceEpoch() != milliseconds ||
+            (form == DateForm::offset && date.offsetFromUtc() != offset))
             m_in.fail();
         return date;
     }

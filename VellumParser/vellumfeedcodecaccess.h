@@ -18,7 +18,9 @@
 // forms a parse left (kept texts, URL texts with their hashes), without running their
 // conversions again.
 struct VellumFeedCodecAccess {
-    static const QByteArray* encodedText(const CompactUrl& url) { return std::get_if<QByteArray>(&url.m_address); }
+    static const QByteArray* encodedText(const CompactUrl& url) {
+        return std::get_if<QByteArray>(&url.m_address);
+    }
     static CompactUrl compactUrl(QByteArrayView text) {
         CompactUrl url;
         url.m_address = text.toByteArray();

@@ -156,7 +156,8 @@ VellumFeedPtr everythingFeed() {
     feed->setCopyright(QString());
     feed->setVersion(QStringLiteral("1.0"));
     feed->setDatePublished(QDateTime());
-    feed->setDateUpdated(QDateTime(QDate(2026, 12, 14), QTime(10, 0, 0, 123), Qt::OffsetFromUTC, 5 * 3600 + 1800));
+    feed->setDateUpdated(
+        QDateTime(QDate(2026, 12, 14), QTime(10, 0, 0, 123), Qt::OffsetFromUTC, 5 * 3600 + 1800));
     const auto self = link(QStringLiteral("https://example.org/feed"), VellumLinkRelation::self);
     feed->links() = {self, self, link(std::nullopt, VellumLinkRelation::unknown, QStringLiteral("t"), -5)};
     feed->categories() = {category(QStringLiteral("term"), std::nullopt),
@@ -169,7 +170,8 @@ VellumFeedPtr everythingFeed() {
     shared->setDateCreated(QDateTime(QDate(1969, 7, 20), QTime(20, 17), Qt::UTC));
     shared->setDateUpdated(QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::LocalTime));
     // An Atom entry's content becomes its summary too.
-    shared->setContent(std::make_shared<VellumContent>(VellumContent::MIMEType::raw, QStringLiteral("<p>ASCII</p>")));
+    shared->setContent(
+        std::make_shared<VellumContent>(VellumContent::MIMEType::raw, QStringLiteral("<p>ASCII</p>")));
     shared->insertLink(link(QStringLiteral("https://example.org/a?b=c&d#e"), VellumLinkRelation::alternate));
     shared->insertCategory(category(QStringLiteral("c"), std::nullopt));
 
@@ -187,16 +189,19 @@ VellumFeedPtr everythingFeed() {
     }
     separate->insertLink(link(QStringLiteral(""), VellumLinkRelation::via));
     separate->insertLink(link(std::nullopt, VellumLinkRelation::enclosure, QStringLiteral("none")));
-    for (const auto kind : {VellumEnclosure::Kind::other, VellumEnclosure::Kind::audio, VellumEnclosure::Kind::video,
-                            VellumEnclosure::Kind::image}) {
-        separate->insertEnclosure(std::make_shared<VellumEnclosure>(
-            QUrl(QStringLiteral("https://example.org/b\u00fccher.mp3")), -1 - static_cast<qint64>(kind), kind));
+    for (const auto kind : {VellumEnclosure::Kind::other, VellumEnclosure::Kind::audio,
+                            VellumEnclosure::Kind::video, VellumEnclosure::Kind::image}) {
+        separate->insertEnclosure(
+            std::make_shared<VellumEnclosure>(QUrl(QStringLiteral("https://example.org/b\u00fccher.mp3")),
+                                              -1 - static_cast<qint64>(kind), kind));
     }
 
     auto bom = std::make_shared<VellumEntry>();
     // Made at run time, as a parse makes them: a literal kept as it is has no capacity.
-    bom->setContent(std::make_shared<VellumContent>(VellumContent::MIMEType::plain, QChar(0xFEFF) + QStringLiteral("text")));
-    bom->setSummary(std::make_shared<VellumContent>(VellumContent::MIMEType::plain, QStringLiteral("\u00e9t\u00e9")));
+    bom->setContent(std::make_shared<VellumContent>(VellumContent::MIMEType::plain,
+                                                    QChar(0xFEFF) + QStringLiteral("text")));
+    bom->setSummary(
+        std::make_shared<VellumContent>(VellumContent::MIMEType::plain, QStringLiteral("\u00e9t\u00e9")));
     bom->insertLink(link(QStringLiteral("https://example.org/one"), VellumLinkRelation::self));
     bom->setState(VellumEntry::State::read);
 
@@ -209,12 +214,14 @@ VellumFeedPtr everythingFeed() {
 
 TEST(VellumFeedCodec, GivesBackEveryGoldenFeed) {
     const QDir folder(QStringLiteral(NEWSDROP_TEST_DATA_DIR "/VellumParser/golden"));
-    const QStringList expectedFiles = folder.entryList({QStringLiteral("*.expected")}, QDir::Files, QDir::Name);
+    const QStringList expectedFiles =
+        folder.entryList({QStringLiteral("*.expected")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(expectedFiles.isEmpty());
     for (const QString& expectedName : expectedFiles) {
         const QString inputName = expectedName.chopped(QStringLiteral(".expected").size());
         SCOPED_TRACE(inputName.toStdString());
-        const auto outcome = feeddump::parseText(decodeFeedBytes(codectest::fileBytes(folder.filePath(inputName))));
+        const auto outcome =
+            feeddump::parseText(decodeFeedBytes(codectest::fileBytes(folder.filePath(inputName))));
         ASSERT_FALSE(outcome.error) << outcome.error->toStdString();
         ASSERT_FALSE(outcome.feed->entries().empty());
         codectest::expectRoundTrip(*outcome.feed);
@@ -230,6 +237,8 @@ TEST(VellumFeedCodec, GivesBackWhatNoParseMakesTogether) {
     EXPECT_EQ(entries[0]->summary(), entries[0]->content()) << "one shared object, as the parse left it";
     EXPECT_NE(entries[1]->summary(), entries[1]->content());
     EXPECT_EQ(entries[2]->state(), VellumEntry::State::unread) << "read states are the owner's";
+    const VellumCategory& category = *decoded->categories()[0];
+    EXPECT_TRUE(category.label().isSharedWith(category.term())) << "a label that is its term takes no buffer";
     // The decoded feed is an Atom feed: restoring the content must not make it the summary.
     EXPECT_NE(entries[2]->summary(), entries[2]->content());
 }
@@ -238,9 +247,16 @@ TEST(VellumFeedCodec, GivesBackWhatNoParseMakesTogether) {
 // for every URL the compact form keeps as text.
 TEST(VellumFeedCodec, StateKeysMatchTheEntrysOwnRecipe) {
     const char* const urls[] = {
-        "https://example.org/a b?q=%41#frag", "http://b\u00fccher.example/\u00e4?\u00f6#\u00fc",
-        "http://a/%zz/%2e%2e/", "http://[fe80::1%25eth0]:8080/", "mailto:someone@example.org",
-        "http://user:p%40ss@host/", "file:///tmp/x y", "relative/path?x", "", "data:text/plain,hi there",
+        "https://example.org/a b?q=%41#frag",
+        "http://b\u00fccher.example/\u00e4?\u00f6#\u00fc",
+        "http://a/%zz/%2e%2e/",
+        "http://[fe80::1%25eth0]:8080/",
+        "mailto:someone@example.org",
+        "http://user:p%40ss@host/",
+        "file:///tmp/x y",
+        "relative/path?x",
+        "",
+        "data:text/plain,hi there",
     };
     auto feed = std::make_shared<VellumFeed>(VellumFeedKind::rss);
     for (const char* url : urls) {
@@ -249,7 +265,8 @@ TEST(VellumFeedCodec, StateKeysMatchTheEntrysOwnRecipe) {
         entry->insertLink(codectest::link(QString::fromUtf8(url), VellumLinkRelation::related));
         feed->entries().push_back(entry);
         auto second = std::make_shared<VellumEntry>();
-        second->insertLink(codectest::link(QStringLiteral("https://example.org/x"), VellumLinkRelation::self));
+        second->insertLink(
+            codectest::link(QStringLiteral("https://example.org/x"), VellumLinkRelation::self));
         second->insertLink(codectest::link(QString::fromUtf8(url), VellumLinkRelation::alternate));
         feed->entries().push_back(second);
     }
@@ -334,8 +351,9 @@ TEST(VellumFeedCodec, RefusesDamagedBytes) {
         {"a billion links", head + codectest::varint(1'000'000'000) + tail},
         {"the largest count", head + codectest::varint(~quint64(0)) + tail},
         {"a link count of 2^62", head + codectest::varint(quint64(1) << 62) + tail},
-        {"a subtitle of 2^61 characters",
-         small.first(codectest::feedLinkCountOffset - 1) + codectest::varint(quint64(1) << 61) + small.sliced(codectest::feedLinkCountOffset)},
+        {"a subtitle of 2^61 characters", small.first(codectest::feedLinkCountOffset - 1) +
+                                              codectest::varint(quint64(1) << 61) +
+                                              small.sliced(codectest::feedLinkCountOffset)},
         // A number has one spelling.
         {"a zero count written in two bytes", head + QByteArray("\x80\x00", 2) + tail},
         {"a varint of eleven bytes", head + QByteArray(10, '\xff') + '\x01' + tail},
