@@ -11,6 +11,7 @@
 #include "platform/systemreachability.h"
 #include "VellumParser/fetchablescheme.h"
 #include "VellumParser/httptransfer.h"
+#include "VellumParser/vellumicondiscovery.h"
 
 struct VellumSession::TransferResult : HttpTransfer::Result {};
 
@@ -230,12 +231,24 @@ void VellumSession::handleTransferFinished(const TransferResult& result) {
                m_movedURL, validators);
 }
 
+bool VellumSession::adoptStoredFeed(const VellumFeedPtr& feed) {
+    if (!feed || m_feed->kind() != VellumFeedKind::unknown || feed->kind() == VellumFeedKind::unknown ||
+        feed->kind() == VellumFeedKind::html)
+        return false;
+    m_feed = feed;
+    m_isStoredFeedUnconfirmed = true;
+    return true;
+}
+
 void VellumSession::handleNotModified() {
     if (m_movedURL)
         m_url = *m_movedURL;
     // The feed parsed from the validated response stands, and nothing changed.
-    if (m_feed->kind() != VellumFeedKind::unknown && m_feed->kind() != VellumFeedKind::html)
+    if (m_feed->kind() != VellumFeedKind::unknown && m_feed->kind() != VellumFeedKind::html) {
+        if (std::exchange(m_isStoredFeedUnconfirmed, false))
+            searchIconIfDue(VellumIconDiscovery::siteAddress(m_feed->url().value_or(m_url)));
         return;
+    }
     queueToDelegate([](VellumSessionDelegate& delegate, VellumSession& session) {
         delegate.sessionDidFail(session,
                                 VellumSessionError::connection(VellumSessionError::Underlying{

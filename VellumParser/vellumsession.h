@@ -81,6 +81,12 @@ class VellumSession : public std::enable_shared_from_this<VellumSession> {
     // network is back.
     void start(const QByteArray& data = {});
 
+    // Takes `feed`, what an earlier parse of the owner's stored text gave, as the last
+    // parse, so that a 304 keeps it without the text being parsed again; refused (false)
+    // once the session holds a feed of its own. The first fetch answered 304 then does
+    // what a parse does after it: asks whether to search for the site's icon.
+    bool adoptStoredFeed(const VellumFeedPtr& feed);
+
   private:
     struct FetchContext;
     struct TransferResult;
@@ -116,6 +122,8 @@ class VellumSession : public std::enable_shared_from_this<VellumSession> {
     void handleDiscoveredFeeds(const std::shared_ptr<FetchContext>& context,
                                const std::vector<VellumFeedPtr>& feeds);
     void adoptParsedFeed(const std::shared_ptr<FetchContext>& context, const VellumFeedPtr& parsed);
+    // Any thread; the delegate decides whether the icon is due.
+    void searchIconIfDue(const std::optional<QUrl>& site);
 
     // Hands `event` to the delegate on the main thread, after every event queued before.
     void queueToDelegate(std::function<void(VellumSessionDelegate&, VellumSession&)> event);
@@ -124,6 +132,8 @@ class VellumSession : public std::enable_shared_from_this<VellumSession> {
 
     QUrl m_url;
     VellumFeedPtr m_feed;
+    // Set from adoptStoredFeed until the first 304 or parse.
+    bool m_isStoredFeedUnconfirmed = false;
     mutable std::mutex m_delegateMutex;
     std::weak_ptr<VellumSessionDelegate> m_delegate;
     QString m_customUserAgent;

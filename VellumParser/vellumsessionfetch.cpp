@@ -210,6 +210,10 @@ void VellumSession::handleParsedFeed(std::shared_ptr<FetchContext> context, cons
         if (auto delegate = self->delegate())
             delegate->sessionDidFinishParsing(*self);
     });
+    searchIconIfDue(site);
+}
+
+void VellumSession::searchIconIfDue(const std::optional<QUrl>& site) {
     if (!ask(true, [](VellumSessionDelegate& delegate, VellumSession& session) {
             return delegate.sessionShouldFetchIcon(session);
         }))
@@ -232,6 +236,7 @@ void VellumSession::handleParsedFeed(std::shared_ptr<FetchContext> context, cons
 
 void VellumSession::adoptParsedFeed(const std::shared_ptr<FetchContext>& context,
                                     const VellumFeedPtr& parsed) {
+    m_isStoredFeedUnconfirmed = false;
     if (context->movedURL)
         m_url = *context->movedURL;
     if (context->validators)

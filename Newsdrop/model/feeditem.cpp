@@ -182,6 +182,16 @@ void FeedItem::handleFinishedParsing() {
                             m_text.file()->fingerprint == fromFile->fingerprint && text == fromFile->text;
     if (!isFileText)
         setStoredText(text.value_or(QByteArray()));
+    announceParsedArticles(newArticles);
+}
+
+void FeedItem::adoptStoredFeed(const VellumFeedPtr& feed) {
+    if (!m_vellumSession->adoptStoredFeed(feed))
+        return;
+    announceParsedArticles(m_store.rebuild(feed->entries(), self()));
+}
+
+void FeedItem::announceParsedArticles(const std::vector<FeedItemArticlePtr>& newArticles) {
     if (const auto library = m_library.lock())
         library->feedItemDidFinishParsing(self(), newArticles);
     if (const auto receiver = delegate())

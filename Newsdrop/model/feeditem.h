@@ -90,6 +90,10 @@ class FeedItem : public Feed, public VellumSessionDelegate {
     }
     // The library removed the "Data" file.
     void forgetStoredTextFile() { m_text.forgetFile(); }
+    // The library found what a parse of the stored text gave in an earlier run: the
+    // articles come from it now, as after that parse, and a 304 keeps them. Ignored once
+    // the subscription has parsed a feed of its own.
+    void adoptStoredFeed(const VellumFeedPtr& feed);
     // The validators of the response the stored text was parsed from, asked for with the next
     // fetch so that an unchanged feed costs no transfer.
     [[nodiscard]] VellumValidators validators() const { return m_vellumSession->validators(); }
@@ -168,6 +172,8 @@ class FeedItem : public Feed, public VellumSessionDelegate {
 
     // The same reports, for sessions that are no VellumSession (tests' fakes).
     void handleFinishedParsing();
+    // Tells the library and the delegate the articles were made anew.
+    void announceParsedArticles(const std::vector<FeedItemArticlePtr>& newArticles);
     void handleFailure(const VellumSessionError& error);
     void handleDiscoveredFeeds(const std::vector<VellumFeedPtr>& feeds);
     void handleFetchedIcon(const QByteArray& data);

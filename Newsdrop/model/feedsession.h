@@ -31,6 +31,9 @@ class FeedSession {
     // that never asks conditionally).
     [[nodiscard]] virtual VellumValidators validators() const { return {}; }
     virtual void setValidators(const VellumValidators&) {}
+    // What a parse of the stored text gave in an earlier run, taken as the last parse
+    // while the session has none; false when not taken.
+    virtual bool adoptStoredFeed(const VellumFeedPtr&) { return false; }
 };
 
 using FeedSessionFactory = std::function<std::shared_ptr<FeedSession>(const QUrl& url)>;

@@ -5,6 +5,7 @@
 
 #include "model/iconsearchfile.h"
 #include "model/libraryfiles.h"
+#include "model/parsedfeedfile.h"
 #include "model/validatorsfile.h"
 #include "platform/archive/plistlimits.h"
 
@@ -16,6 +17,26 @@ namespace {
 constexpr qint64 maxValidatorsFileBytes = 64 * 1024;
 constexpr qint64 maxIconSearchFileBytes = 1024;
 
+struct ParsedForm {
+    parsedfeedfile::Decoded decoded;
+    Fingerprint fingerprint;
+};
+
+// Written after the text in the same save; a text written later, by a build that does
+// not know the file, is newer than it.
+std::optional<ParsedForm> readParsedForm(const QString& path, const QFileInfo& text) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.lastModified() < text.lastModified())
+        return std::nullopt;
+    auto bytes = libraryfiles::readWholeFile(path, parsedfeedfile::maxBytes);
+    if (!bytes.bytes)
+        return std::nullopt;
+    auto decoded = parsedfeedfile::decode(*bytes.bytes);
+    if (!decoded || decoded->text.size != text.size())
+        return std::nullopt;
+    return ParsedForm{std::move(*decoded), Fingerprint::of(*bytes.bytes)};
+}
+
 } // namespace
 
 Fingerprint Fingerprint::of(QByteArrayView bytes) {
@@ -26,8 +47,16 @@ Fingerprint Fingerprint::of(QByteArrayView bytes) {
 Read read(const Paths& paths) {
     Read read;
     QByteArray dataBytes;
-    if (QFileInfo::exists(paths.data)) {
-        if (auto bytes = libraryfiles::readWholeFile(paths.data); bytes.bytes) {
+    std::optional<validatorsfile::TextStamp> dataStamp;
+    const QFileInfo dataInfo(paths.data);
+    if (dataInfo.exists()) {
+        if (auto parsed = readParsedForm(paths.data + parsedfeedfile::suffix, dataInfo)) {
+            read.data = FileState::read;
+            read.dataFingerprint = Fingerprint::ofUnreadFile(parsed->decoded.text.size);
+            read.parsedFeed = std::move(parsed->decoded.feed);
+            read.parsedFingerprint = parsed->fingerprint;
+            dataStamp = parsed->decoded.text;
+        } else if (auto bytes = libraryfiles::readWholeFile(paths.data); bytes.bytes) {
             read.data = FileState::read;
             read.dataFingerprint = Fingerprint::of(*bytes.bytes);
             dataBytes = std::move(*bytes.bytes);
@@ -39,7 +68,9 @@ Read read(const Paths& paths) {
     if (QFileInfo::exists(validatorsPath)) {
         if (auto bytes = libraryfiles::readWholeFile(validatorsPath, maxValidatorsFileBytes); bytes.bytes) {
             read.validatorsFingerprint = Fingerprint::of(*bytes.bytes);
-            if (!dataBytes.isEmpty())
+            if (dataStamp)
+                read.validators = validatorsfile::decode(*bytes.bytes, *dataStamp);
+            else if (!dataBytes.isEmpty())
                 read.validators = validatorsfile::decode(*bytes.bytes, dataBytes);
             read.validatorsBytes = std::move(bytes.bytes);
         }

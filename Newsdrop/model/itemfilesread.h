@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 
+#include "VellumParser/vellumfeed.h"
 #include "VellumParser/vellumvalidators.h"
 #include "model/statecachefile.h"
 
@@ -20,7 +21,10 @@ namespace itemfiles {
 struct Fingerprint {
     qsizetype size = -1;
     size_t hash = 0;
+    // False for a file whose bytes were not read: equal to no fingerprint of bytes.
+    bool isHashed = true;
     [[nodiscard]] static Fingerprint of(QByteArrayView bytes);
+    [[nodiscard]] static Fingerprint ofUnreadFile(qsizetype size) { return {size, 0, false}; }
     bool operator==(const Fingerprint&) const = default;
 };
 
@@ -34,10 +38,13 @@ enum class FileState { absent, read, unreadable };
 
 // What the files held when read. The feed text itself is not kept (it is read back
 // when needed); validators are decoded against it, and their bytes kept for a text that
-// is only in memory.
+// is only in memory. When the text's parsed form was there, that is read in its place.
 struct Read {
     FileState data = FileState::absent;
     Fingerprint dataFingerprint;
+    // The parse of the text, from its parsed-form file; null when there was none for it.
+    VellumFeedPtr parsedFeed;
+    Fingerprint parsedFingerprint;
     std::optional<QByteArray> validatorsBytes;
     std::optional<VellumValidators> validators;
     Fingerprint validatorsFingerprint;

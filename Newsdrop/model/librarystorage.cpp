@@ -16,6 +16,7 @@
 #include "model/feedurl.h"
 #include "model/libraryfiles.h"
 #include "model/librarytreecopy.h"
+#include "model/parsedfeedfile.h"
 #include "model/statecachefile.h"
 #include "model/iconsearchfile.h"
 #include "model/validatorsfile.h"
@@ -104,8 +105,9 @@ struct CompanionFile {
     const QString& folder;
     const QString& suffix;
 };
-const std::array<CompanionFile, 2> companionFiles{{
+const std::array<CompanionFile, 3> companionFiles{{
     {LibraryStorage::SaveJob::File::validators, libraryfiles::dataFolder, validatorsfile::suffix},
+    {LibraryStorage::SaveJob::File::parsed, libraryfiles::dataFolder, parsedfeedfile::suffix},
     {LibraryStorage::SaveJob::File::iconSearch, libraryfiles::imagesFolder, iconsearchfile::suffix},
 }};
 
@@ -278,6 +280,14 @@ void LibraryStorage::addItemFiles(SaveJob& job, const std::vector<FeedPtr>& feed
         files.dataRevision = text.revision();
         if (files.data.isEmpty() && text.file())
             files.dataFile = text.file();
+        const bool hasParsedForm = stored != m_storedItems.constEnd() && stored->parsed.size >= 0;
+        if (!files.data.isEmpty() || (files.dataFile && !hasParsedForm)) {
+            // Only the lists are copied: the pool reads the entries, which stay as the
+            // parse left them.
+            const VellumFeedPtr feed = item->vellumSession().feed();
+            if (feed && feed->kind() != VellumFeedKind::unknown && feed->kind() != VellumFeedKind::html)
+                files.parsedFeed = std::make_shared<VellumFeed>(*feed);
+        }
         files.validators = item->validators();
         files.cache = item->articleStateCache();
         files.image = item->feedImageData();
@@ -299,6 +309,8 @@ LibraryStorage::Fingerprint& LibraryStorage::SaveJob::writtenFingerprint(StoredI
         return written.cache;
     case File::image:
         return written.image;
+    case File::parsed:
+        return written.parsed;
     case File::iconSearch:
         break;
     }
@@ -369,6 +381,16 @@ void LibraryStorage::SaveJob::run() {
         writes.push_back({path, std::move(bytes)});
         targets.push_back({&item, file, fingerprint});
     };
+    // Written after the text in the same batch, so its file is never older than the
+    // text's: a load trusts it only then.
+    // `known`: none when the text is written now, since even the same bytes would then
+    // be older than it.
+    const auto considerParsedForm = [&](ItemFiles& item, QByteArrayView text, const Fingerprint& known) {
+        if (!item.parsedFeed || text.isEmpty())
+            return;
+        if (auto bytes = parsedfeedfile::encode(*item.parsedFeed, validatorsfile::TextStamp::of(text)))
+            consider(item, File::parsed, libraryfiles::dataFolder, std::move(*bytes), known);
+    };
     for (ItemFiles& item : m_items) {
         // Only a file has the text: in this folder it stays as it is, and so do the
         // validators written with it; a save into another folder copies it from there.
@@ -387,14 +409,23 @@ void LibraryStorage::SaveJob::run() {
             item.written.data =
                 item.dataFile->path == dataPath ? item.dataFile->fingerprint : item.known.data;
             item.written.validators = item.known.validators;
+            item.written.parsed = item.known.parsed;
+            // A text found at load without its parsed form gets one once it is parsed.
+            if (item.parsedFeed && item.known.parsed.size < 0 && item.dataFile->path == dataPath) {
+                if (auto text = StoredFeedText::readFile(*item.dataFile))
+                    considerParsedForm(item, *text, item.known.parsed);
+            }
         } else {
+            const size_t targetsBefore = targets.size();
             consider(item, File::data, libraryfiles::dataFolder, data, item.known.data);
+            const bool isTextWritten = targets.size() > targetsBefore;
             // Left out, an older file no longer matches the text and is not read.
             if (!item.validators.isEmpty() && !data.isEmpty())
                 consider(item, File::validators, libraryfiles::dataFolder,
                          validatorsfile::encode(item.validators, data), item.known.validators);
             else
                 item.written.validators = item.known.validators;
+            considerParsedForm(item, data, isTextWritten ? Fingerprint() : item.known.parsed);
         }
         if (item.cache) {
             if (auto bytes = statecachefile::encode(*item.cache))
@@ -421,6 +452,16 @@ void LibraryStorage::SaveJob::run() {
             continue;
         }
         writtenFingerprint(target.item->written, target.file) = target.fingerprint;
+    }
+    // A parsed form beside a text that failed to reach the disk describes another text.
+    for (size_t i = 0; i < results.size(); ++i) {
+        if (targets[i].file != File::data || results[i])
+            continue;
+        ItemFiles& item = *targets[i].item;
+        if (item.written.parsed == item.known.parsed)
+            continue;
+        QFile::remove(itemPath(libraryfiles::dataFolder, item.uuid) + parsedfeedfile::suffix);
+        item.written.parsed = {};
     }
 }
 
@@ -454,9 +495,15 @@ platform::Status LibraryStorage::finishSave(SaveJob& job) {
         stored.cache = files.written.cache;
         stored.image = files.written.image;
         stored.iconSearch = files.written.iconSearch;
-        // A file that failed keeps its subscription pending: the next save tries again.
+        stored.parsed = files.written.parsed;
+        // A file that failed keeps its subscription pending: the next save tries again,
+        // as it does for a text whose parse has not come yet to make its parsed form.
         if (files.errors.isEmpty()) {
-            stored.revision = files.revision;
+            const bool awaitsParse = files.dataFile && !files.parsedFeed && files.written.parsed.size < 0;
+            if (awaitsParse)
+                stored.revision.reset();
+            else
+                stored.revision = files.revision;
             // Written, the text is read back from its file when needed.
             const auto item = files.item.lock();
             if (item && !files.data.isEmpty())
@@ -587,7 +634,10 @@ void LibraryStorage::applyItemFiles(const FeedItemPtr& item, itemfiles::Read rea
     const QString dataPath = itemFilePath(libraryfiles::dataFolder, *item);
     if (read.data == FileState::read) {
         stored.data = read.dataFingerprint;
+        stored.parsed = read.parsedFingerprint;
         item->setStoredTextFile({dataPath, read.dataFingerprint});
+        // Saved again once parsed, to write its parsed form.
+        complete = complete && read.parsedFeed;
     } else if (read.data == FileState::unreadable) {
         keepItemFileAside(dataPath, QStringLiteral("feed text of \"%1\"").arg(item->name()));
     }
@@ -624,6 +674,9 @@ void LibraryStorage::applyItemFiles(const FeedItemPtr& item, itemfiles::Read rea
     if (complete)
         stored.revision = item->storedRevision();
     m_storedItems.insert(model::uuidText(item->uuid()), stored);
+    // Last, once the read states are in: its articles are then none of them new.
+    if (read.parsedFeed)
+        item->adoptStoredFeed(read.parsedFeed);
 }
 
 void LibraryStorage::keepItemFileAside(const QString& filePath, const QString& what) {

@@ -102,6 +102,8 @@ class LibraryStorage {
         Fingerprint cache;
         Fingerprint image;
         Fingerprint iconSearch;
+        // Of the text's parsed form; unknown (size -1) when none there is the text's.
+        Fingerprint parsed;
     };
     friend class SaveJob;
 
@@ -134,7 +136,7 @@ class LibraryStorage {
 // any thread and touches nothing but the job and the files.
 class LibraryStorage::SaveJob {
   public:
-    enum class File { data, validators, cache, image, iconSearch };
+    enum class File { data, validators, cache, image, iconSearch, parsed };
 
     void run();
 
@@ -149,6 +151,9 @@ class LibraryStorage::SaveJob {
         quint64 dataRevision = 0;
         // Set when only a file has the text.
         std::optional<StoredFeedText::File> dataFile;
+        // A copy of the session's feed, the parse of the text, when its parsed form may
+        // need writing.
+        VellumFeedPtr parsedFeed;
         VellumValidators validators;
         std::optional<ArticleStateStore::StateCache> cache;
         std::optional<QByteArray> image;

@@ -37,7 +37,14 @@ std::optional<QByteArray> StoredFeedText::read() const {
 std::optional<QByteArray> StoredFeedText::readFile(const File& file) {
     // A file longer than the text written is not read whole.
     auto bytes = libraryfiles::readWholeFile(file.path, file.fingerprint.size);
-    if (!bytes.bytes || itemfiles::Fingerprint::of(*bytes.bytes) != file.fingerprint)
+    if (!bytes.bytes)
+        return std::nullopt;
+    // Found beside its parsed form at load, the text was not read: its size is all
+    // there is to check.
+    const bool isWritten = file.fingerprint.isHashed
+                               ? itemfiles::Fingerprint::of(*bytes.bytes) == file.fingerprint
+                               : bytes.bytes->size() == file.fingerprint.size;
+    if (!isWritten)
         return std::nullopt;
     return std::move(bytes.bytes);
 }

@@ -16,8 +16,17 @@ namespace validatorsfile {
 
 inline const QString suffix = QStringLiteral(".validators");
 
+// What identifies a text without the text: its size and CRC-32.
+struct TextStamp {
+    qsizetype size = -1;
+    qint64 checksum = -1;
+    [[nodiscard]] static TextStamp of(QByteArrayView text);
+    bool operator==(const TextStamp&) const = default;
+};
+
 [[nodiscard]] QByteArray encode(const VellumValidators& validators, QByteArrayView feedText);
 // None when the file is unreadable, names no validator, or belongs to another text.
 [[nodiscard]] std::optional<VellumValidators> decode(QByteArrayView bytes, QByteArrayView feedText);
+[[nodiscard]] std::optional<VellumValidators> decode(QByteArrayView bytes, const TextStamp& feedText);
 
 } // namespace validatorsfile

@@ -20,6 +20,7 @@ class VellumFeedSession : public FeedSession {
     [[nodiscard]] int lastHttpStatus() const override { return m_session->lastHttpStatus(); }
     [[nodiscard]] VellumValidators validators() const override { return m_session->validators(); }
     void setValidators(const VellumValidators& validators) override { m_session->setValidators(validators); }
+    bool adoptStoredFeed(const VellumFeedPtr& feed) override { return m_session->adoptStoredFeed(feed); }
 
     [[nodiscard]] const std::shared_ptr<VellumSession>& session() const { return m_session; }
 

@@ -359,6 +359,36 @@ TEST_F(SessionOutcomes, TheSiteIconComesFromTheFeedSitesOwnPort) {
     EXPECT_EQ(delegate->iconData(), "ICON");
 }
 
+// A feed kept from an earlier parse stands as the session's own: a 304 keeps it without
+// a report, the first 304 asks for the icon as a parse would (once), and a session
+// that parsed a feed of its own takes none.
+TEST_F(SessionOutcomes, AnAdoptedStoredFeedIsKeptByA304) {
+    HttpResponseScript notModified = HttpResponseScript::ok({});
+    notModified.status = 304;
+    server.setRoute("/feed.xml", notModified);
+    server.setRoute("/favicon.ico", HttpResponseScript::ok("ICON", "image/x-icon"));
+    delegate->shouldFetchIcon = true;
+    auto stored = std::make_shared<VellumFeed>(VellumFeedKind::rss);
+    stored->links().push_back(makeVellumLink(server.url("/"), VellumLinkRelation::alternate));
+    auto session = makeSession("/feed.xml");
+    EXPECT_FALSE(session->adoptStoredFeed(std::make_shared<VellumFeed>(VellumFeedKind::html)));
+    ASSERT_TRUE(session->adoptStoredFeed(stored));
+    session->setValidators({"\"v1\"", {}});
+    session->start();
+    ASSERT_TRUE(waitUntil([&] { return delegate->count("didFetchIcon") == 1; }));
+    session->start();
+    ASSERT_TRUE(waitUntil([&] { return server.hitCount("/feed.xml") == 2; }));
+    settle();
+    EXPECT_EQ(session->feed(), stored);
+    EXPECT_EQ(server.hitCount("/favicon.ico"), 1);
+    EXPECT_EQ(delegate->mainThreadCalls(), (QStringList{"shouldFetchIcon", "didFetchIcon(4)"}));
+
+    auto parsed = makeSession("/other.xml");
+    parsed->start(rssDocument({"A"}));
+    ASSERT_TRUE(waitUntil([&] { return parsed->feed()->kind() == VellumFeedKind::rss; }));
+    EXPECT_FALSE(parsed->adoptStoredFeed(stored));
+}
+
 // A site that answers without an icon is told apart from one that cannot be reached,
 // so the subscription need not ask it again at every refresh.
 TEST_F(SessionOutcomes, ASiteWithoutIconIsReportedOnlyWhenItAnswered) {

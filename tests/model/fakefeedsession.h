@@ -26,6 +26,12 @@ class FakeFeedSession : public FeedSession {
     [[nodiscard]] const std::vector<QByteArray>& starts() const { return m_starts; }
     [[nodiscard]] VellumValidators validators() const override { return m_validators; }
     void setValidators(const VellumValidators& validators) override { m_validators = validators; }
+    bool adoptStoredFeed(const VellumFeedPtr& feed) override {
+        if (!feed || m_feed->kind() != VellumFeedKind::unknown)
+            return false;
+        m_feed = feed;
+        return true;
+    }
     [[nodiscard]] size_t fetchCount() const {
         size_t count = 0;
         for (const auto& data : m_starts)

@@ -1,10 +1,13 @@
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "VellumParser/vellumsession.h"
 #include "model/feeditem.h"
 #include "model/librarystorage.h"
+#include "model/uuidtext.h"
 #include "model/vellumfeedsession.h"
 #include "recordingdelegate.h"
 #include "support/eventloop.h"
@@ -47,15 +50,16 @@ class FeedItemFetchTest : public ::testing::Test {
         return item;
     }
 
-    // A first run: "/feed.xml" answers `first`, then 304 to every later request; the
+    // A first run: `path` answers `first`, then 304 to every later request; the
     // reader marks the second article read and the item's files are saved in `folder`.
-    FeedItemPtr firstRunSaved(const QTemporaryDir& folder, const HttpResponseScript& first) {
+    FeedItemPtr firstRunSaved(const QTemporaryDir& folder, const HttpResponseScript& first,
+                              const QString& path = "/feed.xml") {
         HttpResponseScript notModified = HttpResponseScript::ok({});
         notModified.status = 304;
-        server.setRouteSequence("/feed.xml", {first, notModified});
+        server.setRouteSequence(path, {first, notModified});
         for (const char* sub : {"Data", "Caches", "Images"})
             QDir(folder.path()).mkpath(sub);
-        auto item = makeItem("/feed.xml");
+        auto item = makeItem(path);
         item->startUpdating(true);
         EXPECT_TRUE(testsupport::waitUntil([&] { return delegate->finished.size() == 1; }));
         if (item->articles().size() == 2)
@@ -140,40 +144,65 @@ TEST_F(FeedItemFetchTest, ADocumentCutShortLeavesTheStoredFeedAsItWas) {
 }
 
 // The next start asks with the stored validators; a 304 keeps the stored feed with
-// its read states, and so does every 304 after it, without a parse or a report.
+// its read states, and so does every 304 after it, without a parse or a report. With
+// its parsed form beside the text, the articles are there at load and no 304 parses;
+// a text found without one is parsed at the 304, and the next save writes it.
 TEST_F(FeedItemFetchTest, NotModifiedKeepsTheStoredFeedAndItsReadStates) {
     RefreshTimer::setMillisecondsPerSecondForTesting(1000);
     HttpResponseScript first = HttpResponseScript::ok(rss(server.url("/"), {"one", "two"}));
     first.headers.append(qMakePair(QByteArray("ETag"), QByteArray("\"v1\"")));
     first.headers.append(qMakePair(QByteArray("Last-Modified"), QByteArray("Mon, 14 Dec 2026 09:00:00 GMT")));
-    QTemporaryDir folder;
-    const FeedItemPtr before = firstRunSaved(folder, first);
-    ASSERT_EQ(before->articles().size(), 2u);
+    for (const bool hasParsedForm : {true, false}) {
+        SCOPED_TRACE(hasParsedForm ? "with its parsed form" : "a text without its parsed form");
+        const QString path = hasParsedForm ? "/parsed.xml" : "/text.xml";
+        delegate = std::make_shared<RecordingDelegate>();
+        QTemporaryDir folder;
+        const FeedItemPtr before = firstRunSaved(folder, first, path);
+        ASSERT_EQ(before->articles().size(), 2u);
+        const QString parsedPath = folder.path() + "/Data/" + model::uuidText(before->uuid()) + ".parsedfeed";
+        ASSERT_TRUE(QFileInfo::exists(parsedPath));
+        if (!hasParsedForm)
+            ASSERT_TRUE(QFile::remove(parsedPath));
 
-    // The next run asks conditionally and reads the stored text.
-    auto after = makeItem("/feed.xml");
-    after->setUuid(before->uuid());
-    LibraryStorage(folder.path()).loadItemFiles({after});
-    after->startUpdating(true);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->finished.size() == 2; }));
-    const auto requests = server.requestsFor("/feed.xml");
-    ASSERT_EQ(requests.size(), 2);
-    EXPECT_TRUE(requests[0].header("If-None-Match").isNull());
-    EXPECT_EQ(requests[1].header("If-None-Match"), "\"v1\"");
-    EXPECT_EQ(requests[1].header("If-Modified-Since"), "Mon, 14 Dec 2026 09:00:00 GMT");
-    EXPECT_TRUE(delegate->finished[1].newArticles.empty());
-    ASSERT_EQ(after->articles().size(), 2u);
-    EXPECT_EQ(after->articles()[0]->entry()->state(), VellumEntry::State::unread);
-    EXPECT_EQ(after->articles()[1]->entry()->state(), VellumEntry::State::read);
+        // The next run asks conditionally.
+        delegate->finished.clear();
+        auto after = makeItem(path);
+        after->setUuid(before->uuid());
+        LibraryStorage storage(folder.path());
+        storage.loadItemFiles({after});
+        EXPECT_EQ(after->articles().size(), hasParsedForm ? 2u : 0u);
+        const VellumEntryPtr atLoad = after->articles().empty() ? nullptr : after->articles()[0]->entry();
+        after->startUpdating(true);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return server.hitCount(path) == 2 && delegate->finished.size() == 1; }));
+        testsupport::drainEvents();
+        const auto requests = server.requestsFor(path);
+        ASSERT_EQ(requests.size(), 2);
+        EXPECT_TRUE(requests[0].header("If-None-Match").isNull());
+        EXPECT_EQ(requests[1].header("If-None-Match"), "\"v1\"");
+        EXPECT_EQ(requests[1].header("If-Modified-Since"), "Mon, 14 Dec 2026 09:00:00 GMT");
+        ASSERT_EQ(delegate->finished.size(), 1u);
+        EXPECT_TRUE(delegate->finished[0].newArticles.empty());
+        ASSERT_EQ(after->articles().size(), 2u);
+        EXPECT_EQ(after->articles()[0]->entry()->title(), "one");
+        EXPECT_EQ(after->articles()[0]->entry()->state(), VellumEntry::State::unread);
+        EXPECT_EQ(after->articles()[1]->entry()->state(), VellumEntry::State::read);
+        if (hasParsedForm) {
+            EXPECT_EQ(after->articles()[0]->entry(), atLoad) << "the 304 parsed the text again";
+        }
 
-    after->parse();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return server.hitCount("/feed.xml") == 3; }));
-    testsupport::drainEvents();
-    EXPECT_EQ(delegate->finished.size(), 2u);
-    EXPECT_TRUE(delegate->failed.empty());
-    ASSERT_EQ(after->articles().size(), 2u);
-    EXPECT_EQ(after->articles()[1]->entry()->state(), VellumEntry::State::read);
-    EXPECT_EQ(after->storedText().read(), before->storedText().read());
+        after->parse();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return server.hitCount(path) == 3; }));
+        testsupport::drainEvents();
+        EXPECT_EQ(delegate->finished.size(), 1u);
+        EXPECT_TRUE(delegate->failed.empty());
+        ASSERT_EQ(after->articles().size(), 2u);
+        EXPECT_EQ(after->articles()[1]->entry()->state(), VellumEntry::State::read);
+        EXPECT_EQ(after->storedText().read(), before->storedText().read());
+
+        EXPECT_TRUE(storage.saveItemFiles({after}));
+        EXPECT_TRUE(QFileInfo::exists(parsedPath)) << "the next save writes the parsed form";
+    }
 }
 
 // The start fetches while the stored files are still being read: the fetch waits for
@@ -192,7 +221,9 @@ TEST_F(FeedItemFetchTest, NotModifiedWhileTheFilesAreReadKeepsTheStoredFeed) {
     LibraryStorage storage(folder.path());
     storage.loadItemFilesInBackground({after});
     after->startUpdating(true);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->finished.size() == 2; }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return server.hitCount("/feed.xml") == 2 && delegate->finished.size() == 2; }));
+    testsupport::drainEvents();
     const auto requests = server.requestsFor("/feed.xml");
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[1].header("If-None-Match"), "\"v1\"");

@@ -104,12 +104,22 @@ TEST_F(LibraryItemFilesTest, UnreadableDataFileIsKeptAside) {
 
 TEST_F(LibraryItemFilesTest, LoadRemovesTheLeftoversOfKilledSavesOnly) {
     const QString uuid = model::uuidText(item->uuid());
-    const QStringList leftovers{"Data/" + uuid + ".Ab12Cd",   "Data/" + uuid + ".validators.Zz99Yy",
-                                "Caches/" + uuid + ".000000", "Images/" + uuid + ".searched.Zz09Yy",
-                                "Feeds.newsdrop.xYz789",      "Saved Articles.newsdrop.QQQQQQ"};
-    // Names of other shapes are not ours to remove.
-    const QStringList others{"Data/" + uuid.toLower() + ".Ab12Cd", "Images/" + uuid + ".Ab12C",
-                             "Images/notes.Ab12Cd", "Feeds.newsdrop.bak", "Feeds.unreadable.newsdrop"};
+    const QStringList leftovers{"Data/" + uuid + ".Ab12Cd",
+                                "Data/" + uuid + ".validators.Zz99Yy",
+                                "Caches/" + uuid + ".000000",
+                                "Images/" + uuid + ".searched.Zz09Yy",
+                                "Feeds.newsdrop.xYz789",
+                                "Saved Articles.newsdrop.QQQQQQ",
+                                "Data/" + uuid + ".parsedfeed.a1B2c3"};
+    // Names of other shapes are not ours to remove, nor are the files kept beside a text.
+    const QStringList others{"Data/" + uuid.toLower() + ".Ab12Cd",
+                             "Images/" + uuid + ".Ab12C",
+                             "Images/notes.Ab12Cd",
+                             "Feeds.newsdrop.bak",
+                             "Feeds.unreadable.newsdrop",
+                             "Data/" + uuid + ".validators",
+                             "Data/" + uuid + ".parsedfeed",
+                             "Images/" + uuid + ".searched"};
     for (const QString& name : leftovers + others)
         writeBytes(library.path(name), "x");
     FeedsManager manager;
@@ -331,4 +341,111 @@ TEST_F(LibraryItemFilesTest, ValidatorsAreReadOnlyWithTheTextTheyCameWith) {
     }
     storage.removeItemFiles(item);
     EXPECT_FALSE(QFileInfo::exists(itemPath("Data") + ".validators"));
+}
+
+// A text's parsed form stands in for the text at load only while it is the form of
+// that very text: damaged, older than the text, or beside a text rewritten since (by
+// a build that does not know it), it is passed over and the text read as before.
+TEST_F(LibraryItemFilesTest, AParsedFormIsUsedOnlyWithItsOwnText) {
+    const QByteArray text = "<rss>two articles</rss>";
+    auto feed = std::make_shared<VellumFeed>(VellumFeedKind::rss);
+    feed->setTitle("Stored");
+    for (const char* title : {"one", "two"}) {
+        auto entry = std::make_shared<VellumEntry>();
+        entry->setTitle(title);
+        entry->insertLink(makeVellumLink(QUrl(QStringLiteral("https://example.org/") + title),
+                                         VellumLinkRelation::alternate));
+        feed->entries().push_back(entry);
+    }
+    static_cast<FakeFeedSession&>(item->vellumSession()).setFeed(feed);
+    item->setStoredText(text);
+    item->setValidators({"\"v1\"", {}});
+    item->setArticleStateCache({{"two&https://example.org/two", 1}});
+    ASSERT_TRUE(storage.saveItemFiles(feeds));
+    const QString parsedPath = itemPath("Data") + ".parsedfeed";
+    const QByteArray parsed = fileBytes(parsedPath);
+    ASSERT_FALSE(parsed.isEmpty());
+
+    const auto later = [](const QString& path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(60), QFileDevice::FileModificationTime));
+    };
+    struct Row {
+        const char* name;
+        std::function<void()> change;
+        bool usesParsedForm;
+        QByteArray textRead;
+        bool keepsValidators;
+    };
+    const QByteArray rewritten = "<rss>one article!</rss>";
+    ASSERT_EQ(rewritten.size(), text.size());
+    const Row rows[] = {
+        {"as saved", [] {}, true, text, true},
+        {"damaged", [&] { writeBytes(parsedPath, parsed.left(parsed.size() / 2)); }, false, text, true},
+        {"written by another format", [&] { writeBytes(parsedPath, "NDPX" + parsed.mid(4)); }, false, text,
+         true},
+        {"older than its text", [&] { later(itemPath("Data")); }, false, text, true},
+        {"beside a text rewritten since",
+         [&] {
+             writeBytes(itemPath("Data"), rewritten);
+             later(itemPath("Data"));
+         },
+         false, rewritten, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeBytes(itemPath("Data"), text);
+        writeBytes(parsedPath, parsed);
+        row.change();
+        auto loaded = FeedItem::create("Item", item->vellumSession().url(), 30, {}, {}, sessions.factory());
+        loaded->setUuid(item->uuid());
+        LibraryStorage(library.folder).loadItemFiles({loaded});
+        ASSERT_EQ(loaded->articles().size(), row.usesParsedForm ? 2u : 0u);
+        if (row.usesParsedForm) {
+            EXPECT_EQ(loaded->articles()[0]->entry()->title(), "one");
+            EXPECT_EQ(loaded->articles()[1]->entry()->state(), VellumEntry::State::read);
+            EXPECT_EQ(loaded->vellumSession().feed()->title(), "Stored");
+        }
+        EXPECT_EQ(loaded->storedText().read(), row.textRead);
+        EXPECT_EQ(loaded->validators().entityTag, row.keepsValidators ? "\"v1\"" : "");
+    }
+}
+
+// A text written again gets its parsed form written again, even with the same bytes: a
+// text loaded through its parsed form was not read, so the same text arriving again is
+// written, and a form left as it was would be older than it.
+TEST_F(LibraryItemFilesTest, ATextWrittenAgainGetsItsParsedFormAgain) {
+    const QByteArray text = "<rss>same</rss>";
+    auto feed = std::make_shared<VellumFeed>(VellumFeedKind::rss);
+    auto entry = std::make_shared<VellumEntry>();
+    entry->setTitle("same");
+    feed->entries().push_back(entry);
+    static_cast<FakeFeedSession&>(item->vellumSession()).setFeed(feed);
+    item->setStoredText(text);
+    ASSERT_TRUE(storage.saveItemFiles(feeds));
+    const auto load = [&](LibraryStorage& into) {
+        auto loaded = FeedItem::create("Item", item->vellumSession().url(), 30, {}, {}, sessions.factory());
+        loaded->setUuid(item->uuid());
+        into.loadItemFiles({loaded});
+        return loaded;
+    };
+    LibraryStorage second(library.folder);
+    const FeedItemPtr loaded = load(second);
+    ASSERT_EQ(loaded->articles().size(), 1u);
+
+    // The same text comes again, a second later.
+    QFile data(itemPath("Data"));
+    ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        data.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-1), QFileDevice::FileModificationTime));
+    QFile parsed(itemPath("Data") + ".parsedfeed");
+    ASSERT_TRUE(parsed.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        parsed.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-1), QFileDevice::FileModificationTime));
+    loaded->setStoredText(text);
+    ASSERT_TRUE(second.saveItemFiles({loaded}));
+    LibraryStorage third(library.folder);
+    EXPECT_EQ(load(third)->articles().size(), 1u) << "the parsed form is older than its text";
 }
