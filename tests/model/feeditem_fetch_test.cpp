@@ -161,8 +161,9 @@ TEST_F(FeedItemFetchTest, NotModifiedKeepsTheStoredFeedAndItsReadStates) {
         ASSERT_EQ(before->articles().size(), 2u);
         const QString parsedPath = folder.path() + "/Data/" + model::uuidText(before->uuid()) + ".parsedfeed";
         ASSERT_TRUE(QFileInfo::exists(parsedPath));
-        if (!hasParsedForm)
+        if (!hasParsedForm) {
             ASSERT_TRUE(QFile::remove(parsedPath));
+        }
 
         // The next run asks conditionally.
         delegate->finished.clear();
