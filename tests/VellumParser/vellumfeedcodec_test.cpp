@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QThread>
 #include <QTimeZone>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "VellumParser/vellumfeedcodec.h"
 #include "feeddump.h"
 #include "support/qstringprinter.h"
+#include "support/threadjoin.h"
 
 namespace codectest {
 
@@ -276,6 +278,28 @@ TEST(VellumFeedCodec, StateKeysMatchTheEntrysOwnRecipe) {
         SCOPED_TRACE(urls[i / 2]);
         EXPECT_EQ(decoded->entries()[i]->takeStateKey(), feed->entries()[i]->stateKey());
     }
+}
+
+// A pool thread encodes a copy of a feed whose entries the main thread owns and changes
+// meanwhile (read states, taken state keys). The thread sanitizer build reports encode
+// reading what an owner writes, or writing what it only reads.
+TEST(VellumFeedCodec, EncodesBesideAnOwnerChangingItsEntries) {
+    const auto feed = codectest::everythingFeed();
+    for (const auto& entry : feed->entries())
+        entry->keepStateKey();
+    const VellumFeed copy = *feed;
+    std::optional<QByteArray> bytes;
+    const std::unique_ptr<QThread> encoder(
+        testsupport::startThread([&bytes, &copy] { bytes = vellumfeedcodec::encode(copy); }));
+    QString keys;
+    for (const auto& entry : feed->entries()) {
+        entry->setState(VellumEntry::State::read);
+        keys += entry->takeStateKey() + entry->title() + feed->title();
+    }
+    ASSERT_TRUE(testsupport::joinThread(*encoder));
+    ASSERT_TRUE(bytes);
+    EXPECT_TRUE(vellumfeedcodec::decode(*bytes));
+    EXPECT_FALSE(keys.isEmpty());
 }
 
 TEST(VellumFeedCodec, RefusesWhatItCouldNotGiveBack) {
