@@ -5,6 +5,7 @@
 // fetch; the counters give its size against the document's.
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 
 #include "VellumParser/vellumfeedcodec.h"
@@ -76,7 +77,8 @@ const bool registered = [] {
         for (const FeedFormat format : formats) {
             const std::string suffix =
                 std::string(benchinputs::formatName(format)) + "/" + std::to_string(entryCount);
-            benchmark::RegisterBenchmark(("codec/parse/" + suffix).c_str(), parseStoredText, format, entryCount);
+            benchmark::RegisterBenchmark(("codec/parse/" + suffix).c_str(), parseStoredText, format,
+                                         entryCount);
             benchmark::RegisterBenchmark(("codec/decode/" + suffix).c_str(), decodeFeed, format, entryCount);
             benchmark::RegisterBenchmark(("codec/encode/" + suffix).c_str(), encodeFeed, format, entryCount);
         }
