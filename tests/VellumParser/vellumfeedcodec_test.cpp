@@ -400,4 +400,12 @@ TEST(VellumFeedCodec, RefusesDamagedBytes) {
         EXPECT_FALSE(vellumfeedcodec::decode(codectest::patchedAfter(whole, patch.marker, patch.value)))
             << patch.what;
     }
+
+    // Links an entry has many of are found by their URLs' hashes: a forged one is refused.
+    QByteArray forgedHash = whole;
+    const QByteArray url("https://example.org/7");
+    const qsizetype at = forgedHash.indexOf(url);
+    ASSERT_GE(at, 0);
+    forgedHash[at + url.size()] = static_cast<char>(forgedHash[at + url.size()] ^ 0x01);
+    EXPECT_FALSE(vellumfeedcodec::decode(forgedHash)) << "a URL hash in an entry of 22 links";
 }
