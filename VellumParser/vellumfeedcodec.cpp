@@ -32,6 +32,11 @@ constexpr qsizetype minimumEnclosureBytes = 3;
 constexpr qsizetype minimumCategoryBytes = 2;
 constexpr qsizetype minimumEntryBytes = 10;
 
+// From this many links on, a link set finds them by their URLs' hashes, so forged hashes
+// that all collide would make each insertion search every link before it; the hashes of
+// so many links are checked against their URLs, which few entries pay for.
+constexpr std::size_t checkedHashLinkCount = 16;
+
 enum class DateForm : quint8 { null = 0, invalid = 1, utc = 2, offset = 3, local = 4 };
 enum class ContentForm : quint8 { empty = 0, utf8 = 1, utf16 = 2 };
 enum class ContentTag : quint8 { none = 0, own = 1, sameAsContent = 2 };
@@ -258,7 +263,7 @@ class Decoder {
         VellumLinkSet links;
         for (std::size_t i = 0; i < linkCount && m_in.ok(); ++i) {
             // Links went in from a set: one the set refuses was never written.
-            if (!links.insert(link()))
+            if (!links.insert(link(linkCount >= checkedHashLinkCount)))
                 m_in.fail();
         }
         entry->setLinks(std::move(links));
@@ -279,11 +284,14 @@ class Decoder {
         return entry;
     }
 
-    VellumLinkPtr link() {
+    VellumLinkPtr link(bool checksHash = false) {
         auto link = std::make_shared<VellumLink>();
         if (m_in.boolean()) {
             CompactUrl url = urlText();
-            Access::setUrl(*link, std::move(url), static_cast<size_t>(m_in.fixed64()));
+            const auto hash = static_cast<size_t>(m_in.fixed64());
+            if (checksHash && hash != Access::urlHash(url))
+                m_in.fail();
+            Access::setUrl(*link, std::move(url), hash);
         }
         link->setTitle(m_in.string());
         const auto relation = linkRelationFromInt(m_in.byte());

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QThread>
 #include <QTimeZone>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "VellumParser/vellumfeedcodec.h"
 #include "feeddump.h"
 #include "support/qstringprinter.h"
+#include "support/threadjoin.h"
 
 namespace codectest {
 
@@ -278,6 +280,28 @@ TEST(VellumFeedCodec, StateKeysMatchTheEntrysOwnRecipe) {
     }
 }
 
+// A pool thread encodes a copy of a feed whose entries the main thread owns and changes
+// meanwhile (read states, taken state keys). The thread sanitizer build reports encode
+// reading what an owner writes, or writing what it only reads.
+TEST(VellumFeedCodec, EncodesBesideAnOwnerChangingItsEntries) {
+    const auto feed = codectest::everythingFeed();
+    for (const auto& entry : feed->entries())
+        entry->keepStateKey();
+    const VellumFeed copy = *feed;
+    std::optional<QByteArray> bytes;
+    const std::unique_ptr<QThread> encoder(
+        testsupport::startThread([&bytes, &copy] { bytes = vellumfeedcodec::encode(copy); }));
+    QString keys;
+    for (const auto& entry : feed->entries()) {
+        entry->setState(VellumEntry::State::read);
+        keys += entry->takeStateKey() + entry->title() + feed->title();
+    }
+    ASSERT_TRUE(testsupport::joinThread(*encoder));
+    ASSERT_TRUE(bytes);
+    EXPECT_TRUE(vellumfeedcodec::decode(*bytes));
+    EXPECT_FALSE(keys.isEmpty());
+}
+
 TEST(VellumFeedCodec, RefusesWhatItCouldNotGiveBack) {
     // A URL that does not read back from its text is held whole.
     const QUrl unreadable(QStringLiteral("http://[::1"));
@@ -376,4 +400,12 @@ TEST(VellumFeedCodec, RefusesDamagedBytes) {
         EXPECT_FALSE(vellumfeedcodec::decode(codectest::patchedAfter(whole, patch.marker, patch.value)))
             << patch.what;
     }
+
+    // Links an entry has many of are found by their URLs' hashes: a forged one is refused.
+    QByteArray forgedHash = whole;
+    const QByteArray url("https://example.org/7");
+    const qsizetype at = forgedHash.indexOf(url);
+    ASSERT_GE(at, 0);
+    forgedHash[at + url.size()] = static_cast<char>(forgedHash[at + url.size()] ^ 0x01);
+    EXPECT_FALSE(vellumfeedcodec::decode(forgedHash)) << "a URL hash in an entry of 22 links";
 }
