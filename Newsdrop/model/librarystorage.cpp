@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <mutex>
 
 #include "model/feedarchiving.h"
 #include "model/feedseparator.h"
@@ -128,7 +130,40 @@ struct LibraryStorage::BackgroundLoad {
     LibraryStorage* storage = nullptr;
     std::vector<std::weak_ptr<FeedItem>> items;
     size_t handedOver = 0;
+    // What the pool read and the main thread has yet to take, and whether a turn to take
+    // it is posted: one at a time, so that timers and input run between the turns however
+    // far the reads run ahead.
+    std::mutex mutex;
+    std::deque<itemfiles::Read> ready;
+    bool isTurnPosted = false;
+
+    // On the main thread: applies one batch and posts the next turn while more wait.
+    void handOverBatch(const std::shared_ptr<BackgroundLoad>& self);
 };
+
+void LibraryStorage::BackgroundLoad::handOverBatch(const std::shared_ptr<BackgroundLoad>& self) {
+    std::vector<itemfiles::Read> batch;
+    bool isMoreReady = false;
+    {
+        std::lock_guard lock(mutex);
+        while (!ready.empty() && batch.size() < itemFilesPerBatch) {
+            batch.push_back(std::move(ready.front()));
+            ready.pop_front();
+        }
+        isMoreReady = !ready.empty();
+        isTurnPosted = isMoreReady;
+    }
+    for (itemfiles::Read& read : batch) {
+        const auto item = items[handedOver++].lock();
+        // Files removed meanwhile (or a storage gone) leave the subscription as it is.
+        if (!storage || !item || !item->areStoredFilesPending())
+            continue;
+        storage->applyItemFiles(item, std::move(read));
+        item->setStoredFilesPending(false);
+    }
+    if (isMoreReady)
+        platform::dispatchToMain([self] { self->handOverBatch(self); });
+}
 
 LibraryStorage::LibraryStorage(QString libraryFolder, FeedSessionFactory sessionFactory)
     : m_libraryFolder(std::move(libraryFolder)), m_sessionFactory(std::move(sessionFactory)) {}
@@ -599,23 +634,17 @@ void LibraryStorage::loadItemFilesInBackground(const std::vector<FeedPtr>& feeds
     }
     m_backgroundLoad = load;
     platform::startOnPool([load, folder = m_libraryFolder, uuids = std::move(uuids)] {
-        auto batch = std::make_shared<std::vector<itemfiles::Read>>();
         for (size_t i = 0; i < uuids.size() && !load->stopped; ++i) {
-            batch->push_back(itemfiles::read(itemFilePathsIn(folder, uuids[i])));
-            if (batch->size() < itemFilesPerBatch && i + 1 < uuids.size())
-                continue;
-            platform::dispatchToMain([load, batch = std::move(batch)] {
-                LibraryStorage* storage = load->storage;
-                for (itemfiles::Read& read : *batch) {
-                    const auto item = load->items[load->handedOver++].lock();
-                    // Files removed meanwhile (or a storage gone) leave the subscription as it is.
-                    if (!storage || !item || !item->areStoredFilesPending())
-                        continue;
-                    storage->applyItemFiles(item, std::move(read));
-                    item->setStoredFilesPending(false);
-                }
-            });
-            batch = std::make_shared<std::vector<itemfiles::Read>>();
+            itemfiles::Read read = itemfiles::read(itemFilePathsIn(folder, uuids[i]));
+            bool isTurnDue = false;
+            {
+                std::lock_guard lock(load->mutex);
+                load->ready.push_back(std::move(read));
+                isTurnDue = !load->isTurnPosted;
+                load->isTurnPosted = true;
+            }
+            if (isTurnDue)
+                platform::dispatchToMain([load] { load->handOverBatch(load); });
         }
     });
 }
