@@ -462,6 +462,10 @@ void LibraryStorage::SaveJob::run() {
                 item.written.validators = item.known.validators;
             considerParsedForm(item, data, isTextWritten ? Fingerprint() : item.known.parsed);
         }
+        // Let go here: when the subscription has parsed since, this copy holds the last
+        // references to the old articles, and the main thread would free them all at once.
+        item.hadParsedFeed = item.parsedFeed != nullptr;
+        item.parsedFeed.reset();
         if (item.cache) {
             if (auto bytes = statecachefile::encode(*item.cache))
                 consider(item, File::cache, libraryfiles::cachesFolder, std::move(*bytes), item.known.cache);
@@ -534,7 +538,7 @@ platform::Status LibraryStorage::finishSave(SaveJob& job) {
         // A file that failed keeps its subscription pending: the next save tries again,
         // as it does for a text whose parse has not come yet to make its parsed form.
         if (files.errors.isEmpty()) {
-            const bool awaitsParse = files.dataFile && !files.parsedFeed && files.written.parsed.size < 0;
+            const bool awaitsParse = files.dataFile && !files.hadParsedFeed && files.written.parsed.size < 0;
             if (awaitsParse)
                 stored.revision.reset();
             else

@@ -154,6 +154,7 @@ class LibraryStorage::SaveJob {
         // A copy of the session's feed, the parse of the text, when its parsed form may
         // need writing.
         VellumFeedPtr parsedFeed;
+        bool hadParsedFeed = false;
         VellumValidators validators;
         std::optional<ArticleStateStore::StateCache> cache;
         std::optional<QByteArray> image;
