@@ -11,7 +11,8 @@ constexpr qsizetype headerBytes = 4 + 8 + 8;
 
 } // namespace
 
-std::optional<QByteArray> parsedfeedfile::encode(const VellumFeed& feed, const validatorsfile::TextStamp& text) {
+std::optional<QByteArray> parsedfeedfile::encode(const VellumFeed& feed,
+                                                 const validatorsfile::TextStamp& text) {
     std::optional<QByteArray> payload = vellumfeedcodec::encode(feed);
     if (!payload || text.size <= 0)
         return std::nullopt;

@@ -85,10 +85,16 @@ void MenuExtraManager::requestMenuUpdate(const std::vector<FeedItemPtr>& items) 
 }
 
 void MenuExtraManager::updateChangedItems() {
-    const std::vector<FeedItemPtr> items = std::exchange(m_changedItems, {});
+    std::vector<FeedItemPtr> items = std::exchange(m_changedItems, {});
     if (isMenuOpen() || m_rebuildTimer.isActive() || !m_collectionsEnd) {
         requestMenuUpdate();
         return;
+    }
+    // A start hands thousands of subscriptions over within a second: a turn remakes a
+    // slice of them, and the rest follow as the pace allows.
+    if (items.size() > m_environment.feedItemsPerTurn) {
+        m_changedItems.assign(items.begin() + qsizetype(m_environment.feedItemsPerTurn), items.end());
+        items.resize(m_environment.feedItemsPerTurn);
     }
     QElapsedTimer duration;
     duration.start();
@@ -107,12 +113,15 @@ void MenuExtraManager::updateChangedItems() {
     });
     // A subscription without an item (one the last build did not have) needs a rebuild.
     if (!remade) {
+        m_changedItems.clear();
         rebuildWhenClosed();
         return;
     }
     updateStatusItem();
     m_lastRebuildDuration = std::chrono::milliseconds(duration.elapsed());
     m_sinceLastRebuild.start();
+    if (!m_changedItems.empty())
+        m_itemUpdateTimer.start(paceAfterLongWork());
 }
 
 void MenuExtraManager::requestDockBadgeUpdate() {

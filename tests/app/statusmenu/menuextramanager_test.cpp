@@ -558,3 +558,26 @@ TEST(StatusMenu, ItemUpdatesInARowMatchARebuild) {
     const QString updated = dumpMenu(*harness.manager->menu());
     EXPECT_EQ(updated, harness.rebuild());
 }
+
+// A change of more subscriptions than a turn makes (a start hands thousands over within
+// a second) is remade a slice per turn, without a rebuild, and comes out as one would.
+TEST(StatusMenu, AChangeOfManySubscriptionsIsRemadeASlicePerTurn) {
+    MenuHarness harness;
+    harness.feedItemsPerTurn = 1;
+    CountingSessions& s = harness.sessions;
+    const FeedItemPtr x = makeFeedItem(s, "X", {{"x1"}, {"x2"}});
+    const FeedItemPtr y = makeFeedItem(s, "Y", {{"y1"}});
+    const FeedItemPtr z = makeFeedItem(s, "Z", {{"z1"}});
+    FeedsManager& library = harness.feedsManager;
+    library.importFeeds({x, makeGroup("G", {y}), z}, false);
+    harness.rebuild();
+    const int builds = harness.manager->builds;
+    library.markArticles({x->articles()[0], y->articles()[0], z->articles()[0]}, ArticleStateFilter::read);
+    harness.manager->requestMenuUpdate(std::vector<FeedItemPtr>{x, y, z});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !harness.manager->isMenuUpdatePending(); }));
+    EXPECT_TRUE(harness.topLevelItem("X (1)"));
+    EXPECT_TRUE(harness.topLevelItem("G"));
+    EXPECT_TRUE(harness.topLevelItem("Z"));
+    EXPECT_EQ(harness.manager->builds, builds);
+    EXPECT_EQ(dumpMenu(*harness.manager->menu()), harness.rebuild());
+}
