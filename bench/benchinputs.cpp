@@ -213,6 +213,13 @@ void appendJsonItem(std::string& out, const SyntheticEntry& entry, bool last) {
 
 } // namespace
 
+void forEachFeedShape(const std::function<void(FeedFormat, int, const std::string&)>& shape) {
+    for (const int entryCount : feedEntryCounts) {
+        for (const FeedFormat format : {FeedFormat::rss, FeedFormat::rdf, FeedFormat::atom, FeedFormat::json})
+            shape(format, entryCount, std::string(formatName(format)) + "/" + std::to_string(entryCount));
+    }
+}
+
 std::string_view formatName(FeedFormat format) {
     switch (format) {
     case FeedFormat::rss:

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <string_view>
 
 // Synthetic inputs for the benchmarks. Every function is deterministic: the same arguments
@@ -19,6 +20,11 @@ inline constexpr std::array textSizes{1024, 64 * 1024};
 
 // "rss", "rdf", "atom" or "json": the format's part of a benchmark name.
 [[nodiscard]] std::string_view formatName(FeedFormat format);
+
+// Calls `shape` for every entry count and format, with the benchmark name's end for them
+// ("rss/50").
+void forEachFeedShape(
+    const std::function<void(FeedFormat format, int entryCount, const std::string& suffix)>& shape);
 
 // Whether some entries carry a longer article body beside their description; `none`
 // also keeps each description to its first block (about 1 KB an entry in all).

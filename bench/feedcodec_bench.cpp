@@ -72,17 +72,11 @@ void encodeFeed(benchmark::State& state, FeedFormat format, int entryCount) {
 }
 
 const bool registered = [] {
-    const FeedFormat formats[] = {FeedFormat::rss, FeedFormat::rdf, FeedFormat::atom, FeedFormat::json};
-    for (const int entryCount : benchinputs::feedEntryCounts) {
-        for (const FeedFormat format : formats) {
-            const std::string suffix =
-                std::string(benchinputs::formatName(format)) + "/" + std::to_string(entryCount);
-            benchmark::RegisterBenchmark(("codec/parse/" + suffix).c_str(), parseStoredText, format,
-                                         entryCount);
-            benchmark::RegisterBenchmark(("codec/decode/" + suffix).c_str(), decodeFeed, format, entryCount);
-            benchmark::RegisterBenchmark(("codec/encode/" + suffix).c_str(), encodeFeed, format, entryCount);
-        }
-    }
+    benchinputs::forEachFeedShape([](FeedFormat format, int entryCount, const std::string& suffix) {
+        benchmark::RegisterBenchmark(("codec/parse/" + suffix).c_str(), parseStoredText, format, entryCount);
+        benchmark::RegisterBenchmark(("codec/decode/" + suffix).c_str(), decodeFeed, format, entryCount);
+        benchmark::RegisterBenchmark(("codec/encode/" + suffix).c_str(), encodeFeed, format, entryCount);
+    });
     return true;
 }();
 

@@ -99,18 +99,13 @@ void feedMemory(benchmark::State& state, FeedFormat format, int entryCount) {
 }
 
 const bool registered = [] {
-    const FeedFormat formats[] = {FeedFormat::rss, FeedFormat::rdf, FeedFormat::atom, FeedFormat::json};
-    for (const int entryCount : benchinputs::feedEntryCounts) {
-        for (const FeedFormat format : formats) {
-            const std::string suffix =
-                std::string(benchinputs::formatName(format)) + "/" + std::to_string(entryCount);
-            benchmark::RegisterBenchmark(("parse/" + suffix).c_str(), parseFeed, format, entryCount);
-            benchmark::RegisterBenchmark(("read/" + suffix).c_str(), readFeed, format, entryCount);
-            if (entryCount == 2000)
-                benchmark::RegisterBenchmark(("memory/" + suffix).c_str(), feedMemory, format, entryCount)
-                    ->Iterations(3);
-        }
-    }
+    benchinputs::forEachFeedShape([](FeedFormat format, int entryCount, const std::string& suffix) {
+        benchmark::RegisterBenchmark(("parse/" + suffix).c_str(), parseFeed, format, entryCount);
+        benchmark::RegisterBenchmark(("read/" + suffix).c_str(), readFeed, format, entryCount);
+        if (entryCount == 2000)
+            benchmark::RegisterBenchmark(("memory/" + suffix).c_str(), feedMemory, format, entryCount)
+                ->Iterations(3);
+    });
     return true;
 }();
 

@@ -58,18 +58,12 @@ void pathMemory(benchmark::State& state, FeedFormat format, int entryCount) {
 }
 
 const bool registered = [] {
-    const FeedFormat formats[] = {FeedFormat::rss, FeedFormat::rdf, FeedFormat::atom, FeedFormat::json};
-    for (const int entryCount : benchinputs::feedEntryCounts) {
-        for (const FeedFormat format : formats) {
-            const std::string suffix =
-                std::string(benchinputs::formatName(format)) + "/" + std::to_string(entryCount);
-            benchmark::RegisterBenchmark(("path/" + suffix).c_str(), pathTime, format, entryCount);
-            if (entryCount == 2000)
-                benchmark::RegisterBenchmark(("memory/path/" + suffix).c_str(), pathMemory, format,
-                                             entryCount)
-                    ->Iterations(1);
-        }
-    }
+    benchinputs::forEachFeedShape([](FeedFormat format, int entryCount, const std::string& suffix) {
+        benchmark::RegisterBenchmark(("path/" + suffix).c_str(), pathTime, format, entryCount);
+        if (entryCount == 2000)
+            benchmark::RegisterBenchmark(("memory/path/" + suffix).c_str(), pathMemory, format, entryCount)
+                ->Iterations(1);
+    });
     return true;
 }();
 
