@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "feeddump.h"
+#include "goldenfeeds.h"
 
 namespace {
 QByteArray readAll(const QString& path) {
@@ -17,20 +18,13 @@ QByteArray readAll(const QString& path) {
 // read) and must dump exactly as its reviewed .expected file. Regenerate with
 // tools/vellum-dump/regenerate-golden.sh.
 TEST(GoldenFeeds, DumpsMatchTheReviewedFiles) {
-    const QDir folder(QStringLiteral(NEWSDROP_TEST_DATA_DIR "/VellumParser/golden"));
-    const QStringList expectedFiles =
-        folder.entryList({QStringLiteral("*.expected")}, QDir::Files, QDir::Name);
-    ASSERT_FALSE(expectedFiles.isEmpty());
-    for (const QString& expectedName : expectedFiles) {
-        const QString inputName = expectedName.chopped(QStringLiteral(".expected").size());
-        SCOPED_TRACE(inputName.toStdString());
-        const QByteArray input = readAll(folder.filePath(inputName));
+    forEachGoldenFeed([](const QByteArray& input, const QString& expectedPath) {
         ASSERT_FALSE(input.isEmpty());
         const QDateTime parseMoment = QDateTime::currentDateTimeUtc();
         const auto outcome = feeddump::parseText(decodeFeedBytes(input));
         ASSERT_FALSE(outcome.error) << outcome.error->toStdString();
         const QByteArray dump =
             feeddump::render(feeddump::dumpFeed(outcome.kind, *outcome.feed, parseMoment));
-        EXPECT_EQ(dump.toStdString(), readAll(folder.filePath(expectedName)).toStdString());
-    }
+        EXPECT_EQ(dump.toStdString(), readAll(expectedPath).toStdString());
+    });
 }

@@ -1,5 +1,3 @@
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QThread>
 #include <QTimeZone>
@@ -8,17 +6,11 @@
 
 #include "VellumParser/vellumfeedcodec.h"
 #include "feeddump.h"
+#include "goldenfeeds.h"
 #include "support/qstringprinter.h"
 #include "support/threadjoin.h"
 
 namespace codectest {
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
 
 VellumLinkPtr link(const std::optional<QString>& url, VellumLinkRelation relation, const QString& title = {},
                    qint64 length = 0) {
@@ -215,19 +207,12 @@ VellumFeedPtr everythingFeed() {
 } // namespace codectest
 
 TEST(VellumFeedCodec, GivesBackEveryGoldenFeed) {
-    const QDir folder(QStringLiteral(NEWSDROP_TEST_DATA_DIR "/VellumParser/golden"));
-    const QStringList expectedFiles =
-        folder.entryList({QStringLiteral("*.expected")}, QDir::Files, QDir::Name);
-    ASSERT_FALSE(expectedFiles.isEmpty());
-    for (const QString& expectedName : expectedFiles) {
-        const QString inputName = expectedName.chopped(QStringLiteral(".expected").size());
-        SCOPED_TRACE(inputName.toStdString());
-        const auto outcome =
-            feeddump::parseText(decodeFeedBytes(codectest::fileBytes(folder.filePath(inputName))));
+    forEachGoldenFeed([](const QByteArray& input, const QString&) {
+        const auto outcome = feeddump::parseText(decodeFeedBytes(input));
         ASSERT_FALSE(outcome.error) << outcome.error->toStdString();
         ASSERT_FALSE(outcome.feed->entries().empty());
         codectest::expectRoundTrip(*outcome.feed);
-    }
+    });
 }
 
 TEST(VellumFeedCodec, GivesBackWhatNoParseMakesTogether) {
