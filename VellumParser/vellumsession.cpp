@@ -232,8 +232,7 @@ void VellumSession::handleTransferFinished(const TransferResult& result) {
 }
 
 bool VellumSession::adoptStoredFeed(const VellumFeedPtr& feed) {
-    if (!feed || m_feed->kind() != VellumFeedKind::unknown || feed->kind() == VellumFeedKind::unknown ||
-        feed->kind() == VellumFeedKind::html)
+    if (!feed || m_feed->kind() != VellumFeedKind::unknown || !isParsedFeedKind(feed->kind()))
         return false;
     m_feed = feed;
     m_isStoredFeedUnconfirmed = true;
@@ -244,7 +243,7 @@ void VellumSession::handleNotModified() {
     if (m_movedURL)
         m_url = *m_movedURL;
     // The feed parsed from the validated response stands, and nothing changed.
-    if (m_feed->kind() != VellumFeedKind::unknown && m_feed->kind() != VellumFeedKind::html) {
+    if (isParsedFeedKind(m_feed->kind())) {
         if (std::exchange(m_isStoredFeedUnconfirmed, false))
             searchIconIfDue(VellumIconDiscovery::siteAddress(m_feed->url().value_or(m_url)));
         return;

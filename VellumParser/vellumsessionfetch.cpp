@@ -106,7 +106,7 @@ void VellumSession::handleData(const QByteArray& data, const QUrl& pageURL, bool
     context->movedURL = movedURL;
     context->validators = validators;
     context->base = m_feed;
-    if (m_feed->kind() != VellumFeedKind::unknown && m_feed->kind() != VellumFeedKind::html)
+    if (isParsedFeedKind(m_feed->kind()))
         context->working = copyForParse(*m_feed);
     // The context is handed on, never shared between threads: each hand-off moves it,
     // so the pool keeps no reference to drop while the main thread reads it after the

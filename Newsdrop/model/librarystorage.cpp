@@ -320,7 +320,7 @@ void LibraryStorage::addItemFiles(SaveJob& job, const std::vector<FeedPtr>& feed
             // Only the lists are copied: the pool reads the entries, which stay as the
             // parse left them.
             const VellumFeedPtr feed = item->vellumSession().feed();
-            if (feed && feed->kind() != VellumFeedKind::unknown && feed->kind() != VellumFeedKind::html)
+            if (feed && isParsedFeedKind(feed->kind()))
                 files.parsedFeed = std::make_shared<VellumFeed>(*feed);
         }
         files.validators = item->validators();

@@ -99,8 +99,7 @@ ParseOutcome parseText(const DecodedFeedText& text, const VellumFeedPtr& previou
         outcome.error = QStringLiteral("an HTML page, not a feed (try --discover)");
         return outcome;
     }
-    const bool keepsPrevious =
-        previous && previous->kind() != VellumFeedKind::unknown && previous->kind() != VellumFeedKind::html;
+    const bool keepsPrevious = previous && isParsedFeedKind(previous->kind());
     outcome.feed = keepsPrevious ? previous : std::make_shared<VellumFeed>(outcome.kind);
     auto parser =
         makeFeedParser(outcome.kind, outcome.feed, std::move(recognition.textToParse), text.encoding);
