@@ -420,10 +420,11 @@ void LibraryStorage::SaveJob::run() {
     // text's: a load trusts it only then.
     // `known`: none when the text is written now, since even the same bytes would then
     // be older than it.
-    const auto considerParsedForm = [&](ItemFiles& item, QByteArrayView text, const Fingerprint& known) {
-        if (!item.parsedFeed || text.isEmpty())
+    const auto considerParsedForm = [&](ItemFiles& item, const validatorsfile::TextStamp& text,
+                                        const Fingerprint& known) {
+        if (!item.parsedFeed || text.size <= 0)
             return;
-        if (auto bytes = parsedfeedfile::encode(*item.parsedFeed, validatorsfile::TextStamp::of(text)))
+        if (auto bytes = parsedfeedfile::encode(*item.parsedFeed, text))
             consider(item, File::parsed, libraryfiles::dataFolder, std::move(*bytes), known);
     };
     for (ItemFiles& item : m_items) {
@@ -448,19 +449,23 @@ void LibraryStorage::SaveJob::run() {
             // A text found at load without its parsed form gets one once it is parsed.
             if (item.parsedFeed && item.known.parsed.size < 0 && item.dataFile->path == dataPath) {
                 if (auto text = StoredFeedText::readFile(*item.dataFile))
-                    considerParsedForm(item, *text, item.known.parsed);
+                    considerParsedForm(item, validatorsfile::TextStamp::of(*text), item.known.parsed);
             }
         } else {
             const size_t targetsBefore = targets.size();
             consider(item, File::data, libraryfiles::dataFolder, data, item.known.data);
             const bool isTextWritten = targets.size() > targetsBefore;
+            // The validators and the parsed form both name the text by its CRC-32.
+            const bool needsStamp = !data.isEmpty() && (!item.validators.isEmpty() || item.parsedFeed);
+            const validatorsfile::TextStamp stamp =
+                needsStamp ? validatorsfile::TextStamp::of(data) : validatorsfile::TextStamp();
             // Left out, an older file no longer matches the text and is not read.
             if (!item.validators.isEmpty() && !data.isEmpty())
                 consider(item, File::validators, libraryfiles::dataFolder,
-                         validatorsfile::encode(item.validators, data), item.known.validators);
+                         validatorsfile::encode(item.validators, stamp), item.known.validators);
             else
                 item.written.validators = item.known.validators;
-            considerParsedForm(item, data, isTextWritten ? Fingerprint() : item.known.parsed);
+            considerParsedForm(item, stamp, isTextWritten ? Fingerprint() : item.known.parsed);
         }
         // Let go here: when the subscription has parsed since, this copy holds the last
         // references to the old articles, and the main thread would free them all at once.

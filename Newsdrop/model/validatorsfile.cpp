@@ -24,12 +24,12 @@ validatorsfile::TextStamp validatorsfile::TextStamp::of(QByteArrayView text) {
     return {text.size(), qint64(crc)};
 }
 
-QByteArray validatorsfile::encode(const VellumValidators& validators, QByteArrayView feedText) {
+QByteArray validatorsfile::encode(const VellumValidators& validators, const TextStamp& feedText) {
     // Header values are bytes; Latin 1 carries each one through JSON unchanged.
     const QJsonObject object{{entityTagKey, QString::fromLatin1(validators.entityTag)},
                              {lastModifiedKey, QString::fromLatin1(validators.lastModified)},
-                             {sizeKey, feedText.size()},
-                             {checksumKey, TextStamp::of(feedText).checksum}};
+                             {sizeKey, feedText.size},
+                             {checksumKey, feedText.checksum}};
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 

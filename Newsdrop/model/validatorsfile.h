@@ -24,7 +24,7 @@ struct TextStamp {
     bool operator==(const TextStamp&) const = default;
 };
 
-[[nodiscard]] QByteArray encode(const VellumValidators& validators, QByteArrayView feedText);
+[[nodiscard]] QByteArray encode(const VellumValidators& validators, const TextStamp& feedText);
 // None when the file is unreadable, names no validator, or belongs to another text.
 [[nodiscard]] std::optional<VellumValidators> decode(QByteArrayView bytes, QByteArrayView feedText);
 [[nodiscard]] std::optional<VellumValidators> decode(QByteArrayView bytes, const TextStamp& feedText);
