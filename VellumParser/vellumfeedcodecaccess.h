@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
 #include <QString>
 #include <algorithm>
 #include <optional>
@@ -30,10 +29,7 @@ struct VellumFeedCodecAccess {
 
     static const std::optional<CompactUrl>& url(const VellumLink& link) { return link.m_url; }
     // What VellumLink::setUrl takes as the URL's hash.
-    static size_t urlHash(const CompactUrl& url) {
-        const QUrl address = url.url();
-        return address.isEmpty() ? 0 : qHash(address);
-    }
+    static size_t urlHash(const CompactUrl& url) { return VellumLink::hashOf(url.url()); }
     static void setUrl(VellumLink& link, CompactUrl url, size_t hash) {
         link.m_url.emplace(std::move(url));
         link.m_urlHash = hash;

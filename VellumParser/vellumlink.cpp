@@ -50,9 +50,13 @@ void VellumLink::setUrl(const std::optional<QUrl>& url) {
         return;
     }
     m_url.emplace(*url);
+    m_urlHash = hashOf(*url);
+}
+
+size_t VellumLink::hashOf(const QUrl& url) {
     // QUrl's own hash differs between a default URL and one parsed from "", which
     // compare equal.
-    m_urlHash = url->isEmpty() ? 0 : qHash(*url);
+    return url.isEmpty() ? 0 : qHash(url);
 }
 
 bool VellumLink::operator==(const VellumLink& other) const {

@@ -43,6 +43,7 @@ class VellumLink {
   private:
     // The feed codec restores the URL and its hash as they were taken.
     friend struct VellumFeedCodecAccess;
+    [[nodiscard]] static size_t hashOf(const QUrl& url);
 
     std::optional<CompactUrl> m_url;
     size_t m_urlHash = 0;
