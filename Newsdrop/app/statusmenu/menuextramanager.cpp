@@ -113,7 +113,6 @@ void MenuExtraManager::updateChangedItems() {
     });
     // A subscription without an item (one the last build did not have) needs a rebuild.
     if (!remade) {
-        m_changedItems.clear();
         rebuildWhenClosed();
         return;
     }
