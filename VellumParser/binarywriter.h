@@ -9,6 +9,8 @@
 // strings and texts after their length, each in the one form BinaryReader accepts.
 class BinaryWriter {
   public:
+    // Writes after `start`.
+    explicit BinaryWriter(QByteArray start = {}) : m_bytes(std::move(start)) {}
     void byte(quint8 value) { m_bytes.append(static_cast<char>(value)); }
     void boolean(bool value) { byte(value ? 1 : 0); }
     void fixed32(quint32 value);

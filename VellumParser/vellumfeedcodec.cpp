@@ -56,6 +56,7 @@ quint8 feedKindCode(VellumFeedKind kind) {
 
 class Encoder {
   public:
+    explicit Encoder(QByteArray prefix) : m_out(std::move(prefix)) {}
     void feed(const VellumFeed& feed) {
         for (const char c : magic)
             m_out.byte(static_cast<quint8>(c));
@@ -394,8 +395,8 @@ class Decoder {
 
 } // namespace
 
-std::optional<QByteArray> encode(const VellumFeed& feed) {
-    Encoder encoder;
+std::optional<QByteArray> encode(const VellumFeed& feed, QByteArray prefix) {
+    Encoder encoder(std::move(prefix));
     encoder.feed(feed);
     if (encoder.isRefused())
         return std::nullopt;

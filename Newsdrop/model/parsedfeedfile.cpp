@@ -13,18 +13,20 @@ constexpr qsizetype headerBytes = 4 + 8 + 8;
 
 std::optional<QByteArray> parsedfeedfile::encode(const VellumFeed& feed,
                                                  const validatorsfile::TextStamp& text) {
-    std::optional<QByteArray> payload = vellumfeedcodec::encode(feed);
-    if (!payload || text.size <= 0)
+    if (text.size <= 0)
         return std::nullopt;
-    QByteArray bytes;
-    bytes.reserve(headerBytes + payload->size());
-    bytes.append(magic);
+    QByteArray header;
+    header.reserve(headerBytes);
+    header.append(magic);
     char number[8];
     qToLittleEndian<qint64>(text.size, number);
-    bytes.append(number, 8);
+    header.append(number, 8);
     qToLittleEndian<qint64>(text.checksum, number);
-    bytes.append(number, 8);
-    bytes.append(*payload);
+    header.append(number, 8);
+    std::optional<QByteArray> bytes = vellumfeedcodec::encode(feed, std::move(header));
+    // Held until the save writes it: shrunk in place, not copied.
+    if (bytes)
+        bytes->squeeze();
     return bytes;
 }
 
