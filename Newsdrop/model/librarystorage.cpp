@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <dirent.h>
 #include <algorithm>
 #include <array>
@@ -60,6 +61,8 @@ std::optional<qint64> legacyUpdateRate(const PlistValue& rate) {
 
 // Small enough that handing a batch over is a short turn of the main queue.
 constexpr size_t itemFilesPerBatch = 16;
+// More readers take the cores that the network threads need once the reads are fast.
+constexpr int maximumItemFileReaders = 2;
 
 QStringList libraryRootClasses() {
     return {feedarchive::feedClass,
@@ -123,18 +126,20 @@ QString companionSuffix(LibraryStorage::SaveJob::File file) {
 
 } // namespace
 
-// Files read on a pool thread for subscriptions on the main thread. The reader touches
-// `stopped` alone; the rest is the main thread's.
+// Files read on pool threads for subscriptions on the main thread. The readers touch
+// `stopped`, `nextToRead` and what `mutex` guards alone; the rest is the main thread's.
 struct LibraryStorage::BackgroundLoad {
     std::atomic<bool> stopped = false;
+    // The next subscription a reader takes.
+    std::atomic<size_t> nextToRead = 0;
     LibraryStorage* storage = nullptr;
     std::vector<std::weak_ptr<FeedItem>> items;
     size_t handedOver = 0;
-    // What the pool read and the main thread has yet to take, and whether a turn to take
-    // it is posted: one at a time, so that timers and input run between the turns however
-    // far the reads run ahead.
+    // What the readers read, by subscription, and the main thread has yet to take, and
+    // whether a turn to take it is posted: one at a time, so that timers and input run
+    // between the turns however far the reads run ahead.
     std::mutex mutex;
-    std::deque<itemfiles::Read> ready;
+    std::deque<std::pair<size_t, itemfiles::Read>> ready;
     bool isTurnPosted = false;
 
     // On the main thread: applies one batch and posts the next turn while more wait.
@@ -142,7 +147,7 @@ struct LibraryStorage::BackgroundLoad {
 };
 
 void LibraryStorage::BackgroundLoad::handOverBatch(const std::shared_ptr<BackgroundLoad>& self) {
-    std::vector<itemfiles::Read> batch;
+    std::vector<std::pair<size_t, itemfiles::Read>> batch;
     bool isMoreReady = false;
     {
         std::lock_guard lock(mutex);
@@ -153,8 +158,9 @@ void LibraryStorage::BackgroundLoad::handOverBatch(const std::shared_ptr<Backgro
         isMoreReady = !ready.empty();
         isTurnPosted = isMoreReady;
     }
-    for (itemfiles::Read& read : batch) {
-        const auto item = items[handedOver++].lock();
+    for (auto& [index, read] : batch) {
+        ++handedOver;
+        const auto item = items[index].lock();
         // Files removed meanwhile (or a storage gone) leave the subscription as it is.
         if (!storage || !item || !item->areStoredFilesPending())
             continue;
@@ -642,20 +648,26 @@ void LibraryStorage::loadItemFilesInBackground(const std::vector<FeedPtr>& feeds
         uuids.push_back(item->uuid());
     }
     m_backgroundLoad = load;
-    platform::startOnPool([load, folder = m_libraryFolder, uuids = std::move(uuids)] {
-        for (size_t i = 0; i < uuids.size() && !load->stopped; ++i) {
-            itemfiles::Read read = itemfiles::read(itemFilePathsIn(folder, uuids[i]));
-            bool isTurnDue = false;
-            {
-                std::lock_guard lock(load->mutex);
-                load->ready.push_back(std::move(read));
-                isTurnDue = !load->isTurnPosted;
-                load->isTurnPosted = true;
+    // A subscription's refresh waits for its files, so with cores to spare two readers
+    // share them: one alone bounds a start of unchanged feeds.
+    const int readers = std::clamp(QThreadPool::globalInstance()->maxThreadCount() / 2, 1, maximumItemFileReaders);
+    auto sharedUuids = std::make_shared<const std::vector<QUuid>>(std::move(uuids));
+    for (int reader = 0; reader < readers; ++reader) {
+        platform::startOnPool([load, folder = m_libraryFolder, uuids = sharedUuids] {
+            for (size_t i = load->nextToRead++; i < uuids->size() && !load->stopped; i = load->nextToRead++) {
+                itemfiles::Read read = itemfiles::read(itemFilePathsIn(folder, (*uuids)[i]));
+                bool isTurnDue = false;
+                {
+                    std::lock_guard lock(load->mutex);
+                    load->ready.emplace_back(i, std::move(read));
+                    isTurnDue = !load->isTurnPosted;
+                    load->isTurnPosted = true;
+                }
+                if (isTurnDue)
+                    platform::dispatchToMain([load] { load->handOverBatch(load); });
             }
-            if (isTurnDue)
-                platform::dispatchToMain([load] { load->handOverBatch(load); });
-        }
-    });
+        });
+    }
 }
 
 bool LibraryStorage::isLoadingItemFiles() const {

@@ -1,5 +1,6 @@
 #include <QDirIterator>
 #include <QMap>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include "librarytesthelpers.h"
@@ -25,9 +26,12 @@ Files filesIn(const TemporaryLibrary& library) {
 
 // Subscriptions with every file a save writes (text, validators, read states, icon),
 // saved in a library folder; the next run loads them with the files still on their way.
-class ItemFilesBackgroundTest : public ::testing::Test {
+// Run with the pool of a machine of one core, where one reader reads them, and of four,
+// where two share them.
+class ItemFilesBackgroundTest : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
+        QThreadPool::globalInstance()->setMaxThreadCount(GetParam());
         FeedsManager first;
         for (int i = 0; i < itemCount; ++i) {
             auto item = FeedItem::create(QStringLiteral("Item %1").arg(i),
@@ -46,10 +50,13 @@ class ItemFilesBackgroundTest : public ::testing::Test {
         sessions.made.clear();
     }
 
+    void TearDown() override { QThreadPool::globalInstance()->setMaxThreadCount(poolThreads); }
+
     [[nodiscard]] std::vector<FeedItemPtr> items() const { return FeedsManager::feedItems(manager.feeds()); }
 
     // More than one batch of files handed over.
     static constexpr int itemCount = 40;
+    const int poolThreads = QThreadPool::globalInstance()->maxThreadCount();
     TemporaryLibrary library;
     FakeSessions sessions;
     Files stored;
@@ -59,7 +66,7 @@ class ItemFilesBackgroundTest : public ::testing::Test {
 // A quit while the files are on their way writes none of the subscriptions that have
 // not got theirs: what is on disk stays byte for byte, and once the files are in, the
 // subscriptions hold what was stored and a change is saved again.
-TEST_F(ItemFilesBackgroundTest, SaveBeforeTheFilesAreInLeavesThemAsTheyWere) {
+TEST_P(ItemFilesBackgroundTest, SaveBeforeTheFilesAreInLeavesThemAsTheyWere) {
     LibraryStorage storage(library.folder, sessions.factory());
     storage.load(manager, LibraryStorage::ItemFilesLoad::inBackground);
     ASSERT_EQ(items().size(), size_t(itemCount));
@@ -88,7 +95,7 @@ TEST_F(ItemFilesBackgroundTest, SaveBeforeTheFilesAreInLeavesThemAsTheyWere) {
 
 // A fetch asked for before the files are in goes out once they are, with them in place;
 // one stopped meanwhile does not.
-TEST_F(ItemFilesBackgroundTest, FetchesWaitForTheFiles) {
+TEST_P(ItemFilesBackgroundTest, FetchesWaitForTheFiles) {
     LibraryStorage storage(library.folder, sessions.factory());
     storage.load(manager, LibraryStorage::ItemFilesLoad::inBackground);
     const auto all = items();
@@ -110,7 +117,7 @@ TEST_F(ItemFilesBackgroundTest, FetchesWaitForTheFiles) {
 // Files removed while on their way are not handed over later (the read would bring the
 // removed text back), and the subscriptions fetch at once. A storage gone before the
 // files arrive hands nothing over.
-TEST_F(ItemFilesBackgroundTest, RemovedFilesOrAStorageGoneHandNothingOver) {
+TEST_P(ItemFilesBackgroundTest, RemovedFilesOrAStorageGoneHandNothingOver) {
     {
         LibraryStorage storage(library.folder, sessions.factory());
         storage.load(manager, LibraryStorage::ItemFilesLoad::inBackground);
@@ -139,5 +146,7 @@ TEST_F(ItemFilesBackgroundTest, RemovedFilesOrAStorageGoneHandNothingOver) {
     EXPECT_TRUE(front->storedText().isEmpty());
     again.stopSubscriptions(again.feeds());
 }
+
+INSTANTIATE_TEST_SUITE_P(PoolThreads, ItemFilesBackgroundTest, ::testing::Values(1, 4));
 
 } // namespace
