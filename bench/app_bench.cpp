@@ -161,8 +161,9 @@ using QuitStep = std::function<void(std::unique_ptr<BenchAppDelegate>)>;
 
 // Starts the program over the library folder `library` and runs it until `count`
 // refreshes are in and no menu rebuild is waiting; returns the failed refreshes. With
-// `quit` the running program is then handed over to be quit.
-int startUntilSettled(const QString& library, int count, const QuitStep& quit = {}) {
+// `quit` the running program is then handed over to be quit; `idleForMs`, if given, is
+// set before that to how long the program had been idle.
+int startUntilSettled(const QString& library, int count, const QuitStep& quit = {}, qint64* idleForMs = nullptr) {
     MenuPreferences preferences;
     int parsed = 0;
     auto observation = platform::NotificationCenter::defaultCenter().addObserver(
@@ -184,16 +185,13 @@ int startUntilSettled(const QString& library, int count, const QuitStep& quit = 
             quiet.start();
         return quiet.elapsed() >= 100;
     });
+    if (idleForMs)
+        *idleForMs = quiet.elapsed();
     app->feedsManager().stopSubscriptions(app->feedsManager().feeds());
     const int failures = app->failures();
     if (quit)
         quit(std::move(app));
     return failures;
-}
-
-// Quits as the program does, saving the library.
-void quitAndSave(std::unique_ptr<BenchAppDelegate> app) {
-    app->applicationWillTerminate();
 }
 
 void BM_AppStartUntilSettled(benchmark::State& state) {
@@ -348,7 +346,8 @@ BENCHMARK(BM_AppStartFromFeedServer)
 
 // A first start against the feed server that quits and saves, then a second start
 // over the library it saved: every feed answers its validators with 304. Reports
-// both wall times and their ratio, and the second start's CPU, main-thread CPU,
+// both wall times and their ratio, the same for the work alone (first start until
+// everything it fetched is written, second until idle), and the second start's CPU, main-thread CPU,
 // longest main-thread stall and peak (the peak includes what the first start left
 // in the heap of this process).
 void BM_AppSecondStartFromFeedServer(benchmark::State& state) {
@@ -360,7 +359,18 @@ void BM_AppSecondStartFromFeedServer(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer wall;
         wall.start();
-        const int firstFailures = startUntilSettled(library, count, quitAndSave);
+        // Also the work alone: the first start until idle with everything it fetched
+        // written (the quit's save writes what waits), the second until idle; neither
+        // with the moment that confirms it idle, nor the teardown the program never runs.
+        qint64 idleFor = 0;
+        double firstSavedMs = 0;
+        const int firstFailures = startUntilSettled(
+            library, count,
+            [&](std::unique_ptr<BenchAppDelegate> app) {
+                app->applicationWillTerminate();
+                firstSavedMs = double(wall.elapsed() - idleFor);
+            },
+            &idleFor);
         const double firstMs = double(wall.restart());
         resetPeak();
         const double cpuBefore = cpuSeconds();
@@ -368,10 +378,15 @@ void BM_AppSecondStartFromFeedServer(benchmark::State& state) {
         StallProbe probe;
         qint64 settledStall = 0;
         double settledMainCpu = 0;
-        const int failures = startUntilSettled(library, count, [&](std::unique_ptr<BenchAppDelegate>) {
-            settledStall = probe.longest();
-            settledMainCpu = cpuSeconds(RUSAGE_THREAD) - mainCpuBefore;
-        });
+        double secondIdleMs = 0;
+        const int failures = startUntilSettled(
+            library, count,
+            [&](std::unique_ptr<BenchAppDelegate>) {
+                secondIdleMs = double(wall.elapsed() - idleFor);
+                settledStall = probe.longest();
+                settledMainCpu = cpuSeconds(RUSAGE_THREAD) - mainCpuBefore;
+            },
+            &idleFor);
         const double secondMs = double(wall.elapsed());
         state.counters["second_settled_stall_ms"] = double(settledStall);
         state.counters["second_settled_main_cpu_s"] = settledMainCpu;
@@ -380,6 +395,9 @@ void BM_AppSecondStartFromFeedServer(benchmark::State& state) {
         state.counters["first_ms"] = firstMs;
         state.counters["second_ms"] = secondMs;
         state.counters["second_per_first"] = secondMs / std::max(1.0, firstMs);
+        state.counters["first_saved_ms"] = firstSavedMs;
+        state.counters["second_idle_ms"] = secondIdleMs;
+        state.counters["second_idle_per_first_saved"] = secondIdleMs / std::max(1.0, firstSavedMs);
         state.counters["second_cpu_s"] = cpuSeconds() - cpuBefore;
         state.counters["second_peak_MiB"] = peakMiB();
         state.counters["failures"] = firstFailures + failures;
