@@ -1,5 +1,6 @@
 #include "model/itemfilesread.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
 
@@ -25,11 +26,8 @@ struct ParsedForm {
 // Written after the text in the same save; a text written later, by a build that does
 // not know the file, is newer than it.
 std::optional<ParsedForm> readParsedForm(const QString& path, const QFileInfo& text) {
-    const QFileInfo info(path);
-    if (!info.exists() || info.lastModified() < text.lastModified())
-        return std::nullopt;
     auto bytes = libraryfiles::readWholeFile(path, parsedfeedfile::maxBytes);
-    if (!bytes.bytes)
+    if (!bytes.bytes || bytes.modifiedMs < text.lastModified().toMSecsSinceEpoch())
         return std::nullopt;
     auto decoded = parsedfeedfile::decode(*bytes.bytes);
     if (!decoded || decoded->text.size != text.size())
@@ -64,19 +62,16 @@ Read read(const Paths& paths) {
             read.data = FileState::unreadable;
         }
     }
-    const QString validatorsPath = paths.data + validatorsfile::suffix;
-    if (QFileInfo::exists(validatorsPath)) {
-        if (auto bytes = libraryfiles::readWholeFile(validatorsPath, maxValidatorsFileBytes); bytes.bytes) {
-            read.validatorsFingerprint = Fingerprint::of(*bytes.bytes);
-            if (dataStamp)
-                read.validators = validatorsfile::decode(*bytes.bytes, *dataStamp);
-            else if (!dataBytes.isEmpty())
-                read.validators = validatorsfile::decode(*bytes.bytes, dataBytes);
-            read.validatorsBytes = std::move(bytes.bytes);
-        }
+    if (auto bytes = libraryfiles::readWholeFile(paths.data + validatorsfile::suffix, maxValidatorsFileBytes);
+        bytes.bytes) {
+        read.validatorsFingerprint = Fingerprint::of(*bytes.bytes);
+        if (dataStamp)
+            read.validators = validatorsfile::decode(*bytes.bytes, *dataStamp);
+        else if (!dataBytes.isEmpty())
+            read.validators = validatorsfile::decode(*bytes.bytes, dataBytes);
+        read.validatorsBytes = std::move(bytes.bytes);
     }
-    if (QFileInfo::exists(paths.cache)) {
-        auto bytes = libraryfiles::readWholeFile(paths.cache, platform::PlistLimits{}.maxBytes);
+    if (auto bytes = libraryfiles::readWholeFile(paths.cache, platform::PlistLimits{}.maxBytes); !bytes.isMissing) {
         if (bytes.bytes)
             read.decodedCache = statecachefile::decode(*bytes.bytes);
         if (read.decodedCache.complete) {
@@ -86,21 +81,18 @@ Read read(const Paths& paths) {
             read.cache = FileState::unreadable;
         }
     }
-    if (QFileInfo::exists(paths.image)) {
-        read.imageExists = true;
-        read.image = libraryfiles::readWholeFile(paths.image).bytes;
-        if (read.image)
-            read.imageFingerprint = Fingerprint::of(*read.image);
-    }
-    const QString searchPath = paths.image + iconsearchfile::suffix;
-    if (QFileInfo::exists(searchPath)) {
-        if (auto bytes = libraryfiles::readWholeFile(searchPath, maxIconSearchFileBytes); bytes.bytes) {
-            read.iconSearchFingerprint = Fingerprint::of(*bytes.bytes);
-            read.iconSearched = iconsearchfile::decode(*bytes.bytes);
-        }
+    auto image = libraryfiles::readWholeFile(paths.image);
+    read.imageExists = !image.isMissing;
+    read.image = std::move(image.bytes);
+    if (read.image)
+        read.imageFingerprint = Fingerprint::of(*read.image);
+    if (auto bytes = libraryfiles::readWholeFile(paths.image + iconsearchfile::suffix, maxIconSearchFileBytes);
+        bytes.bytes) {
+        read.iconSearchFingerprint = Fingerprint::of(*bytes.bytes);
+        read.iconSearched = iconsearchfile::decode(*bytes.bytes);
     }
     if (read.image)
-        read.iconSearched = QFileInfo(paths.image).lastModified().toUTC();
+        read.iconSearched = QDateTime::fromMSecsSinceEpoch(image.modifiedMs, Qt::UTC);
     return read;
 }
 

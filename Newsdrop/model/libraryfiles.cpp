@@ -2,21 +2,58 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <limits>
 
 #include "platform/console.h"
 
 namespace libraryfiles {
 
 ReadResult readWholeFile(const QString& path, qint64 maxBytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, file.errorString()};
-    if (maxBytes >= 0 && file.size() > maxBytes)
+    // By hand rather than through QFile: a start reads four small files per subscription,
+    // and QFile asks the system about each file several times over.
+    const auto failed = [](int error) {
+        return ReadResult{std::nullopt, QString::fromLocal8Bit(std::strerror(error)), error == ENOENT};
+    };
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return failed(errno);
+    const auto closing = qScopeGuard([descriptor] { ::close(descriptor); });
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        return failed(errno);
+    if (!S_ISREG(status.st_mode))
+        return {std::nullopt, QStringLiteral("not a plain file")};
+    if (maxBytes >= 0 && status.st_size > maxBytes)
         return {std::nullopt, QStringLiteral("the file is larger than the %1 bytes allowed").arg(maxBytes)};
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {std::nullopt, file.errorString()};
-    return {std::move(bytes), QString()};
+    const qint64 modifiedMs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    // One byte more than its size: a short read is its end, so one call reads it all.
+    const qint64 limit = maxBytes >= 0 ? maxBytes : std::numeric_limits<qint64>::max() / 4;
+    QByteArray bytes(qMin<qint64>(qint64(status.st_size) + 1, limit + 1), Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        const ssize_t got = ::read(descriptor, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return failed(errno);
+        filled += got;
+        if (got == 0 || (filled < bytes.size() && filled >= qint64(status.st_size)))
+            break;
+        if (filled < bytes.size())
+            continue;
+        // It grew while read.
+        if (filled > limit)
+            return {std::nullopt, QStringLiteral("the file is larger than the %1 bytes allowed").arg(maxBytes)};
+        bytes.resize(qMin<qint64>(2 * qint64(bytes.size()), limit + 1));
+    }
+    bytes.resize(filled);
+    return {std::move(bytes), QString(), false, modifiedMs};
 }
 
 QString freePath(const QString& path) {

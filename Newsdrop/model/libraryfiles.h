@@ -19,10 +19,15 @@ inline const QString oldLegacyLibraryFile = QStringLiteral("Old Feeds Library.ne
 inline const QString savedArticlesFile = QStringLiteral("Saved Articles.newsdrop");
 
 // The whole file, or the error's description ("No such file or directory" and the like).
-// A file over `maxBytes` is not read.
+// A file over `maxBytes` is not read, nor anything but a plain file (a pipe in its place
+// would block the reader).
 struct ReadResult {
     std::optional<QByteArray> bytes;
     QString error;
+    // Nothing at the path: callers need not ask first whether it exists.
+    bool isMissing = false;
+    // The file's time of last change, in milliseconds since the epoch, when it was opened.
+    qint64 modifiedMs = 0;
 };
 [[nodiscard]] ReadResult readWholeFile(const QString& path, qint64 maxBytes = -1);
 
