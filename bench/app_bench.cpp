@@ -163,7 +163,8 @@ using QuitStep = std::function<void(std::unique_ptr<BenchAppDelegate>)>;
 // refreshes are in and no menu rebuild is waiting; returns the failed refreshes. With
 // `quit` the running program is then handed over to be quit; `idleForMs`, if given, is
 // set before that to how long the program had been idle.
-int startUntilSettled(const QString& library, int count, const QuitStep& quit = {}, qint64* idleForMs = nullptr) {
+int startUntilSettled(const QString& library, int count, const QuitStep& quit = {},
+                      qint64* idleForMs = nullptr) {
     MenuPreferences preferences;
     int parsed = 0;
     auto observation = platform::NotificationCenter::defaultCenter().addObserver(

@@ -71,7 +71,8 @@ Read read(const Paths& paths) {
             read.validators = validatorsfile::decode(*bytes.bytes, dataBytes);
         read.validatorsBytes = std::move(bytes.bytes);
     }
-    if (auto bytes = libraryfiles::readWholeFile(paths.cache, platform::PlistLimits{}.maxBytes); !bytes.isMissing) {
+    if (auto bytes = libraryfiles::readWholeFile(paths.cache, platform::PlistLimits{}.maxBytes);
+        !bytes.isMissing) {
         if (bytes.bytes)
             read.decodedCache = statecachefile::decode(*bytes.bytes);
         if (read.decodedCache.complete) {
@@ -86,7 +87,8 @@ Read read(const Paths& paths) {
     read.image = std::move(image.bytes);
     if (read.image)
         read.imageFingerprint = Fingerprint::of(*read.image);
-    if (auto bytes = libraryfiles::readWholeFile(paths.image + iconsearchfile::suffix, maxIconSearchFileBytes);
+    if (auto bytes =
+            libraryfiles::readWholeFile(paths.image + iconsearchfile::suffix, maxIconSearchFileBytes);
         bytes.bytes) {
         read.iconSearchFingerprint = Fingerprint::of(*bytes.bytes);
         read.iconSearched = iconsearchfile::decode(*bytes.bytes);

@@ -49,7 +49,8 @@ ReadResult readWholeFile(const QString& path, qint64 maxBytes) {
             continue;
         // It grew while read.
         if (filled > limit)
-            return {std::nullopt, QStringLiteral("the file is larger than the %1 bytes allowed").arg(maxBytes)};
+            return {std::nullopt,
+                    QStringLiteral("the file is larger than the %1 bytes allowed").arg(maxBytes)};
         bytes.resize(qMin<qint64>(2 * qint64(bytes.size()), limit + 1));
     }
     bytes.resize(filled);

@@ -650,7 +650,8 @@ void LibraryStorage::loadItemFilesInBackground(const std::vector<FeedPtr>& feeds
     m_backgroundLoad = load;
     // A subscription's refresh waits for its files, so with cores to spare two readers
     // share them: one alone bounds a start of unchanged feeds.
-    const int readers = std::clamp(QThreadPool::globalInstance()->maxThreadCount() / 2, 1, maximumItemFileReaders);
+    const int readers =
+        std::clamp(QThreadPool::globalInstance()->maxThreadCount() / 2, 1, maximumItemFileReaders);
     auto sharedUuids = std::make_shared<const std::vector<QUuid>>(std::move(uuids));
     for (int reader = 0; reader < readers; ++reader) {
         platform::startOnPool([load, folder = m_libraryFolder, uuids = sharedUuids] {

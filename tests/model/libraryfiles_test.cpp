@@ -29,7 +29,9 @@ QByteArray largeBytes() {
 // The whole file in one piece, whatever its size; nothing from anything but a plain file,
 // and a pipe in its place does not block the reader.
 TEST(LibraryFilesRead, ReadsPlainFilesWholeAndNothingElse) {
-    const auto writing = [](QByteArray bytes) { return [bytes](const QString& path) { writeBytes(path, bytes); }; };
+    const auto writing = [](QByteArray bytes) {
+        return [bytes](const QString& path) { writeBytes(path, bytes); };
+    };
     const ReadCase cases[] = {
         {"text", writing("<rss/>"), -1, QByteArray("<rss/>"), false},
         {"empty", writing({}), -1, QByteArray(), false},
@@ -38,8 +40,9 @@ TEST(LibraryFilesRead, ReadsPlainFilesWholeAndNothingElse) {
         {"over the limit", writing("12345"), 4, std::nullopt, false},
         {"missing", [](const QString&) {}, -1, std::nullopt, true},
         {"a folder", [](const QString& path) { QDir().mkpath(path); }, -1, std::nullopt, false},
-        {"a pipe", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
-         -1, std::nullopt, false},
+        {"a pipe",
+         [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }, -1,
+         std::nullopt, false},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
