@@ -130,6 +130,14 @@ void NetworkScheduler::setLimits(int maximumTransfers, int maximumPerHost) {
     grantWaiting();
 }
 
+int NetworkScheduler::defaultSpreadLanes() {
+    return std::clamp(QThread::idealThreadCount() / 2, 1, maximumSpreadLanes);
+}
+
+void NetworkScheduler::setSpreadLanes(int lanes) {
+    m_spreadLanes = std::clamp(lanes, 1, maximumSpreadLanes);
+}
+
 QString NetworkScheduler::hostKey(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     const int port = url.port(scheme == QLatin1String("https") ? 443 : 80);
@@ -284,9 +292,14 @@ void NetworkScheduler::grantWaiting() {
 }
 
 int NetworkScheduler::laneFor(const QString& host) {
+    while (m_lanes.size() < size_t(m_spreadLanes))
+        m_lanes.push_back(makeManager(m_networkThread));
     std::vector<int>& lanes = m_perLane[host];
     lanes.resize(m_lanes.size(), 0);
-    for (size_t lane = 0; lane < lanes.size(); ++lane)
+    const auto shared = lanes.begin() + m_spreadLanes;
+    if (const auto least = std::min_element(lanes.begin(), shared); *least < m_maximumPerHost)
+        return int(least - lanes.begin());
+    for (size_t lane = size_t(m_spreadLanes); lane < lanes.size(); ++lane)
         if (lanes[lane] < m_maximumPerHost)
             return int(lane);
     m_lanes.push_back(makeManager(m_networkThread));

@@ -24,6 +24,10 @@ class QThread;
 // At most `maximumTransfers` transfers
 // (`maximumPerHost` to one scheme, host and port, Qt's own connection limit there)
 // hold sockets at once; the others wait in the order they asked.
+// Each manager has a Qt network thread of its own, which reads every response of its
+// transfers; on a machine with cores to spare one alone bounds a start of thousands of
+// transfers, so the first `spreadLanes()` managers share each host's transfers, the
+// least busy first. The limits hold over all of them.
 // A transfer still running after `slowTransferMs` stops counting against those
 // limits, so a server that drips its feeds cannot hold every turn of its host: the
 // next transfer to that host runs on a further manager (Qt's connections are per
@@ -38,6 +42,8 @@ class NetworkScheduler : public QObject {
     static constexpr int defaultTransferTimeoutMs = 60 * 1000;
     static constexpr int defaultTransferDeadlineMs = 5 * 60 * 1000;
     static constexpr int defaultSlowTransferMs = 10 * 1000;
+    // More managers than two cost more in hand-overs than their threads gain.
+    static constexpr int maximumSpreadLanes = 2;
 
     using Turn = quint64;
 
@@ -78,6 +84,10 @@ class NetworkScheduler : public QObject {
     [[nodiscard]] static int slowTransferMs();
     static void setSlowTransferMs(int milliseconds);
     void setLimits(int maximumTransfers, int maximumPerHost);
+    // How many managers share the transfers: two with four cores or more, else one.
+    [[nodiscard]] static int defaultSpreadLanes();
+    [[nodiscard]] int spreadLanes() const { return m_spreadLanes; }
+    void setSpreadLanes(int lanes);
 
   private:
     explicit NetworkScheduler(QObject* parent);
@@ -118,9 +128,11 @@ class NetworkScheduler : public QObject {
     [[nodiscard]] int slowCount() const { return int(m_running.size()) - m_activeCount; }
 
     QThread* m_networkThread = nullptr;
-    // Lane 0 first; more only while slow transfers fill the earlier ones. Each lives on
-    // the network thread and is deleted there as it ends.
+    // The shared lanes first, made when first needed; more only while slow transfers
+    // fill the earlier ones. Each lives on the network thread and is deleted there as it
+    // ends.
     std::vector<QNetworkAccessManager*> m_lanes;
+    int m_spreadLanes = defaultSpreadLanes();
     QSet<QObject*> m_adopted;
     int m_maximumTransfers = defaultMaximumTransfers;
     int m_maximumPerHost = defaultMaximumPerHost;

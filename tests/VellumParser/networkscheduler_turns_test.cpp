@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QThread>
 #include <QUrl>
+#include <map>
 #include <vector>
 
 #include "VellumParser/networkscheduler.h"
@@ -21,6 +22,7 @@ class NetworkSchedulerTurns : public ::testing::Test {
             scheduler.release(turn);
         scheduler.setLimits(NetworkScheduler::defaultMaximumTransfers,
                             NetworkScheduler::defaultMaximumPerHost);
+        scheduler.setSpreadLanes(NetworkScheduler::defaultSpreadLanes());
         NetworkScheduler::setTransferTimeoutMs(NetworkScheduler::defaultTransferTimeoutMs);
         NetworkScheduler::setSlowTransferMs(NetworkScheduler::defaultSlowTransferMs);
         drainEvents();
@@ -80,6 +82,36 @@ TEST_F(NetworkSchedulerTurns, SlowTurnsGiveUpTheirPlaceUpToTheLimit) {
     scheduler.release(dripping);
     EXPECT_TRUE(log.contains("began last"));
     EXPECT_FALSE(log.join(' ').contains("expired"));
+}
+
+// Managers that share the transfers split a host's running ones between them, the
+// least busy first, within the host's limit over all of them; a transfer alone goes on
+// the first.
+TEST_F(NetworkSchedulerTurns, SharedLanesSplitAHostsTransfers) {
+    for (const int lanes : {1, 2}) {
+        SCOPED_TRACE(lanes);
+        scheduler.setSpreadLanes(lanes);
+        scheduler.setLimits(8, 4);
+        const NetworkScheduler::Turn alone = ask("alone");
+        EXPECT_EQ(&scheduler.manager(alone), &scheduler.manager(0));
+        scheduler.release(alone);
+        std::vector<NetworkScheduler::Turn> burst;
+        for (int i = 0; i < 5; ++i)
+            burst.push_back(ask(QStringLiteral("burst %1").arg(i)));
+        EXPECT_FALSE(log.contains("began burst 4")) << "the host's limit holds over every lane";
+        std::map<const void*, int> perManager;
+        for (size_t i = 0; i < 4; ++i)
+            ++perManager[&scheduler.manager(burst[i])];
+        EXPECT_EQ(perManager.size(), size_t(lanes));
+        for (const auto& [manager, count] : perManager)
+            EXPECT_EQ(count, 4 / lanes);
+        scheduler.release(burst[0]);
+        EXPECT_TRUE(log.contains("began burst 4"));
+        EXPECT_EQ(&scheduler.manager(burst[4]), &scheduler.manager(0)) << "the first lane had room";
+        for (const NetworkScheduler::Turn turn : burst)
+            scheduler.release(turn);
+        log.clear();
+    }
 }
 
 } // namespace
