@@ -32,11 +32,10 @@ QString SavedArticlesManager::filePath() const {
 void SavedArticlesManager::load() {
     platform::assertMainThread();
     const QString path = filePath();
-    const bool exists = QFileInfo::exists(path);
     const auto bytes = libraryfiles::readWholeFile(path, platform::PlistLimits{}.maxBytes);
     if (!bytes.bytes) {
         platform::printLine(QStringLiteral("Could not load saved articles, error: ") + bytes.error);
-        m_fileState = exists ? FileState::unreadable : FileState::loaded;
+        m_fileState = bytes.isMissing ? FileState::loaded : FileState::unreadable;
         return;
     }
     QStringList skipped;
