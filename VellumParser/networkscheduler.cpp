@@ -172,6 +172,7 @@ void NetworkScheduler::release(Turn turn) {
         }
         std::vector<int>& lanes = m_perLane[ended.host];
         --lanes[size_t(ended.lane)];
+        --m_laneLoad[size_t(ended.lane)];
         if (std::all_of(lanes.begin(), lanes.end(), [](int count) { return count == 0; }))
             m_perLane.remove(ended.host);
         updateReady(ended.host);
@@ -284,6 +285,7 @@ void NetworkScheduler::grantWaiting() {
         ++m_activeCount;
         ++m_runningPerHost[host];
         ++m_perLane[host][size_t(lane)];
+        ++m_laneLoad[size_t(lane)];
         updateReady(host);
         arm(m_slowTimes);
         next.begin();
@@ -294,15 +296,22 @@ void NetworkScheduler::grantWaiting() {
 int NetworkScheduler::laneFor(const QString& host) {
     while (m_lanes.size() < size_t(m_spreadLanes))
         m_lanes.push_back(makeManager(m_networkThread));
+    m_laneLoad.resize(m_lanes.size(), 0);
     std::vector<int>& lanes = m_perLane[host];
     lanes.resize(m_lanes.size(), 0);
-    const auto shared = lanes.begin() + m_spreadLanes;
-    if (const auto least = std::min_element(lanes.begin(), shared); *least < m_maximumPerHost)
-        return int(least - lanes.begin());
+    int shared = -1;
+    for (int lane = 0; lane < m_spreadLanes; ++lane) {
+        if (lanes[size_t(lane)] < m_maximumPerHost &&
+            (shared < 0 || m_laneLoad[size_t(lane)] < m_laneLoad[size_t(shared)]))
+            shared = lane;
+    }
+    if (shared >= 0)
+        return shared;
     for (size_t lane = size_t(m_spreadLanes); lane < lanes.size(); ++lane)
         if (lanes[lane] < m_maximumPerHost)
             return int(lane);
     m_lanes.push_back(makeManager(m_networkThread));
+    m_laneLoad.push_back(0);
     lanes.push_back(0);
     return int(m_lanes.size() - 1);
 }

@@ -17,8 +17,8 @@ class QNetworkAccessManager;
 class QThread;
 
 // The network managers of one thread and the turns of its transfers. Every session
-// and icon search on the thread shares them, so the program runs one Qt network
-// thread however many subscriptions it has. The managers, and the replies read from
+// and icon search on the thread shares them, so the program runs a fixed few Qt network
+// threads however many subscriptions it has. The managers, and the replies read from
 // them, live on a network thread of the scheduler's own: Qt's network thread hands
 // its bytes there, never to a busy owner thread. Turns are kept on the owner thread.
 // At most `maximumTransfers` transfers
@@ -26,8 +26,9 @@ class QThread;
 // hold sockets at once; the others wait in the order they asked.
 // Each manager has a Qt network thread of its own, which reads every response of its
 // transfers; on a machine with cores to spare one alone bounds a start of thousands of
-// transfers, so the first `spreadLanes()` managers share each host's transfers, the
-// least busy first. The limits hold over all of them.
+// transfers, so the first `spreadLanes()` managers share the transfers: each goes on the
+// one with the fewest running that still has room for its host. The limits hold over
+// all of them.
 // A transfer still running after `slowTransferMs` stops counting against those
 // limits, so a server that drips its feeds cannot hold every turn of its host: the
 // next transfer to that host runs on a further manager (Qt's connections are per
@@ -128,10 +129,12 @@ class NetworkScheduler : public QObject {
     [[nodiscard]] int slowCount() const { return int(m_running.size()) - m_activeCount; }
 
     QThread* m_networkThread = nullptr;
-    // The shared lanes first, made when first needed; more only while slow transfers
-    // fill the earlier ones. Each lives on the network thread and is deleted there as it
-    // ends.
+    // The shared lanes first, made with the first transfer; more only while slow
+    // transfers fill the earlier ones. Each lives on the network thread and is deleted
+    // there as it ends.
     std::vector<QNetworkAccessManager*> m_lanes;
+    // Running transfers per lane, slow ones too.
+    std::vector<int> m_laneLoad;
     int m_spreadLanes = defaultSpreadLanes();
     QSet<QObject*> m_adopted;
     int m_maximumTransfers = defaultMaximumTransfers;

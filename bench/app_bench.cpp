@@ -162,7 +162,7 @@ using QuitStep = std::function<void(std::unique_ptr<BenchAppDelegate>)>;
 // Starts the program over the library folder `library` and runs it until `count`
 // refreshes are in and no menu rebuild is waiting; returns the failed refreshes. With
 // `quit` the running program is then handed over to be quit; `idleForMs`, if given, is
-// set before that to how long the program had been idle.
+// set before that to how long ago the program went idle.
 int startUntilSettled(const QString& library, int count, const QuitStep& quit = {},
                       qint64* idleForMs = nullptr) {
     MenuPreferences preferences;
@@ -186,10 +186,10 @@ int startUntilSettled(const QString& library, int count, const QuitStep& quit = 
             quiet.start();
         return quiet.elapsed() >= 100;
     });
-    if (idleForMs)
-        *idleForMs = quiet.elapsed();
     app->feedsManager().stopSubscriptions(app->feedsManager().feeds());
     const int failures = app->failures();
+    if (idleForMs)
+        *idleForMs = quiet.elapsed();
     if (quit)
         quit(std::move(app));
     return failures;

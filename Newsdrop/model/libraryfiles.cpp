@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <cstring>
 #include <limits>
 
 #include "platform/console.h"
@@ -15,12 +14,18 @@
 namespace libraryfiles {
 
 ReadResult readWholeFile(const QString& path, qint64 maxBytes) {
-    // By hand rather than through QFile: a start reads four small files per subscription,
-    // and QFile asks the system about each file several times over.
+    // By hand rather than through QFile: a start reads several small files per
+    // subscription, and QFile asks the system about each file several times over.
     const auto failed = [](int error) {
-        return ReadResult{std::nullopt, QString::fromLocal8Bit(std::strerror(error)), error == ENOENT};
+        // What a look for the file first would not have found.
+        const bool isMissing = error == ENOENT || error == ENOTDIR || error == ELOOP;
+        return ReadResult{std::nullopt, qt_error_string(error), isMissing};
     };
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const QByteArray encodedPath = QFile::encodeName(path);
+    int descriptor = -1;
+    do {
+        descriptor = ::open(encodedPath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0)
         return failed(errno);
     const auto closing = qScopeGuard([descriptor] { ::close(descriptor); });
@@ -54,6 +59,8 @@ ReadResult readWholeFile(const QString& path, qint64 maxBytes) {
         bytes.resize(qMin<qint64>(2 * qint64(bytes.size()), limit + 1));
     }
     bytes.resize(filled);
+    if (bytes.capacity() > filled + 1)
+        bytes.squeeze();
     return {std::move(bytes), QString(), false, modifiedMs};
 }
 

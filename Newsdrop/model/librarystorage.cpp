@@ -240,11 +240,10 @@ bool LibraryStorage::loadLegacyLibrary(FeedsManager& manager) {
 
 void LibraryStorage::loadLibraryFile(FeedsManager& manager) {
     const QString libraryPath = path(libraryfiles::libraryFile);
-    const bool exists = QFileInfo::exists(libraryPath);
     const auto bytes = libraryfiles::readWholeFile(libraryPath, platform::PlistLimits{}.maxBytes);
     if (!bytes.bytes) {
         platform::printLine(QStringLiteral("Could not load library, error: ") + bytes.error);
-        m_fileState = exists ? FileState::unreadable : FileState::loaded;
+        m_fileState = bytes.isMissing ? FileState::loaded : FileState::unreadable;
         return;
     }
     m_libraryFingerprint = Fingerprint::of(*bytes.bytes);

@@ -84,17 +84,20 @@ TEST_F(NetworkSchedulerTurns, SlowTurnsGiveUpTheirPlaceUpToTheLimit) {
     EXPECT_FALSE(log.join(' ').contains("expired"));
 }
 
-// Managers that share the transfers split a host's running ones between them, the
-// least busy first, within the host's limit over all of them; a transfer alone goes on
-// the first.
-TEST_F(NetworkSchedulerTurns, SharedLanesSplitAHostsTransfers) {
+// Managers that share the transfers take each on the least busy of them, so another
+// host's goes beside a running one and a host's running ones are split between them,
+// within the host's limit over all of them; a transfer alone goes on the first.
+TEST_F(NetworkSchedulerTurns, SharedLanesSplitTheTransfers) {
     for (const int lanes : {1, 2}) {
         SCOPED_TRACE(lanes);
         scheduler.setSpreadLanes(lanes);
         scheduler.setLimits(8, 4);
         const NetworkScheduler::Turn alone = ask("alone");
         EXPECT_EQ(&scheduler.manager(alone), &scheduler.manager(0));
+        turns.push_back(scheduler.request(QUrl(QStringLiteral("http://other.invalid/feed")), [] {}));
+        EXPECT_EQ(&scheduler.manager(turns.back()) == &scheduler.manager(alone), lanes == 1);
         scheduler.release(alone);
+        scheduler.release(turns.back());
         std::vector<NetworkScheduler::Turn> burst;
         for (int i = 0; i < 5; ++i)
             burst.push_back(ask(QStringLiteral("burst %1").arg(i)));

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThread>
 #include <string>
 #include <type_traits>
@@ -338,22 +339,30 @@ TEST_F(HostileServer, FinishedTransfersLeaveNoTimerBehind) {
 }
 
 // However many subscriptions refresh at once, one host sees at most the per-host
-// number of requests at a time, and all of them see at most the overall number.
+// number of requests at a time, and all of them see at most the overall number, with
+// one network manager or two sharing the transfers.
 TEST_F(HostileServer, ManySessionsShareBoundedTurns) {
     HttpResponseScript slow = HttpResponseScript::ok(rssDocument({"A"}));
     slow.delayMs = 20;
     struct Row {
         const char* name;
+        int lanes;
         int total;
         int perHost;
         int expectedAtMost;
     };
+    NetworkScheduler& scheduler = NetworkScheduler::forCurrentThread();
+    const auto restoreLanes =
+        qScopeGuard([&] { scheduler.setSpreadLanes(NetworkScheduler::defaultSpreadLanes()); });
     for (const Row& row :
-         {Row{"per host", NetworkScheduler::defaultMaximumTransfers, NetworkScheduler::defaultMaximumPerHost,
-              NetworkScheduler::defaultMaximumPerHost},
-          Row{"in all", 3, 6, 3}}) {
+         {Row{"per host, one manager", 1, NetworkScheduler::defaultMaximumTransfers,
+              NetworkScheduler::defaultMaximumPerHost, NetworkScheduler::defaultMaximumPerHost},
+          Row{"per host, two managers", 2, NetworkScheduler::defaultMaximumTransfers,
+              NetworkScheduler::defaultMaximumPerHost, NetworkScheduler::defaultMaximumPerHost},
+          Row{"in all, one manager", 1, 3, 6, 3}, Row{"in all, two managers", 2, 3, 6, 3}}) {
         SCOPED_TRACE(row.name);
-        NetworkScheduler::forCurrentThread().setLimits(row.total, row.perHost);
+        scheduler.setSpreadLanes(row.lanes);
+        scheduler.setLimits(row.total, row.perHost);
         HttpTestServer host;
         host.setRoute("/feed.xml", slow);
         delegate->clear();

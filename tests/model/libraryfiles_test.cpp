@@ -12,8 +12,8 @@ namespace {
 
 struct ReadCase {
     const char* name;
-    // Makes what is at the path.
-    std::function<void(const QString& path)> make;
+    // Makes what is read in `folder` and gives its path.
+    std::function<QString(const QString& folder)> make;
     qint64 maxBytes;
     std::optional<QByteArray> bytes;
     bool isMissing;
@@ -27,39 +27,68 @@ QByteArray largeBytes() {
 }
 
 // The whole file in one piece, whatever its size; nothing from anything but a plain file,
-// and a pipe in its place does not block the reader.
+// and a pipe in its place does not block the reader. What a look for the file would not
+// have found counts as missing.
 TEST(LibraryFilesRead, ReadsPlainFilesWholeAndNothingElse) {
-    const auto writing = [](QByteArray bytes) {
-        return [bytes](const QString& path) { writeBytes(path, bytes); };
+    const auto file = [](QByteArray bytes) {
+        return [bytes](const QString& folder) {
+            writeBytes(folder + "/file", bytes);
+            return folder + "/file";
+        };
     };
     const ReadCase cases[] = {
-        {"text", writing("<rss/>"), -1, QByteArray("<rss/>"), false},
-        {"empty", writing({}), -1, QByteArray(), false},
-        {"large", writing(largeBytes()), -1, largeBytes(), false},
-        {"at the limit", writing("1234"), 4, QByteArray("1234"), false},
-        {"over the limit", writing("12345"), 4, std::nullopt, false},
-        {"missing", [](const QString&) {}, -1, std::nullopt, true},
-        {"a folder", [](const QString& path) { QDir().mkpath(path); }, -1, std::nullopt, false},
+        {"text", file("<rss/>"), -1, QByteArray("<rss/>"), false},
+        {"empty", file({}), -1, QByteArray(), false},
+        {"large", file(largeBytes()), -1, largeBytes(), false},
+        {"at the limit", file("1234"), 4, QByteArray("1234"), false},
+        {"over the limit", file("12345"), 4, std::nullopt, false},
+        {"missing", [](const QString& folder) { return folder + "/file"; }, -1, std::nullopt, true},
+        {"below a file",
+         [](const QString& folder) {
+             writeBytes(folder + "/plain", "x");
+             return folder + "/plain/file";
+         },
+         -1, std::nullopt, true},
+        {"a folder",
+         [](const QString& folder) {
+             QDir().mkpath(folder + "/file");
+             return folder + "/file";
+         },
+         -1, std::nullopt, false},
         {"a pipe",
-         [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }, -1,
-         std::nullopt, false},
+         [](const QString& folder) {
+             EXPECT_EQ(::mkfifo(QFile::encodeName(folder + "/file").constData(), 0600), 0);
+             return folder + "/file";
+         },
+         -1, std::nullopt, false},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TemporaryLibrary folder;
-        const QString path = folder.path("file");
-        c.make(path);
+        TemporaryLibrary library;
+        const QString path = c.make(library.folder);
         const libraryfiles::ReadResult read = libraryfiles::readWholeFile(path, c.maxBytes);
         EXPECT_EQ(read.bytes, c.bytes);
         EXPECT_EQ(read.isMissing, c.isMissing);
         EXPECT_EQ(read.error.isEmpty(), c.bytes.has_value());
-        if (c.isMissing) {
-            EXPECT_EQ(read.error, "No such file or directory");
-        }
         if (c.bytes) {
             EXPECT_EQ(read.modifiedMs, QFileInfo(path).lastModified().toMSecsSinceEpoch());
         }
     }
+    EXPECT_EQ(libraryfiles::readWholeFile(QDir::tempPath() + "/no such file").error,
+              "No such file or directory");
+}
+
+// A file larger than its size says (the system's own files say nothing) is read to its
+// end, and still not past the limit.
+TEST(LibraryFilesRead, AFileLargerThanItsSizeSaysIsReadToItsEnd) {
+    const QString status = QStringLiteral("/proc/self/status");
+    ASSERT_EQ(QFileInfo(status).size(), 0);
+    const libraryfiles::ReadResult whole = libraryfiles::readWholeFile(status);
+    ASSERT_TRUE(whole.bytes);
+    EXPECT_TRUE(whole.bytes->startsWith("Name:"));
+    EXPECT_TRUE(whole.bytes->endsWith('\n'));
+    EXPECT_GT(whole.bytes->size(), 100);
+    EXPECT_FALSE(libraryfiles::readWholeFile(status, 8).bytes);
 }
 
 } // namespace
