@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <sys/resource.h>
@@ -372,7 +373,14 @@ void BM_AppSecondStartFromFeedServer(benchmark::State& state) {
                 firstSavedMs = double(wall.elapsed() - idleFor);
             },
             &idleFor);
-        const double firstMs = double(wall.restart());
+        const double firstMs = double(wall.elapsed());
+        // What the first start left on its way (a save's completion holding the last
+        // copies of its texts, once the subscriptions are gone) ends before the second
+        // begins: the program never runs two starts in one process.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        wall.restart();
         resetPeak();
         const double cpuBefore = cpuSeconds();
         const double mainCpuBefore = cpuSeconds(RUSAGE_THREAD);

@@ -29,8 +29,8 @@ class LibraryTreeCopy;
 class LibraryStorage {
   public:
     class SaveJob;
-    // When load() reads the per-subscription files: before it returns, or on a pool
-    // thread, handed to the subscriptions in library order a batch per turn of the main
+    // When load() reads the per-subscription files: before it returns, or on pool
+    // threads, handed to the subscriptions as they are read, a batch per turn of the main
     // queue. Until its files are in, a subscription is neither fetched (a fetch asked for
     // waits for them) nor saved, so what is on disk is never written over with less.
     enum class ItemFilesLoad { now, inBackground };
