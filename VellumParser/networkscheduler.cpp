@@ -60,7 +60,7 @@ NetworkScheduler& NetworkScheduler::forCurrentThread() {
 NetworkScheduler::NetworkScheduler(QObject* parent) : QObject(parent), m_networkThread(new QThread) {
     m_networkThread->setObjectName(QStringLiteral("Newsdrop network"));
     m_networkThread->start();
-    m_lanes.push_back(makeManager(m_networkThread));
+    addLane();
     m_clock.start();
     for (DueTimes* times : {&m_waitTimes, &m_slowTimes})
         times->timer.setSingleShot(true);
@@ -295,8 +295,7 @@ void NetworkScheduler::grantWaiting() {
 
 int NetworkScheduler::laneFor(const QString& host) {
     while (m_lanes.size() < size_t(m_spreadLanes))
-        m_lanes.push_back(makeManager(m_networkThread));
-    m_laneLoad.resize(m_lanes.size(), 0);
+        addLane();
     std::vector<int>& lanes = m_perLane[host];
     lanes.resize(m_lanes.size(), 0);
     int shared = -1;
@@ -310,10 +309,14 @@ int NetworkScheduler::laneFor(const QString& host) {
     for (size_t lane = size_t(m_spreadLanes); lane < lanes.size(); ++lane)
         if (lanes[lane] < m_maximumPerHost)
             return int(lane);
-    m_lanes.push_back(makeManager(m_networkThread));
-    m_laneLoad.push_back(0);
+    addLane();
     lanes.push_back(0);
     return int(m_lanes.size() - 1);
+}
+
+void NetworkScheduler::addLane() {
+    m_lanes.push_back(makeManager(m_networkThread));
+    m_laneLoad.push_back(0);
 }
 
 void NetworkScheduler::markSlow(Turn turn) {

@@ -126,6 +126,7 @@ class NetworkScheduler : public QObject {
     void markSlow(Turn turn);
     // The first manager with a free connection to `host`, made when all are full.
     int laneFor(const QString& host);
+    void addLane();
     [[nodiscard]] int slowCount() const { return int(m_running.size()) - m_activeCount; }
 
     QThread* m_networkThread = nullptr;
@@ -133,7 +134,7 @@ class NetworkScheduler : public QObject {
     // transfers fill the earlier ones. Each lives on the network thread and is deleted
     // there as it ends.
     std::vector<QNetworkAccessManager*> m_lanes;
-    // Running transfers per lane, slow ones too.
+    // Running transfers per lane, slow ones too; one entry per lane (addLane()).
     std::vector<int> m_laneLoad;
     int m_spreadLanes = defaultSpreadLanes();
     QSet<QObject*> m_adopted;
