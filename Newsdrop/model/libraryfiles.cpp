@@ -21,6 +21,10 @@ ReadResult readWholeFile(const QString& path, qint64 maxBytes) {
         const bool isMissing = error == ENOENT || error == ENOTDIR || error == ELOOP;
         return ReadResult{std::nullopt, qt_error_string(error), isMissing};
     };
+    const auto tooLarge = [maxBytes] {
+        return ReadResult{std::nullopt,
+                          QStringLiteral("the file is larger than the %1 bytes allowed").arg(maxBytes)};
+    };
     const QByteArray encodedPath = QFile::encodeName(path);
     int descriptor = -1;
     do {
@@ -35,7 +39,7 @@ ReadResult readWholeFile(const QString& path, qint64 maxBytes) {
     if (!S_ISREG(status.st_mode))
         return {std::nullopt, QStringLiteral("not a plain file")};
     if (maxBytes >= 0 && status.st_size > maxBytes)
-        return {std::nullopt, QStringLiteral("the file is larger than the %1 bytes allowed").arg(maxBytes)};
+        return tooLarge();
     const qint64 modifiedMs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
     // One byte more than its size: a short read is its end, so one call reads it all.
     const qint64 limit = maxBytes >= 0 ? maxBytes : std::numeric_limits<qint64>::max() / 4;
@@ -54,8 +58,7 @@ ReadResult readWholeFile(const QString& path, qint64 maxBytes) {
             continue;
         // It grew while read.
         if (filled > limit)
-            return {std::nullopt,
-                    QStringLiteral("the file is larger than the %1 bytes allowed").arg(maxBytes)};
+            return tooLarge();
         bytes.resize(qMin<qint64>(2 * qint64(bytes.size()), limit + 1));
     }
     bytes.resize(filled);
