@@ -206,11 +206,10 @@ void LibraryStorage::load(FeedsManager& manager, ItemFilesLoad itemFiles) {
 
 bool LibraryStorage::loadLegacyLibrary(FeedsManager& manager) {
     const QString legacyPath = path(libraryfiles::legacyLibraryFile);
-    const QFileInfo legacyInfo(legacyPath);
-    if (!legacyInfo.exists())
+    const auto bytes = libraryfiles::readWholeFile(legacyPath);
+    if (bytes.isMissing)
         return false;
     auto group = std::make_shared<FeedGroup>(legacyRootName);
-    const auto bytes = libraryfiles::readWholeFile(legacyPath);
     if (bytes.bytes) {
         const auto value = platform::readPropertyList(*bytes.bytes);
         if (value && value.value().type() == PlistValue::Type::Array)
