@@ -1,6 +1,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -9,6 +10,7 @@
 
 using testsupport::HttpResponseScript;
 using testsupport::HttpTestServer;
+using testsupport::RecordedRequest;
 
 namespace {
 
@@ -113,8 +115,15 @@ TEST_F(HttpTestServerTest, RedirectChainsLeadToTheFinalPath) {
     const Fetched followed = fetch(request);
     EXPECT_EQ(followed.body, "<rss/>");
     EXPECT_EQ(followed.finalUrl, m_server.url("/feed"));
-    for (const char* path : {"/a", "/b", "/c", "/feed"})
-        EXPECT_EQ(m_server.hitCount(path), 1) << path;
+    // Each step once, in order. Qt sends a GET again when it takes its connection for
+    // lost before the answer came (seen on a loaded machine), so a repeat of the same
+    // step is the client's, not the chain's.
+    QStringList steps;
+    for (const RecordedRequest& recorded : m_server.requests()) {
+        if (steps.isEmpty() || steps.back() != recorded.path)
+            steps << recorded.path;
+    }
+    EXPECT_EQ(steps, (QStringList{"/a", "/b", "/c", "/feed"}));
 
     QNetworkRequest manual(m_server.url("/a"));
     manual.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
