@@ -223,15 +223,15 @@ void BM_AppStartUntilSettled(benchmark::State& state) {
 }
 BENCHMARK(BM_AppStartUntilSettled)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The QApplication and the served library of `state.range(0)` feeds a start-up
-// benchmark needs; null, with the benchmark skipped, when either is missing.
-std::unique_ptr<const ServedLibrary> serveLibrary(benchmark::State& state, const char* filter) {
+// The QApplication and the served library of `state.range(0)` feeds from `hosts` hosts a
+// start-up benchmark needs; null, with the benchmark skipped, when either is missing.
+std::unique_ptr<const ServedLibrary> serveLibrary(benchmark::State& state, const char* filter, int hosts) {
     if (!ensureGuiApplication()) {
         const std::string reason = std::string("needs a QApplication: run with --benchmark_filter=") + filter;
         state.SkipWithError(reason.c_str());
         return nullptr;
     }
-    auto served = std::make_unique<const ServedLibrary>(int(state.range(0)));
+    auto served = std::make_unique<const ServedLibrary>(int(state.range(0)), hosts);
     if (!served->server.ready) {
         state.SkipWithError("bench/feedserver.py did not start");
         return nullptr;
@@ -284,7 +284,7 @@ class StallProbe {
 // main thread as a 5 ms timer sees it, and the floor: curl fetching the same feeds.
 // Raise `ulimit -n` first: one connection per subscription may be open at once.
 void BM_AppStartFromFeedServer(benchmark::State& state) {
-    const auto served = serveLibrary(state, "AppStart");
+    const auto served = serveLibrary(state, "AppStart", int(state.range(1)));
     if (!served)
         return;
     const int count = int(state.range(0));
@@ -339,10 +339,11 @@ void BM_AppStartFromFeedServer(benchmark::State& state) {
         state.counters["failures"] = failures;
     }
 }
+// Every feed from one host, and from 16: there the limit of connections per host no
+// longer bounds the start, as in a library of many sites.
 BENCHMARK(BM_AppStartFromFeedServer)
-    ->Arg(100)
-    ->Arg(500)
-    ->Arg(2000)
+    ->ArgsProduct({{100, 500, 2000}, {1, 16}})
+    ->ArgNames({"feeds", "hosts"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
@@ -353,7 +354,7 @@ BENCHMARK(BM_AppStartFromFeedServer)
 // longest main-thread stall and peak (the peak includes what the first start left
 // in the heap of this process).
 void BM_AppSecondStartFromFeedServer(benchmark::State& state) {
-    const auto served = serveLibrary(state, "AppSecondStart");
+    const auto served = serveLibrary(state, "AppSecondStart", int(state.range(1)));
     if (!served)
         return;
     const int count = int(state.range(0));
@@ -412,7 +413,11 @@ void BM_AppSecondStartFromFeedServer(benchmark::State& state) {
         state.counters["failures"] = firstFailures + failures;
     }
 }
-BENCHMARK(BM_AppSecondStartFromFeedServer)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AppSecondStartFromFeedServer)
+    ->ArgsProduct({{500, 2000}, {1, 16}})
+    ->ArgNames({"feeds", "hosts"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The quit after a day of reading: the program starts against the feed server of
 // `state.range(0)` feeds until settled and waits until the saves that caused are
@@ -423,7 +428,7 @@ BENCHMARK(BM_AppSecondStartFromFeedServer)->Arg(500)->Arg(2000)->Unit(benchmark:
 // threads), the part of both the termination steps take (the rest is the teardown), the
 // bytes written, and `saved` = 1 when a fresh load of the folder finds every mark.
 void BM_AppQuitFromFeedServer(benchmark::State& state) {
-    const auto served = serveLibrary(state, "AppQuit");
+    const auto served = serveLibrary(state, "AppQuit", 1);
     if (!served)
         return;
     const int count = int(state.range(0));

@@ -13,8 +13,12 @@ downloads every feed (the floor to compare against).
 Every feed answers with an ETag and a Last-Modified date, and a request that names either
 (If-None-Match, If-Modified-Since) gets 304 without a body: the feeds never change.
 
+With --hosts N the feeds are spread over N loopback hosts, 127.0.0.1 to 127.0.0.N, one port
+on each, feed i on host 1 + i % N: a library's feeds come from many sites, and a client's
+limit of connections per host then binds as it does there, not on one host.
+
 Prints "READY <port>" on stdout once it accepts connections; runs until killed or until
---lifetime seconds have passed. Binds 127.0.0.1 only.
+--lifetime seconds have passed. Binds loopback addresses only.
 """
 import argparse
 import email.utils
@@ -79,7 +83,10 @@ def main():
     parser.add_argument("--lifetime", type=float, default=3600.0)
     parser.add_argument("--icon", action="store_true", help="serve a site icon at /favicon.ico")
     parser.add_argument("--log", help="append each request's path and status to this file")
+    parser.add_argument("--hosts", type=int, default=1, help="spread the feeds over this many loopback hosts")
     args = parser.parse_args()
+    if not 1 <= args.hosts <= 254:
+        parser.error("--hosts must be from 1 to 254")
 
     log_lock = threading.Lock()
 
@@ -123,10 +130,16 @@ def main():
         daemon_threads = True
         request_queue_size = 1024
 
-    server = Server(("127.0.0.1", args.port), Handler)
-    base = f"http://127.0.0.1:{server.server_port}"
+    servers = [Server(("127.0.0.1", args.port), Handler)]
+    port = servers[0].server_port
+    servers += [Server((f"127.0.0.{k}", port), Handler) for k in range(2, args.hosts + 1)]
+
+    def base(i):
+        return f"http://127.0.0.{1 + i % args.hosts}:{port}"
+
+    # Every host serves every path: a feed's own host is the one its addresses name.
     for i in range(args.count):
-        Handler.bodies[f"/feeds/{i}.xml"] = rss_feed(base, i, args.entries)
+        Handler.bodies[f"/feeds/{i}.xml"] = rss_feed(base(i), i, args.entries)
         Handler.bodies[f"/site/{i}/"] = (f"<html><head><title>Site {i}</title></head>"
                                          f"<body>Site {i}</body></html>").encode()
 
@@ -138,16 +151,18 @@ def main():
             out.write('<?xml version="1.0" encoding="UTF-8"?>\n<opml version="1.0"><head>'
                       "<title>Benchmark</title></head><body>\n")
             for i in range(args.count):
-                out.write(f'<outline text="Feed {i}" type="rss" xmlUrl="{base}/feeds/{i}.xml"/>\n')
+                out.write(f'<outline text="Feed {i}" type="rss" xmlUrl="{base(i)}/feeds/{i}.xml"/>\n')
             out.write("</body></opml>\n")
     if args.curl:
         with open(args.curl, "w", encoding="utf-8") as out:
             for i in range(args.count):
-                out.write(f'url = "{base}/feeds/{i}.xml"\noutput = "/dev/null"\n')
+                out.write(f'url = "{base(i)}/feeds/{i}.xml"\noutput = "/dev/null"\n')
 
-    threading.Timer(args.lifetime, server.shutdown).start()
-    print(f"READY {server.server_port}", flush=True)
-    server.serve_forever()
+    for extra in servers[1:]:
+        threading.Thread(target=extra.serve_forever, daemon=True).start()
+    threading.Timer(args.lifetime, servers[0].shutdown).start()
+    print(f"READY {port}", flush=True)
+    servers[0].serve_forever()
     return 0
 
 

@@ -15,17 +15,18 @@
 #include "model/libraryhelper.h"
 #include "model/librarystorage.h"
 
-// bench/feedserver.py in a process of its own, serving `count` feeds of 50 entries. The
+// bench/feedserver.py in a process of its own, serving `count` feeds of 50 entries from
+// `hosts` loopback hosts. The
 // script is found beside this header through __FILE__, which the build may record
 // relative to the build folder: run the benchmarks from there.
 class FeedServerProcess {
   public:
-    FeedServerProcess(int count, const QString& folder) {
+    FeedServerProcess(int count, const QString& folder, int hosts = 1) {
         const QString script = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/feedserver.py";
         opml = folder + "/subscriptions.opml";
         curlConfig = folder + "/curl.txt";
         m_process.start("python3", {script, "--count", QString::number(count), "--entries", "50", "--opml",
-                                    opml, "--curl", curlConfig});
+                                    opml, "--curl", curlConfig, "--hosts", QString::number(hosts)});
         if (m_process.waitForReadyRead(60000))
             ready = m_process.readLine().startsWith("READY");
     }
@@ -58,7 +59,8 @@ class FeedServerProcess {
 // subscribed to every one of them (not ready when the server did not start or the
 // library could not be saved).
 struct ServedLibrary {
-    explicit ServedLibrary(int count) : server(count, folder.path()), library(folder.path() + "/library") {
+    explicit ServedLibrary(int count, int hosts = 1)
+        : server(count, folder.path(), hosts), library(folder.path() + "/library") {
         if (!server.ready)
             return;
         // As the program does at start: saves write into the folders, never make them.
