@@ -279,6 +279,36 @@ class StallProbe {
     QTimer m_timer;
 };
 
+// curl fetching every feed of a served library, at most `parallel` transfers at once,
+// with `headers` on each request.
+struct CurlRun {
+    double ms = 0;
+    double bytes = 0;
+    int notModified = 0;
+};
+
+CurlRun runCurl(const QString& config, int parallel, const QStringList& headers = {}) {
+    QStringList arguments{"--silent",       "--parallel",
+                          "--parallel-max", QString::number(parallel),
+                          "--write-out",    "%{http_code} %{size_download}\\n",
+                          "--config",       config};
+    for (const QString& header : headers)
+        arguments << "--header" << header;
+    QElapsedTimer timer;
+    timer.start();
+    QProcess curl;
+    curl.start("curl", arguments);
+    curl.waitForFinished(600000);
+    CurlRun run;
+    run.ms = double(timer.elapsed());
+    for (const QByteArray& line : curl.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(' ');
+        run.notModified += fields.value(0) == "304";
+        run.bytes += fields.value(1).toDouble();
+    }
+    return run;
+}
+
 // Start-up against the feed server until every refresh is in and no menu rebuild is
 // waiting: wall time, CPU time (all threads), peak memory, the longest stall of the
 // main thread as a 5 ms timer sees it, and the floor: curl fetching the same feeds.
@@ -289,17 +319,10 @@ void BM_AppStartFromFeedServer(benchmark::State& state) {
         return;
     const int count = int(state.range(0));
     const QString& library = served->library;
-    QElapsedTimer floorTimer;
-    floorTimer.start();
-    QProcess curl;
-    curl.start("curl", {"--silent", "--parallel", "--parallel-max", "64", "--write-out",
-                        "%{size_download}\\n", "--config", served->server.curlConfig});
-    curl.waitForFinished(600000);
-    const double floorMs = double(floorTimer.elapsed());
+    const CurlRun floor = runCurl(served->server.curlConfig, 64);
+    const double floorMs = floor.ms;
     // The bytes of every feed document, the measure the peak is held against.
-    double documentBytes = 0;
-    for (const QByteArray& line : curl.readAllStandardOutput().split('\n'))
-        documentBytes += line.trimmed().toDouble();
+    const double documentBytes = floor.bytes;
 
     for (auto _ : state) {
         resetPeak();
@@ -350,15 +373,26 @@ BENCHMARK(BM_AppStartFromFeedServer)
 // A first start against the feed server that quits and saves, then a second start
 // over the library it saved: every feed answers its validators with 304. Reports
 // both wall times and their ratio, the same for the work alone (first start until
-// everything it fetched is written, second until idle), and the second start's CPU, main-thread CPU,
+// everything it fetched is written, second until idle), the second start's CPU, main-thread CPU,
 // longest main-thread stall and peak (the peak includes what the first start left
-// in the heap of this process).
+// in the heap of this process), and the second start against curl's conditional requests
+// for the same feeds over as many connections.
 void BM_AppSecondStartFromFeedServer(benchmark::State& state) {
     const auto served = serveLibrary(state, "AppSecondStart", int(state.range(1)));
     if (!served)
         return;
     const int count = int(state.range(0));
+    const int hosts = int(state.range(1));
     const QString& library = served->library;
+    // The floor of the second start: curl asking for every feed with its validator (the
+    // server names every feed's version "v1") over as many connections as the program
+    // opens, 6 a host and 48 in all.
+    const CurlRun floor = runCurl(served->server.curlConfig, std::min(48, 6 * hosts),
+                                  {QStringLiteral("If-None-Match: \"v1\"")});
+    if (floor.notModified != count) {
+        state.SkipWithError("the feed server did not answer every conditional request with 304");
+        return;
+    }
     for (auto _ : state) {
         QElapsedTimer wall;
         wall.start();
@@ -408,6 +442,8 @@ void BM_AppSecondStartFromFeedServer(benchmark::State& state) {
         state.counters["first_saved_ms"] = firstSavedMs;
         state.counters["second_idle_ms"] = secondIdleMs;
         state.counters["second_idle_per_first_saved"] = secondIdleMs / std::max(1.0, firstSavedMs);
+        state.counters["floor_304_ms"] = floor.ms;
+        state.counters["second_idle_per_floor_304"] = secondIdleMs / std::max(1.0, floor.ms);
         state.counters["second_cpu_s"] = cpuSeconds() - cpuBefore;
         state.counters["second_peak_MiB"] = peakMiB();
         state.counters["failures"] = firstFailures + failures;
