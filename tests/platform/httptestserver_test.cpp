@@ -115,9 +115,10 @@ TEST_F(HttpTestServerTest, RedirectChainsLeadToTheFinalPath) {
     const Fetched followed = fetch(request);
     EXPECT_EQ(followed.body, "<rss/>");
     EXPECT_EQ(followed.finalUrl, m_server.url("/feed"));
-    // Each step once, in order. Qt sends a GET again when it takes its connection for
-    // lost before the answer came (seen on a loaded machine), so a repeat of the same
-    // step is the client's, not the chain's.
+    // Each step once, in order. Qt's own redirect following now and then sends a step
+    // twice on one connection under load, then drops it (seen in the server's trace), so a
+    // repeat of the same step is the client's, not the chain's. The program follows
+    // redirects itself.
     QStringList steps;
     for (const RecordedRequest& recorded : m_server.requests()) {
         if (steps.isEmpty() || steps.back() != recorded.path)
