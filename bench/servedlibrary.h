@@ -16,9 +16,8 @@
 #include "model/librarystorage.h"
 
 // bench/feedserver.py in a process of its own, serving `count` feeds of 50 entries from
-// `hosts` loopback hosts. The
-// script is found beside this header through __FILE__, which the build may record
-// relative to the build folder: run the benchmarks from there.
+// `hosts` loopback hosts. The script is found beside this header through __FILE__, which
+// the build may record relative to the build folder: run the benchmarks from there.
 class FeedServerProcess {
   public:
     FeedServerProcess(int count, const QString& folder, int hosts = 1) {
