@@ -6,9 +6,6 @@
 // (see README.md).
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -18,6 +15,7 @@
 #include "benchinputs.h"
 #include "model/feeditem.h"
 #include "model/feeditemdelegate.h"
+#include "servedlibrary.h"
 
 namespace {
 
@@ -42,42 +40,18 @@ class CountingDelegate : public FeedItemDelegate {
     }
 };
 
-// bench/feedserver.py serving `count` feeds; stopped with the object.
-class FeedServerProcess {
-  public:
-    explicit FeedServerProcess(int count) {
-        const QString script = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/feedserver.py";
-        m_process.start(QStringLiteral("python3"),
-                        {script, "--count", QString::number(count), "--entries", "50", "--opml",
-                         m_folder.filePath("subs.opml"), "--curl", m_folder.filePath("curl.txt")});
-        m_process.waitForStarted();
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(30000)) {
-        }
-        const QByteArray line = m_process.readLine().trimmed();
-        if (line.startsWith("READY "))
-            m_port = line.mid(6).toUShort();
-    }
-    ~FeedServerProcess() {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    [[nodiscard]] bool isReady() const { return m_port != 0; }
-    [[nodiscard]] QUrl url(int index) const {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1/feeds/%2.xml").arg(m_port).arg(index));
-    }
-
-  private:
-    QTemporaryDir m_folder;
-    QProcess m_process;
-    quint16 m_port = 0;
-};
-
 void libraryRefresh(benchmark::State& state) {
     benchinputs::ensureCoreApplication();
     const int count = static_cast<int>(state.range(0));
-    FeedServerProcess server(count);
-    if (!server.isReady()) {
+    QTemporaryDir folder;
+    FeedServerProcess server(count, folder.path());
+    if (!server.ready) {
         state.SkipWithError("bench/feedserver.py did not start");
+        return;
+    }
+    const std::vector<QUrl> urls = server.feedUrls();
+    if (urls.size() != size_t(count)) {
+        state.SkipWithError("bench/feedserver.py listed another number of feeds");
         return;
     }
     auto delegate = std::make_shared<CountingDelegate>();
@@ -95,7 +69,7 @@ void libraryRefresh(benchmark::State& state) {
         delegate->finished = 0;
         delegate->failed = 0;
         for (int i = 0; i < count; ++i) {
-            items.push_back(FeedItem::create(QString(), server.url(i), 30, QString(), QString()));
+            items.push_back(FeedItem::create(QString(), urls[size_t(i)], 30, QString(), QString()));
             items.back()->setDelegate(delegate);
             items.back()->startUpdating(true);
         }
