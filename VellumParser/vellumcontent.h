@@ -7,9 +7,9 @@
 
 // A piece of text of an entry. Compared by identity.
 //
-// Kept in UTF-8 when that is smaller than UTF-16 and gives the same text back (no
-// unpaired surrogates), else as the UTF-16 text: a library holds every article's
-// contents at once, and most are ASCII markup.
+// Kept as UTF-8 packed (`packedtext`) or plain, whichever is smaller than UTF-16, when
+// UTF-8 gives the same text back (no unpaired surrogates), else as the UTF-16 text: a
+// library holds every article's contents at once, and they are read only when shown.
 class VellumContent {
   public:
     enum class MIMEType { plain = 0, raw = 1 };
@@ -38,7 +38,8 @@ class VellumContent {
     void keep(const QString& text);
 
     MIMEType m_type;
-    // At most one of the two holds the text.
+    bool m_isPacked = false;
+    // At most one of the two holds the text; m_utf8 is packed when m_isPacked.
     QByteArray m_utf8;
     QString m_utf16;
 };

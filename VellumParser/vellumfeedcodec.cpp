@@ -7,6 +7,7 @@
 
 #include "VellumParser/binaryreader.h"
 #include "VellumParser/binarywriter.h"
+#include "VellumParser/packedtext.h"
 #include "VellumParser/vellumfeedcodecaccess.h"
 
 namespace vellumfeedcodec {
@@ -17,7 +18,7 @@ using Access = VellumFeedCodecAccess;
 
 constexpr std::array<char, 4> magic{'V', 'L', 'F', 'C'};
 // Raise at any change of what is written.
-constexpr quint32 formatVersion = 1;
+constexpr quint32 formatVersion = 2;
 
 // Links keep the hash this Qt gives their URL. Qt's version names the hash function; the
 // hash of one fixed URL also catches a library of another build or seed.
@@ -38,7 +39,7 @@ constexpr qsizetype minimumEntryBytes = 10;
 constexpr std::size_t checkedHashLinkCount = 16;
 
 enum class DateForm : quint8 { null = 0, invalid = 1, utc = 2, offset = 3, local = 4 };
-enum class ContentForm : quint8 { empty = 0, utf8 = 1, utf16 = 2 };
+enum class ContentForm : quint8 { empty = 0, utf8 = 1, utf16 = 2, packedUtf8 = 3 };
 enum class ContentTag : quint8 { none = 0, own = 1, sameAsContent = 2 };
 
 // Codes of their own: the enum's values are no stored form.
@@ -139,7 +140,8 @@ class Encoder {
         m_out.byte(static_cast<quint8>(ContentTag::own));
         m_out.byte(static_cast<quint8>(content->mimeType()));
         if (const QByteArray& utf8 = Access::utf8(*content); !utf8.isEmpty()) {
-            m_out.byte(static_cast<quint8>(ContentForm::utf8));
+            m_out.byte(static_cast<quint8>(Access::isPacked(*content) ? ContentForm::packedUtf8
+                                                                      : ContentForm::utf8));
             m_out.bytes(utf8);
         } else if (const QString& utf16 = Access::utf16(*content); !utf16.isEmpty()) {
             m_out.byte(static_cast<quint8>(ContentForm::utf16));
@@ -322,14 +324,19 @@ class Decoder {
         }
         switch (form) {
         case ContentForm::empty:
-            return Access::makeContent(*type, {}, {});
+            return Access::makeContent(*type, {}, false, {});
         case ContentForm::utf8:
             if (QByteArray utf8 = m_in.bytes(); !utf8.isEmpty())
-                return Access::makeContent(*type, std::move(utf8), {});
+                return Access::makeContent(*type, std::move(utf8), false, {});
+            break;
+        case ContentForm::packedUtf8:
+            // Kept packed as read: unpacked only when the article is shown.
+            if (QByteArray packed = m_in.bytes(); packedtext::isWellFormed(packed))
+                return Access::makeContent(*type, std::move(packed), true, {});
             break;
         case ContentForm::utf16:
             if (QString utf16 = m_in.string(); !utf16.isEmpty())
-                return Access::makeContent(*type, {}, std::move(utf16));
+                return Access::makeContent(*type, {}, false, std::move(utf16));
             break;
         }
         m_in.fail();

@@ -41,12 +41,16 @@ struct VellumFeedCodecAccess {
         return VellumEnclosurePtr(new VellumEnclosure(std::move(url), length, kind));
     }
 
+    // The UTF-8 text, packed when isPacked.
     static const QByteArray& utf8(const VellumContent& content) { return content.m_utf8; }
+    static bool isPacked(const VellumContent& content) { return content.m_isPacked; }
     static const QString& utf16(const VellumContent& content) { return content.m_utf16; }
-    static VellumContentPtr makeContent(VellumContent::MIMEType type, QByteArray utf8, QString utf16) {
+    static VellumContentPtr makeContent(VellumContent::MIMEType type, QByteArray utf8, bool isPacked,
+                                        QString utf16) {
         // NOLINTNEXTLINE(modernize-make-shared): the constructor is the codec's alone.
         VellumContentPtr content(new VellumContent(type));
         content->m_utf8 = std::move(utf8);
+        content->m_isPacked = isPacked && !content->m_utf8.isEmpty();
         content->m_utf16 = std::move(utf16);
         return content;
     }

@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev qt6-multimedia-dev qt6-speech-dev
     qt6-speech-speechd-plugin qt6-speech-flite-plugin
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good pulseaudio
-    libgl-dev libxml2-dev zlib1g-dev libplist-dev libsimdjson-dev
+    libgl-dev libxml2-dev zlib1g-dev liblz4-dev libplist-dev libsimdjson-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     dbus dbus-x11 xvfb libglib2.0-bin python3-dbusmock
     clang libclang-rt-14-dev clang-format clang-tidy lld

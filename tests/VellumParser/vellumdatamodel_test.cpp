@@ -374,9 +374,22 @@ TEST(VellumContent, KeepsEveryTextExactly) {
     }
 }
 
-TEST(VellumContent, AsciiIsKeptInHalfTheBytesOfUtf16) {
-    const QString text = QString("<p>A paragraph of markup.</p>").repeated(1000);
-    VellumContent content(VellumContent::MIMEType::raw, text);
-    EXPECT_LE(content.keptBytes(), text.size() + 16);
-    EXPECT_EQ(content.content(), text);
+TEST(VellumContent, KeepsMarkupPackedAndShortTextsPlain) {
+    struct Row {
+        const char* what;
+        QString text;
+        qsizetype mostKeptBytes;
+    } rows[] = {
+        {"markup", QString("<p>A paragraph of markup %1.</p>").repeated(1000), 2000},
+        // UTF-8 takes more bytes than UTF-16 for these, packed far fewer.
+        {"markup in Chinese", QString::fromUtf8("<p>新聞の記事</p>").repeated(1000), 2000},
+        {"a short paragraph", "<p>Short.</p>", 16},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const VellumContent content(VellumContent::MIMEType::raw, row.text);
+        EXPECT_LE(content.keptBytes(), row.mostKeptBytes);
+        EXPECT_EQ(content.content(), row.text);
+        EXPECT_FALSE(content.isEmpty());
+    }
 }

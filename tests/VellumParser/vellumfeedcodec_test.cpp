@@ -4,6 +4,7 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include "VellumParser/packedtext.h"
 #include "VellumParser/vellumfeedcodec.h"
 #include "feeddump.h"
 #include "goldenfeeds.h"
@@ -164,8 +165,9 @@ VellumFeedPtr everythingFeed() {
     shared->setDateCreated(QDateTime(QDate(1969, 7, 20), QTime(20, 17), Qt::UTC));
     shared->setDateUpdated(QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::LocalTime));
     // An Atom entry's content becomes its summary too.
-    shared->setContent(
-        std::make_shared<VellumContent>(VellumContent::MIMEType::raw, QStringLiteral("<p>ASCII</p>")));
+    // Long enough to be kept packed.
+    shared->setContent(std::make_shared<VellumContent>(VellumContent::MIMEType::raw,
+                                                       QStringLiteral("<p>ASCII</p>").repeated(20)));
     shared->insertLink(link(QStringLiteral("https://example.org/a?b=c&d#e"), VellumLinkRelation::alternate));
     shared->insertCategory(category(QStringLiteral("c"), std::nullopt));
 
@@ -393,4 +395,13 @@ TEST(VellumFeedCodec, RefusesDamagedBytes) {
     ASSERT_GE(at, 0);
     forgedHash[at + url.size()] = static_cast<char>(forgedHash[at + url.size()] ^ 0x01);
     EXPECT_FALSE(vellumfeedcodec::decode(forgedHash)) << "a URL hash in an entry of 22 links";
+
+    // A packed content naming more than its bytes could give.
+    const QByteArray packed =
+        packedtext::pack(QByteArrayLiteral("<p>ASCII</p>").repeated(20)).value_or(QByteArray());
+    QByteArray oversized = whole;
+    const qsizetype packedAt = oversized.indexOf(packed);
+    ASSERT_GE(packedAt, 0);
+    qToLittleEndian<quint32>(quint32(packed.size() * 256), oversized.data() + packedAt);
+    EXPECT_FALSE(vellumfeedcodec::decode(oversized)) << "a packed content naming too large a size";
 }

@@ -240,7 +240,7 @@ void FeedsBrowserArticleViewController::loadArticle(bool showOriginal) {
         m_loadTimeout->start();
         return;
     }
-    if (!entry->content() || entry->content()->content().isEmpty())
+    if (!entry->content() || entry->content()->isEmpty())
         return;
     m_webView->loadHtml(
         articletemplate::articleHtml(articletemplate::templateText(), *entry, contentBaseURL(*shown)));
