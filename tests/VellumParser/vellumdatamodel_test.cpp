@@ -380,7 +380,7 @@ TEST(VellumContent, KeepsMarkupPackedAndShortTextsPlain) {
         QString text;
         qsizetype mostKeptBytes;
     } rows[] = {
-        {"markup", QString("<p>A paragraph of markup %1.</p>").repeated(1000), 2000},
+        {"markup", QString("<p>A paragraph of markup.</p>").repeated(1000), 2000},
         // UTF-8 takes more bytes than UTF-16 for these, packed far fewer.
         {"markup in Chinese", QString::fromUtf8("<p>新聞の記事</p>").repeated(1000), 2000},
         {"a short paragraph", "<p>Short.</p>", 16},
