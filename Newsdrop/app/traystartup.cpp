@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QThreadPool>
 #include <QTimer>
 #include <csignal>
@@ -36,6 +37,9 @@ int runNewsdrop(int argc, char** argv) {
             "Newsdrop needs a graphical desktop session (no DISPLAY or WAYLAND_DISPLAY is set).");
         return 1;
     }
+    // Qt's web engine describes its graphics set-up in some 25 lines when the first article
+    // is shown; QT_LOGGING_RULES still turns them on.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     // The web engine reads its schemes once, when the application object is made.
     ArticleSchemeHandler::registerScheme();
     QApplication app(argc, argv);
