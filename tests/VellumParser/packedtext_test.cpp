@@ -53,7 +53,8 @@ TEST(PackedText, GivesBackWhatItPacked) {
 }
 
 TEST(PackedText, RefusesWhatDoesNotGiveBackItsSize) {
-    const QByteArray packed = packedtext::pack(markup(200)).value_or(QByteArray());
+    const QByteArray text = markup(200);
+    const QByteArray packed = packedtext::pack(text).value_or(QByteArray());
     ASSERT_FALSE(packed.isEmpty());
     const auto blockBytes = quint32(packed.size() - 4);
     struct Row {
@@ -71,8 +72,8 @@ TEST(PackedText, RefusesWhatDoesNotGiveBackItsSize) {
         // Their sizes are plausible; only the unpack finds them out.
         {"cut by a byte", packed.chopped(1), true},
         {"a byte after the end", packed + '\0', true},
-        {"a size one short", namingSize(packed, quint32(markup(200).size()) - 1), true},
-        {"a size one over", namingSize(packed, quint32(markup(200).size()) + 1), true},
+        {"a size one short", namingSize(packed, quint32(text.size()) - 1), true},
+        {"a size one over", namingSize(packed, quint32(text.size()) + 1), true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

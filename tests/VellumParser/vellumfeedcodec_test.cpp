@@ -13,6 +13,9 @@
 
 namespace codectest {
 
+// The shared entry's content: long enough to be kept packed.
+const QString packedContentText = QStringLiteral("<p>ASCII</p>").repeated(20);
+
 VellumLinkPtr link(const std::optional<QString>& url, VellumLinkRelation relation, const QString& title = {},
                    qint64 length = 0) {
     auto made = makeVellumLink(url ? std::optional<QUrl>(QUrl(*url)) : std::nullopt, relation);
@@ -165,9 +168,7 @@ VellumFeedPtr everythingFeed() {
     shared->setDateCreated(QDateTime(QDate(1969, 7, 20), QTime(20, 17), Qt::UTC));
     shared->setDateUpdated(QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::LocalTime));
     // An Atom entry's content becomes its summary too.
-    // Long enough to be kept packed.
-    shared->setContent(std::make_shared<VellumContent>(VellumContent::MIMEType::raw,
-                                                       QStringLiteral("<p>ASCII</p>").repeated(20)));
+    shared->setContent(std::make_shared<VellumContent>(VellumContent::MIMEType::raw, packedContentText));
     shared->insertLink(link(QStringLiteral("https://example.org/a?b=c&d#e"), VellumLinkRelation::alternate));
     shared->insertCategory(category(QStringLiteral("c"), std::nullopt));
 
@@ -397,8 +398,7 @@ TEST(VellumFeedCodec, RefusesDamagedBytes) {
     EXPECT_FALSE(vellumfeedcodec::decode(forgedHash)) << "a URL hash in an entry of 22 links";
 
     // A packed content naming more than its bytes could give.
-    const QByteArray packed =
-        packedtext::pack(QByteArrayLiteral("<p>ASCII</p>").repeated(20)).value_or(QByteArray());
+    const QByteArray packed = packedtext::pack(codectest::packedContentText.toUtf8()).value_or(QByteArray());
     QByteArray oversized = whole;
     const qsizetype packedAt = oversized.indexOf(packed);
     ASSERT_GE(packedAt, 0);
